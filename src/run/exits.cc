@@ -1,0 +1,43 @@
+#include "run/exits.h"
+
+#include <cerrno>
+#include <cstdlib>
+#include <cstring>
+#include <string>
+
+#include "options/parse_result.h"
+#include "run/console.h"
+#include "run/help_text.h"
+
+namespace glyfrule {
+
+void ShowOnConsole(std::string_view text) {
+  if (!WriteStdOut(text))
+    FailChannel(std::string("cannot write to standard output: ") + std::strerror(errno));
+}
+
+void ShowHelp(PrinterPort& port) {
+  ShowOnConsole(kHelp);
+  if (!port.Close()) FailChannel(port.error());
+  std::exit(kExitOk);
+}
+
+void ShowBannerAndHelp(PrinterPort& port) {
+  ShowOnConsole(kBanner);
+  ShowHelp(port);
+}
+
+void FailWith(std::string_view message) {
+  WriteStdErr(ErrorLine(message));
+  std::exit(kExitError);
+}
+
+void FailChannel(std::string_view diagnostic) {
+  std::string line = "glyfrule: ";
+  line.append(diagnostic);
+  line.append("\r\n");
+  WriteStdErr(line);
+  std::exit(kExitChannel);
+}
+
+}  // namespace glyfrule

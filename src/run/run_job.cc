@@ -1,0 +1,32 @@
+#include "run/run_job.h"
+
+#include <cstdlib>
+
+#include "options/parse_command_line.h"
+#include "print/pages.h"
+#include "run/exits.h"
+#include "setup/derive_metrics.h"
+#include "setup/font_select.h"
+
+namespace glyfrule {
+
+void RunJob(const std::vector<std::string_view>& args, PrinterPort& port) {
+  JobSettings settings;
+  const ParseResult parsed = ParseCommandLine(args, &settings);
+  switch (parsed.kind) {
+    case ParseResult::Kind::kAccepted: break;
+    case ParseResult::Kind::kBannerAndHelp: ShowBannerAndHelp(port);
+    case ParseResult::Kind::kUnrecognised:
+      ShowOnConsole(UnrecognisedNotice(parsed.text));
+      ShowHelp(port);
+    case ParseResult::Kind::kError: FailWith(parsed.text);
+  }
+  const GridMetrics metrics = DeriveMetrics(settings);
+  const FontSelect fonts = BuildFontSelect(&settings);
+  if (!SendFontSelect(port, fonts) || !PrintAllPages(port, settings, metrics) ||
+      !port.Close())
+    FailChannel(port.error());
+  std::exit(kExitOk);
+}
+
+}  // namespace glyfrule
