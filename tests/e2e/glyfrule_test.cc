@@ -143,6 +143,13 @@ TEST(Glyfrule, FailedChannels) {
   }
 }
 
+TEST(Glyfrule, ADiskThatFillsKeepsWhatWasWritten) {
+  const Outcome o = RunProgram(kProgram, {"Times"}, StdOut::kCapture, nullptr, 4000);
+  EXPECT_EQ(o.out, Golden("times.pcl").substr(0, 4000));
+  EXPECT_EQ(o.err, "glyfrule: cannot write to the printer (standard output): File too large\r\n");
+  EXPECT_EQ(o.status, 74);
+}
+
 TEST(Glyfrule, APipeThatClosesEarlyEndsTheRunBySigpipe) {
   const Outcome o = test::RunIntoShortPipe(kProgram, {"Times"}, 100);
   EXPECT_EQ(o.signal, SIGPIPE);

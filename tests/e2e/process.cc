@@ -6,6 +6,7 @@
 #include <termios.h>
 #include <signal.h>
 #include <stdlib.h>
+#include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -62,7 +63,7 @@ void Finish(pid_t pid, Outcome* o) {
 }  // namespace
 
 Outcome RunProgram(const std::string& program, const std::vector<std::string>& args,
-            StdOut stdOut, const std::string* input) {
+                   StdOut stdOut, const std::string* input, long fileSizeLimit) {
   std::vector<char*> argv = Argv(program, args);
   const int errFd = TempFile();
   const int outFd = stdOut == StdOut::kCapture ? TempFile() : -1;
@@ -83,6 +84,12 @@ Outcome RunProgram(const std::string& program, const std::vector<std::string>& a
   if (pid < 0) throw std::runtime_error("fork failed");
   if (pid == 0) {
     signal(SIGPIPE, SIG_DFL);
+    if (fileSizeLimit > 0) {
+      // Without the signal, a write past the limit fails like ENOSPC does.
+      signal(SIGXFSZ, SIG_IGN);
+      rlimit limit{rlim_t(fileSizeLimit), rlim_t(fileSizeLimit)};
+      setrlimit(RLIMIT_FSIZE, &limit);
+    }
     int in = inFd >= 0 ? inFd : open("/dev/null", O_RDONLY);
     dup2(in, 0);
     dup2(errFd, 2);

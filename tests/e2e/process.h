@@ -25,9 +25,12 @@ struct Outcome {
 
 /// Runs `program` with `args` (argv[1..]), standard input /dev/null,
 /// standard error captured, standard output as `stdOut` says, optional
-/// `input` fed through standard input instead.
+/// `input` fed through standard input instead. A `fileSizeLimit` above 0
+/// makes every file the child writes full at that many bytes, as a disk
+/// that fills up would (writes beyond it fail with EFBIG).
 Outcome RunProgram(const std::string& program, const std::vector<std::string>& args,
-            StdOut stdOut = StdOut::kCapture, const std::string* input = nullptr);
+                   StdOut stdOut = StdOut::kCapture, const std::string* input = nullptr,
+                   long fileSizeLimit = 0);
 
 /// Runs `program` with its standard output on a pipe whose reader closes
 /// after `keep` bytes.
