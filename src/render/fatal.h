@@ -1,0 +1,24 @@
+// How glyfrule-render ends: its exit statuses and the one-line diagnostics.
+#ifndef GLYFRULE_RENDER_FATAL_H_
+#define GLYFRULE_RENDER_FATAL_H_
+
+#include <string_view>
+
+namespace glyfrule {
+
+inline constexpr int kRenderOk = 0;
+/// The input, a font or an output file failed.
+inline constexpr int kRenderFailed = 1;
+/// The command line is wrong.
+inline constexpr int kRenderUsage = 2;
+
+/// Writes "glyfrule-render: " + `message` + LF to standard error and exits
+/// with `status`.
+[[noreturn]] void Fatal(std::string_view message, int status = kRenderFailed);
+
+/// Writes "glyfrule-render: " + `message` + LF to standard error.
+void Note(std::string_view message);
+
+}  // namespace glyfrule
+
+#endif  // GLYFRULE_RENDER_FATAL_H_

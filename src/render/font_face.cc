@@ -1,0 +1,91 @@
+#include "render/font_face.h"
+
+#include FT_ADVANCES_H
+#include FT_OUTLINE_H
+
+#include <cstring>
+
+#include "render/pc8.h"
+
+namespace glyfrule {
+
+FtLibraryPtr OpenFreeType() {
+  FT_Library library = nullptr;
+  if (FT_Init_FreeType(&library) != 0) return nullptr;
+  return FtLibraryPtr(library);
+}
+
+std::unique_ptr<SizedFont> OpenSizedFont(FT_Library library, const FontFile& file,
+                                         int quarterPoints, int dpi, std::string* error) {
+  FT_Face raw = nullptr;
+  if (FT_New_Face(library, file.path.c_str(), file.index, &raw) != 0) {
+    *error = "cannot open font " + file.path;
+    return nullptr;
+  }
+  auto font = std::make_unique<SizedFont>();
+  font->face.reset(raw);
+  font->file = file;
+  font->quarterPoints = quarterPoints;
+  font->dpi = dpi;
+  FT_Face face = raw;
+  // 26.6 points: a quarter point is 16/64.
+  if (!FT_IS_SCALABLE(face) ||
+      FT_Set_Char_Size(face, 0, static_cast<FT_F26Dot6>(quarterPoints) * 16, dpi, dpi) != 0) {
+    *error = "cannot scale font " + file.path;
+    return nullptr;
+  }
+  const bool unicode = FT_Select_Charmap(face, FT_ENCODING_UNICODE) == 0;
+  auto escapementOf = [&](FT_UInt gi) {
+    FT_Fixed advance = 0;
+    if (FT_Get_Advance(face, gi, FT_LOAD_NO_SCALE, &advance) != 0) return Escapement{};
+    return EscapementOf(advance, quarterPoints, face->units_per_EM);
+  };
+  const FT_UInt space = FT_Get_Char_Index(face, ' ');
+  const Escapement fallback = escapementOf(space);
+  for (int code = 0; code < 256; ++code) {
+    const char32_t ch = Pc8ToUnicode(static_cast<unsigned char>(code));
+    const FT_UInt gi = ch == 0 ? 0 : FT_Get_Char_Index(face, unicode ? ch : code);
+    font->glyph[code] = gi;
+    font->escapement[code] = gi != 0 ? escapementOf(gi) : fallback;
+  }
+  return font;
+}
+
+namespace {
+
+void CopyBitmap(const FT_Bitmap& b, GlyphBitmap* out) {
+  out->width = static_cast<int>(b.width);
+  out->rows = static_cast<int>(b.rows);
+  out->coverage.assign(static_cast<size_t>(out->width) * out->rows, 0);
+  for (int r = 0; r < out->rows; ++r) {
+    const unsigned char* row = b.buffer + static_cast<ptrdiff_t>(r) * b.pitch;
+    unsigned char* dst = out->coverage.data() + static_cast<size_t>(r) * out->width;
+    if (b.pixel_mode == FT_PIXEL_MODE_GRAY) {
+      std::memcpy(dst, row, out->width);
+    } else if (b.pixel_mode == FT_PIXEL_MODE_MONO) {
+      for (int c = 0; c < out->width; ++c) dst[c] = (row[c >> 3] & (0x80 >> (c & 7))) ? 255 : 0;
+    }
+  }
+}
+
+}  // namespace
+
+const GlyphBitmap& RenderGlyph(SizedFont& font, unsigned char code, int phase) {
+  const int key = code * kGlyphPhases + phase;
+  auto found = font.rendered.find(key);
+  if (found != font.rendered.end()) return found->second;
+  GlyphBitmap& out = font.rendered[key];
+  const FT_UInt gi = font.glyph[code];
+  FT_Face face = font.face.get();
+  if (gi == 0 || FT_Load_Glyph(face, gi, FT_LOAD_NO_HINTING | FT_LOAD_NO_BITMAP) != 0) return out;
+  FT_GlyphSlot slot = face->glyph;
+  if (slot->format == FT_GLYPH_FORMAT_OUTLINE)
+    FT_Outline_Translate(&slot->outline, phase * 64 / kGlyphPhases, 0);
+  if (FT_Render_Glyph(slot, FT_RENDER_MODE_NORMAL) != 0) return out;
+  out.left = slot->bitmap_left;
+  out.top = slot->bitmap_top;
+  CopyBitmap(slot->bitmap, &out);
+  return out;
+}
+
+}  // namespace glyfrule

@@ -1,0 +1,71 @@
+// A font face at one height: its escapements and rendered glyphs (FreeType).
+#ifndef GLYFRULE_RENDER_FONT_FACE_H_
+#define GLYFRULE_RENDER_FONT_FACE_H_
+
+#include <ft2build.h>
+#include FT_FREETYPE_H
+
+#include <array>
+#include <memory>
+#include <string>
+#include <unordered_map>
+#include <vector>
+
+#include "render/escapement.h"
+#include "render/font_resolve.h"
+
+namespace glyfrule {
+
+struct FtLibraryDeleter {
+  void operator()(FT_Library l) const { FT_Done_FreeType(l); }
+};
+using FtLibraryPtr = std::unique_ptr<FT_LibraryRec_, FtLibraryDeleter>;
+
+struct FtFaceDeleter {
+  void operator()(FT_Face f) const { FT_Done_Face(f); }
+};
+using FtFacePtr = std::unique_ptr<FT_FaceRec_, FtFaceDeleter>;
+
+/// A FreeType library, or null when FreeType cannot start.
+FtLibraryPtr OpenFreeType();
+
+/// Coverage of one rendered glyph, 0 (none) to 255 (full), in output pixels.
+struct GlyphBitmap {
+  int left = 0;  ///< from the pen position to the first column
+  int top = 0;   ///< from the baseline up to the first row
+  int width = 0;
+  int rows = 0;
+  std::vector<unsigned char> coverage;  ///< rows * width, row by row
+};
+
+/// Sub-pixel steps of a glyph's position (eighths of a pixel).
+inline constexpr int kGlyphPhases = 8;
+
+/// One face at one height and output resolution.
+struct SizedFont {
+  FtFacePtr face;
+  FontFile file;
+  int quarterPoints = 0;
+  int dpi = 300;
+  std::array<FT_UInt, 256> glyph{};  ///< glyph index per code, 0 when none
+  std::array<Escapement, 256> escapement{};
+  std::unordered_map<int, GlyphBitmap> rendered;  ///< by code * kGlyphPhases + phase
+};
+
+/// Opens `file` at `quarterPoints` / 4 points for output at `dpi` and
+/// computes the escapement of every code: the glyph's unhinted design
+/// advance (FT_LOAD_NO_SCALE, as linearHoriAdvance scales it) through
+/// EscapementOf. Codes map through PC-8; a code without a glyph moves by
+/// the width of the space. Returns null with `*error` set when FreeType
+/// cannot open the face or give it that size.
+std::unique_ptr<SizedFont> OpenSizedFont(FT_Library library, const FontFile& file,
+                                         int quarterPoints, int dpi, std::string* error);
+
+/// The coverage of `code` drawn with its pen position `phase` eighths of a
+/// pixel right of a whole pixel, rendered unhinted and kept for later
+/// calls. An empty bitmap when the code has no glyph or FreeType fails.
+const GlyphBitmap& RenderGlyph(SizedFont& font, unsigned char code, int phase);
+
+}  // namespace glyfrule
+
+#endif  // GLYFRULE_RENDER_FONT_FACE_H_

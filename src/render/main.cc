@@ -1,0 +1,82 @@
+// glyfrule-render: a virtual PCL 5 printer that prints to PNG files.
+#include <cstdio>
+#include <string>
+#include <vector>
+
+#include "render/fatal.h"
+#include "render/font_face.h"
+#include "render/font_resolve.h"
+#include "render/input.h"
+#include "render/printer.h"
+#include "render/raster_device.h"
+#include "render/render_options.h"
+#include "render/widths_out.h"
+
+using namespace glyfrule;
+
+namespace {
+
+void CheckFont(FcConfig* config, const std::string& name) {
+  FontFile file;
+  std::string error;
+  if (!ResolveFont(config, name, 0, false, &file, &error)) Fatal(error);
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  RenderOptions options;
+  std::string error;
+  if (!ParseRenderOptions(argc, argv, &options, &error)) Fatal(error, kRenderUsage);
+  if (options.help) {
+    std::fputs(RenderUsage(), stdout);
+    return std::fflush(stdout) == 0 ? kRenderOk : kRenderFailed;
+  }
+  if (options.version) {
+    std::fputs("glyfrule-render 1.0.0\n", stdout);
+    return std::fflush(stdout) == 0 ? kRenderOk : kRenderFailed;
+  }
+
+  std::string stream;
+  if (!ReadInput(options.input, &stream, &error)) Fatal(error);
+
+  // Leptonica's own messages would duplicate ours.
+  setMsgSeverity(L_SEVERITY_NONE);
+  FcConfigPtr config = LoadFontConfig();
+  if (!config) Fatal("fontconfig cannot load its configuration");
+  FtLibraryPtr freetype = OpenFreeType();
+  if (!freetype) Fatal("FreeType cannot start");
+  // A font that is not there fails before any page is written.
+  CheckFont(config.get(), options.font);
+  CheckFont(config.get(), options.secondaryFont);
+  for (const auto& [number, name] : options.typefaces) CheckFont(config.get(), name);
+
+  DeviceSetup device;
+  device.page = GeometryOf(options.paper);
+  device.dpi = options.dpi;
+  device.primaryFont = options.font;
+  device.secondaryFont = options.secondaryFont;
+  device.typefaces = options.typefaces;
+  device.prefix = options.prefix.empty() ? DefaultPrefix(options.input) : options.prefix;
+  device.mono = options.mono;
+  device.verbose = options.verbose;
+  RasterDevice raster(device, config.get(), freetype.get());
+
+  PrinterSetup printer;
+  printer.page = device.page;
+  printer.fractionalAdvance = options.fractionalAdvance;
+  const PrinterReport report = RunPrinter(stream, printer, raster);
+
+  if (!options.widths.empty()) {
+    const SizedFont& font = raster.Font(report.measuredFont);
+    std::vector<WidthRow> rows;
+    for (int code = 32; code <= 126; ++code) rows.push_back({code, font.escapement[code]});
+    if (!WriteWidths(options.widths, rows, &error)) Fatal(error);
+  }
+  if (options.verbose) {
+    for (const auto& [name, count] : report.skipped)
+      Note("skipped " + name + " x" + std::to_string(count));
+    Note(std::to_string(report.pages) + (report.pages == 1 ? " page" : " pages"));
+  }
+  return kRenderOk;
+}

@@ -1,0 +1,34 @@
+#include "render/page_geometry.h"
+
+#include <cmath>
+#include <strings.h>
+
+#include <string>
+
+namespace glyfrule {
+
+PageGeometry GeometryOf(Paper paper) {
+  if (paper == Paper::kA4) return PageGeometry{2480, 3508, 71, 2338, 150};
+  return PageGeometry{2550, 3300, 75, 2400, 150};
+}
+
+bool ParsePaper(std::string_view name, Paper* paper) {
+  const std::string s(name);
+  if (strcasecmp(s.c_str(), "letter") == 0) {
+    *paper = Paper::kLetter;
+    return true;
+  }
+  if (strcasecmp(s.c_str(), "a4") == 0) {
+    *paper = Paper::kA4;
+    return true;
+  }
+  return false;
+}
+
+int DefaultTextLines(const PageGeometry& page, double topMargin, double vmi) {
+  if (vmi <= 0) return 0;
+  const double room = page.paperHeight - topMargin - 150;
+  return room <= 0 ? 0 : static_cast<int>(std::floor(room / vmi + 1e-9));
+}
+
+}  // namespace glyfrule

@@ -1,0 +1,65 @@
+// The printer state machine: cursor, margins, pages and the two fonts of
+// a PCL 5 printer. Takes tokenizer events and draws through a PageDevice.
+#ifndef GLYFRULE_RENDER_PRINTER_H_
+#define GLYFRULE_RENDER_PRINTER_H_
+
+#include <map>
+#include <string>
+#include <string_view>
+
+#include "render/page_device.h"
+#include "render/page_geometry.h"
+#include "render/pcl_tokenizer.h"
+
+namespace glyfrule {
+
+/// Settings of a run that the stream cannot change.
+struct PrinterSetup {
+  PageGeometry page = GeometryOf(Paper::kLetter);
+  bool fractionalAdvance = false;  ///< move by exact advances, not whole dots
+};
+
+/// What a run of the printer leaves behind.
+struct PrinterReport {
+  int pages = 0;
+  /// The font of the measured rows: the primary font that printed the first
+  /// character while the primary font was in use; when none did, the primary
+  /// font in force at the end. -1 when it could not be loaded.
+  int measuredFont = -1;
+  FontRequest measuredRequest;
+  /// Skipped sequences and bytes, by name ("ESC&l#A", "HT", ...), with counts.
+  std::map<std::string, int> skipped;
+};
+
+/// The state of a printer between events; PrinterState() is the state at
+/// power-up (ESC E).
+struct PrinterState {
+  double x = 0;              ///< cursor, PCL units from the PCL origin
+  double y = 0;
+  double vmi = 50;           ///< line spacing, dots (6 lines per inch)
+  double topMargin = 150;    ///< from the top of the logical page
+  double textBottom = 3000;  ///< end of the text length below the top margin, dots
+  bool perforationSkip = true;
+  double rectWidth = 0;      ///< ESC*c A/H
+  double rectHeight = 0;     ///< ESC*c B/V
+  double pattern = 0;        ///< ESC*c G: shading percent
+  FontRequest request[2];    ///< primary, secondary
+  int font[2] = {-1, -1};    ///< loaded handles, -1 until needed
+  bool fontDirty[2] = {true, true};
+  bool shiftedOut = false;   ///< SO: the secondary font prints
+  double lastEscapement = 0; ///< for BS
+  bool marked = false;       ///< the page holds a mark
+};
+
+/// The state right after a reset on `page`: cursor on the first line
+/// (0.75 line below the top margin), default fonts and margins.
+PrinterState ResetState(const PageGeometry& page);
+
+/// Runs the whole `stream` through the printer, drawing on `device`, and
+/// ends the last page if it holds a mark. Never fails: what it cannot do is
+/// skipped and counted in the report.
+PrinterReport RunPrinter(std::string_view stream, const PrinterSetup& setup, PageDevice& device);
+
+}  // namespace glyfrule
+
+#endif  // GLYFRULE_RENDER_PRINTER_H_

@@ -1,0 +1,101 @@
+#include "render/raster_device.h"
+
+#include <cmath>
+
+#include "render/fatal.h"
+#include "render/png_out.h"
+
+namespace glyfrule {
+
+RasterDevice::RasterDevice(DeviceSetup setup, FcConfig* config, FT_Library library)
+    : setup_(std::move(setup)),
+      config_(config),
+      library_(library),
+      scale_(setup_.dpi / 300),
+      clip_(LogicalPageBox(setup_.page, setup_.dpi)) {}
+
+const std::string& RasterDevice::FontNameFor(FontSlot slot, const FontRequest& request) const {
+  const int key = request.fontId >= 0 ? request.fontId : request.typeface;
+  auto mapped = setup_.typefaces.find(key);
+  if (mapped != setup_.typefaces.end()) return mapped->second;
+  return slot == FontSlot::kPrimary ? setup_.primaryFont : setup_.secondaryFont;
+}
+
+int RasterDevice::SelectFont(FontSlot slot, const FontRequest& request) {
+  const std::string& name = FontNameFor(slot, request);
+  const bool italic = (request.style & 3) != 0;
+  const auto resolveKey = std::make_tuple(name, request.strokeWeight, italic);
+  auto found = resolved_.find(resolveKey);
+  if (found == resolved_.end()) {
+    FontFile file;
+    std::string error;
+    if (!ResolveFont(config_, name, request.strokeWeight, italic, &file, &error)) Fatal(error);
+    found = resolved_.emplace(resolveKey, file).first;
+  }
+  const FontFile& file = found->second;
+  const auto openKey = std::make_tuple(file.path, file.index, request.heightQuarters);
+  auto open = opened_.find(openKey);
+  if (open != opened_.end()) return open->second;
+  std::string error;
+  auto font = OpenSizedFont(library_, file, request.heightQuarters, setup_.dpi, &error);
+  if (!font) Fatal(error);
+  if (setup_.verbose) {
+    char size[32];
+    std::snprintf(size, sizeof size, "%g", request.heightQuarters / 4.0);
+    Note(std::string(slot == FontSlot::kPrimary ? "primary" : "secondary") + " font " +
+         file.family + " " + file.style + " " + size + " pt (" + file.path + ")");
+  }
+  fonts_.push_back(std::move(font));
+  const int handle = static_cast<int>(fonts_.size()) - 1;
+  opened_.emplace(openKey, handle);
+  return handle;
+}
+
+Escapement RasterDevice::EscapementOf(int font, unsigned char code) {
+  return fonts_[font]->escapement[code];
+}
+
+int RasterDevice::ToPixel(double dots) const {
+  return static_cast<int>(std::lround(dots * scale_));
+}
+
+PIX* RasterDevice::Page() {
+  if (!page_) {
+    page_ = NewPagePix(setup_.page, setup_.dpi);
+    if (!page_) Fatal("out of memory for a page");
+  }
+  return page_.get();
+}
+
+void RasterDevice::DrawChar(int font, unsigned char code, double x, double y) {
+  SizedFont& f = *fonts_[font];
+  if (f.glyph[code] == 0) return;
+  const double px = x * scale_;
+  int whole = static_cast<int>(std::floor(px));
+  int phase = static_cast<int>(std::lround((px - whole) * kGlyphPhases));
+  if (phase == kGlyphPhases) ++whole, phase = 0;
+  DrawCoverage(Page(), RenderGlyph(f, code, phase), whole, ToPixel(y), clip_);
+}
+
+void RasterDevice::FillRect(double x, double y, double width, double height, int fill,
+                            double shadePercent) {
+  const PixelBox box{ToPixel(x), ToPixel(y), ToPixel(x + width), ToPixel(y + height)};
+  int grey = 0;
+  if (fill == 1) grey = 255;
+  if (fill == 2) {
+    // White in a shading is transparent, as in the default source mode.
+    grey = static_cast<int>(std::lround(255 * (1 - shadePercent / 100)));
+    if (grey >= 255) return;
+  }
+  FillPixels(Page(), box, clip_, grey);
+}
+
+void RasterDevice::EndPage() {
+  const std::string path = PagePath(setup_.prefix, ++pageNumber_);
+  std::string error;
+  if (!WritePagePng(Page(), path, setup_.mono, &error)) Fatal(error);
+  if (setup_.verbose) Note("wrote " + path);
+  page_.reset();
+}
+
+}  // namespace glyfrule

@@ -1,0 +1,58 @@
+#include "render/widths_out.h"
+
+#include <strings.h>
+
+#include <cstdio>
+#include <nlohmann/json.hpp>
+
+#include "render/atomic_file.h"
+
+namespace glyfrule {
+namespace {
+
+std::string Decimals4(double v) {
+  char buf[64];
+  std::snprintf(buf, sizeof buf, "%.4f", v);
+  return buf;
+}
+
+}  // namespace
+
+std::string FormatWidths(const std::vector<WidthRow>& rows, bool json) {
+  if (json) {
+    nlohmann::ordered_json table = nlohmann::ordered_json::array();
+    for (const WidthRow& r : rows) {
+      nlohmann::ordered_json row;
+      row["code"] = r.code;
+      row["char"] = std::string(1, static_cast<char>(r.code));
+      row["width_dots"] = r.escapement.wholeDots;
+      // Four decimals, as in the CSV, kept as a JSON number.
+      row["advance_dots"] = nlohmann::ordered_json::parse(Decimals4(r.escapement.exactDots));
+      table.push_back(std::move(row));
+    }
+    return table.dump(1) + "\n";
+  }
+  std::string text = "code,char,width_dots,advance_dots\n";
+  for (const WidthRow& r : rows) {
+    const char c = static_cast<char>(r.code);
+    std::string field(1, c);
+    if (c == '"') field = "\"\"\"\"";
+    else if (c == ',' || c == ' ') field = "\"" + field + "\"";
+    text += std::to_string(r.code) + "," + field + "," + std::to_string(r.escapement.wholeDots) +
+            "," + Decimals4(r.escapement.exactDots) + "\n";
+  }
+  return text;
+}
+
+bool WantsJson(const std::string& path) {
+  return path.size() >= 5 && strcasecmp(path.c_str() + path.size() - 5, ".json") == 0;
+}
+
+bool WriteWidths(const std::string& path, const std::vector<WidthRow>& rows, std::string* error) {
+  const std::string text = FormatWidths(rows, WantsJson(path));
+  return WriteFileAtomically(
+      path, [&](FILE* f) { return std::fwrite(text.data(), 1, text.size(), f) == text.size(); },
+      error);
+}
+
+}  // namespace glyfrule

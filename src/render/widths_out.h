@@ -1,0 +1,31 @@
+// The widths file: the escapement of codes 32..126 in the measured font.
+#ifndef GLYFRULE_RENDER_WIDTHS_OUT_H_
+#define GLYFRULE_RENDER_WIDTHS_OUT_H_
+
+#include <string>
+#include <vector>
+
+#include "render/escapement.h"
+
+namespace glyfrule {
+
+struct WidthRow {
+  int code = 0;
+  Escapement escapement;
+};
+
+/// The text of the widths table for `rows`: JSON (an array of objects
+/// with "code", "char", "width_dots", "advance_dots") when `json`, else
+/// CSV with the header code,char,width_dots,advance_dots. The advance has
+/// 4 decimals; a char that CSV would misread (",", "\"", " ") is quoted.
+std::string FormatWidths(const std::vector<WidthRow>& rows, bool json);
+
+/// True when `path` ends in ".json" (any case): the JSON form is wanted.
+bool WantsJson(const std::string& path);
+
+/// Writes FormatWidths to `path` atomically. Returns false with `*error`.
+bool WriteWidths(const std::string& path, const std::vector<WidthRow>& rows, std::string* error);
+
+}  // namespace glyfrule
+
+#endif  // GLYFRULE_RENDER_WIDTHS_OUT_H_
