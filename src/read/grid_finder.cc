@@ -1,0 +1,271 @@
+#include "read/grid_finder.h"
+
+#include <algorithm>
+#include <cmath>
+#include <vector>
+#include <cstdio>
+#include <cstdlib>
+
+#include "setup/grid_layout.h"
+
+namespace glyfrule {
+
+namespace {
+
+constexpr int kBand = 32;  // pixel rows summed together
+
+/// A run of deskewed columns that are dark over most of the page.
+struct Column {
+  int left = 0, right = 0;  // inclusive
+  int firstBand = 0, lastBand = 0;
+  double centre = 0;
+};
+
+double Median(std::vector<double> v) {
+  if (v.empty()) return 0;
+  std::nth_element(v.begin(), v.begin() + v.size() / 2, v.end());
+  return v[v.size() / 2];
+}
+
+double SkewShear(const InkImage& img) {
+  PixOwner bin(pixThresholdToBinary(img.grey.get(), img.threshold));
+  if (!bin) return 0;
+  const bool big = img.width > 4000;
+  l_float32 angle = 0, conf = 0;
+  if (pixFindSkewSweepAndSearch(bin.get(), &angle, &conf, big ? 4 : 2, big ? 2 : 1, 5.0f,
+                                1.0f, 0.01f) ||
+      conf < 2.5f)
+    return 0;
+  return std::tan(angle * M_PI / 180.0);
+}
+
+}  // namespace
+
+bool SightRuler(const InkImage& img, RulerSighting* r, std::string* error) {
+  const int w = img.width, h = img.height;
+  r->shear = SkewShear(img);
+  r->midY = h / 2.0;
+  // Ink per band and deskewed column: a rule is dark in every band it
+  // crosses, text only here and there.
+  const int bands = (h + kBand - 1) / kBand;
+  std::vector<float> sum(static_cast<size_t>(bands) * w, 0.f);
+  for (int y = 0; y < h; ++y) {
+    const int shift = static_cast<int>(std::lround(r->shear * (y + 0.5 - r->midY)));
+    float* out = &sum[static_cast<size_t>(y / kBand) * w];
+    const int lo = std::max(0, -shift), hi = std::min(w, w - shift);
+    for (int x = lo; x < hi; ++x) out[x] += img.At(x + shift, y);
+  }
+  // Each column's longest stretch of dark bands:
+  // a rule's is its own length, whatever stands above or below it.
+  std::vector<int> full(w, 0), first(w, -1), last(w, -1);
+  std::vector<int> runFull(w, 0), runFirst(w, -1), runLast(w, -2);
+  for (int b = 0; b < bands; ++b) {
+    const float need = 0.45f * std::min(kBand, h - b * kBand);
+    const float* row = &sum[static_cast<size_t>(b) * w];
+    for (int x = 0; x < w; ++x) {
+      if (row[x] < need) continue;
+      if (b - runLast[x] > 1) runFirst[x] = b, runFull[x] = 0;
+      runLast[x] = b;
+      if (++runFull[x] > full[x]) full[x] = runFull[x], first[x] = runFirst[x], last[x] = b;
+    }
+  }
+  // A rule is 2900 dots tall and the scan has 300 dpi or more.
+  const int minBands = static_cast<int>(2900 * 0.8 / kBand * 0.6);
+  std::vector<Column> cols;
+  for (int x = 0; x < w; ++x) {
+    if (full[x] < minBands || full[x] < 0.75 * (last[x] - first[x] + 1)) continue;
+    if (!cols.empty() && x - cols.back().right <= 2) {
+      Column& c = cols.back();
+      c.right = x;
+      if (full[x] > full[(c.left + c.right) / 2]) c.firstBand = first[x], c.lastBand = last[x];
+      continue;
+    }
+    cols.push_back({x, x, first[x], last[x], 0});
+  }
+  // The grid's rules share their top and bottom; a scanner's dark border
+  // or a stray line does not.
+  size_t best = 0, bestCount = 0;
+  for (size_t j = 0; j < cols.size(); ++j) {
+    size_t n = 0;
+    for (const Column& c : cols)
+      n += std::abs(c.firstBand - cols[j].firstBand) <= 2 &&
+           std::abs(c.lastBand - cols[j].lastBand) <= 2;
+    if (n > bestCount) best = j, bestCount = n;
+  }
+  if (bestCount < 2) {
+    *error = "no ruler grid found";
+    return false;
+  }
+  const Column ref = cols[best];
+  std::vector<Column> grid;
+  for (const Column& c : cols)
+    if (std::abs(c.firstBand - ref.firstBand) <= 2 && std::abs(c.lastBand - ref.lastBand) <= 2)
+      grid.push_back(c);
+  r->topY = ref.firstBand * kBand;
+  r->bottomY = (ref.lastBand + 1) * kBand;
+  r->pixelsPerDotY = (r->bottomY - r->topY) / double(kRuleHeight);
+  const double s = r->pixelsPerDotY;
+  for (Column& c : grid) {  // ink-weighted centre over the rule's bands
+    double m = 0, mx = 0;
+    for (int x = std::max(0, c.left - 1); x <= std::min(w - 1, c.right + 1); ++x)
+      for (int b = ref.firstBand + 1; b < ref.lastBand; ++b) {
+        const double v = sum[static_cast<size_t>(b) * w + x];
+        m += v, mx += v * (x + 0.5);
+      }
+    c.centre = m > 0 ? mx / m : (c.left + c.right + 1) / 2.0;
+  }
+  std::vector<double> heavy, heavyWidth;
+  for (size_t i = 1; i < grid.size(); ++i)
+    if (grid[i].right - grid[i].left + 1 >= 2.4 * s) {
+      heavy.push_back(grid[i].centre);
+      heavyWidth.push_back(grid[i].right - grid[i].left + 1);
+    }
+  if (heavy.empty()) {
+    *error = "the grid has no unit rules";
+    return false;
+  }
+  r->edgeX = grid[0].centre;
+  if (getenv("GR_DEBUG")) {
+    fprintf(stderr, "shear %g s %g top %g bottom %g cols %zu grid %zu\n", r->shear, s, r->topY, r->bottomY, cols.size(), grid.size());
+    for (auto& c : grid) fprintf(stderr, "  [%d,%d] %d-%d c=%.2f\n", c.left, c.right, c.firstBand, c.lastBand, c.centre);
+  }
+  // Heavy rules stand every five units: their spacing, over the whole
+  // ruler, gives the unit.
+  double step = heavy.size() >= 2 ? heavy[1] - heavy[0] : (heavy[0] - r->edgeX);
+  for (size_t i = 1; i < heavy.size(); ++i) step = std::min(step, heavy[i] - heavy[i - 1]);
+  if (step < 5 * 1.5 * s) {
+    *error = "the grid's rules are too close together to count";
+    return false;
+  }
+  std::vector<int> index(heavy.size());
+  for (size_t i = 0; i < heavy.size(); ++i)
+    index[i] = static_cast<int>(std::lround((heavy[i] - heavy[0]) / step));
+  if (heavy.size() >= 2) {
+    double mj = 0, mc = 0, sjj = 0, sjc = 0;
+    for (size_t i = 0; i < heavy.size(); ++i) mj += index[i], mc += heavy[i];
+    mj /= heavy.size(), mc /= heavy.size();
+    for (size_t i = 0; i < heavy.size(); ++i)
+      sjj += (index[i] - mj) * (index[i] - mj), sjc += (index[i] - mj) * (heavy[i] - mc);
+    if (sjj > 0) step = sjc / sjj;
+  }
+  r->unitPixels = step / 5;
+  const int u1 = 5 * static_cast<int>(std::lround((heavy[0] - r->edgeX) / step));
+  if (u1 < 5) {
+    *error = "the grid's left edge is missing";
+    return false;
+  }
+  r->firstUnit = u1;
+  r->topUnit = u1 + 5 * index.back();
+  // Light rules beyond the last heavy one mean its successor, the top
+  // rule, fell off the printable area.
+  std::vector<double> colMean(w, 0.0);
+  const int gridBands = std::max(1, ref.lastBand - ref.firstBand - 1);
+  for (int b = ref.firstBand + 1; b < ref.lastBand; ++b)
+    for (int x = 0; x < w; ++x) colMean[x] += sum[static_cast<size_t>(b) * w + x] / gridBands;
+  int seen = 0, looked = 0;
+  const double q = std::max(2.0 + s, 0.4 * r->unitPixels);
+  for (int j = 1; j <= 4; ++j) {
+    const double x = r->edgeX + (r->topUnit + j) * r->unitPixels;
+    if (x + q + 2 >= w) break;
+    ++looked;
+    double peak = 0;
+    for (int d = -static_cast<int>(1 + s); d <= static_cast<int>(1 + s); ++d)
+      peak = std::max(peak, colMean[static_cast<int>(x) + d]);
+    const double ridge = peak - 0.5 * (colMean[static_cast<int>(x - q)] + colMean[static_cast<int>(x + q)]);
+    seen += ridge >= 0.12 * kBand;
+  }
+  if (seen >= 2 || (looked == 0 && false)) {
+    r->topUnit += 5;
+    r->topClipped = true;
+  }
+  return true;
+}
+
+bool FitDotFrame(const InkImage& img, const RulerSighting& r, int rowLength, DotFrame* frame,
+                 std::string* error) {
+  const double sx = r.unitPixels / rowLength;  // px per dot along x
+  std::vector<int> units{0};
+  for (int u = r.firstUnit; u <= r.topUnit; ++u) units.push_back(u);
+  auto centreDots = [&](int u) {
+    return u == 0 ? kLeftEdgeWidth / 2.0 : u * double(rowLength) + UnitRuleWidth(u) / 2.0;
+  };
+  auto widthDots = [&](int u) { return u == 0 ? double(kLeftEdgeWidth) : UnitRuleWidth(u); };
+  // x: the centre of every rule, line by line down the page.
+  std::vector<PlaneSample> xs;
+  const double margin = 2.0 * kBand;
+  for (int u : units) {
+    const double deskewed = r.edgeX + (centreDots(u) - 1.0) * sx;
+    const double half = (widthDots(u) / 2 + 2) * sx + 1;
+    for (double py = r.topY + margin; py < r.bottomY - margin; py += 3) {
+      const double x = deskewed + r.shear * (py + 0.5 - r.midY);
+      const int i0 = static_cast<int>(std::floor(x - half)), i1 = static_cast<int>(std::ceil(x + half));
+      if (i0 < 0 || i1 >= img.width) break;
+      const int y = static_cast<int>(py);
+      const float e0 = img.At(i0, y), e1 = img.At(i1, y);
+      if (e0 > 0.3f || e1 > 0.3f) continue;  // a glyph touches the rule here
+      const float base = std::min(e0, e1);
+      double m = 0, mx = 0;
+      for (int i = i0; i <= i1; ++i) {
+        const double v = std::max(0.f, img.At(i, y) - base);
+        m += v, mx += v * (i + 0.5);
+      }
+      if (m < 0.4 * widthDots(u) * sx) continue;
+      xs.push_back({mx / m, y + 0.5, centreDots(u)});
+    }
+  }
+  double a[3], b[3];
+  if (xs.size() < 20 || !FitPlane(xs, 0.25, a) || !(std::abs(a[1]) > 0)) {
+    *error = "cannot measure the grid's rules";
+    return false;
+  }
+  // y: the rules' bottom ends (2900) and the left edge's top end (0).
+  std::vector<PlaneSample> ys;
+  auto lineX = [&](double X, double py) { return (X - a[0] - a[2] * py) / a[1]; };
+  auto along = [&](double X, double py) {
+    bool inside = true;
+    const float v = img.Sample(lineX(X, py), py, &inside);
+    return inside ? v : -1.f;
+  };
+  const int reach = 3 * kBand;
+  for (int u : units) {
+    if (u != 0 && UnitRuleWidth(u) < 4) continue;
+    const double X = centreDots(u);
+    for (int end = 0; end < 2; ++end) {
+      if (end == 1 && u != 0) break;  // numbers stand on the tops of the unit rules
+      const double dir = end == 0 ? 1 : -1;  // outwards: down at the bottom, up at the top
+      const double from = (end == 0 ? r.bottomY : r.topY) - dir * reach;
+      std::vector<double> inner;
+      for (int k = 0; k < reach / 2; ++k) inner.push_back(along(X, from - dir * k + 0.5));
+      const double plateau = Median(inner);
+      if (plateau < 0.3) continue;
+      const double halfLevel = plateau / 2;
+      double prev = along(X, from + 0.5);
+      for (int k = 1; k < 2 * reach; ++k) {
+        const double py = from + dir * k + 0.5;
+        const double v = along(X, py);
+        if (v < 0) break;
+        if (v < halfLevel && prev >= halfLevel) {
+          bool clear = true;
+          for (int j = 1; j <= 6 && clear; ++j) {
+            const double t = along(X, py + dir * j);
+            clear = t >= 0 && t < halfLevel;
+          }
+          if (!clear) { prev = v; continue; }
+          const double cross = py - dir * (halfLevel - v) / (prev - v);
+          ys.push_back({lineX(X, cross), cross, end == 0 ? double(kRuleHeight) : 0.0});
+          break;
+        }
+        prev = v;
+      }
+    }
+  }
+  bool haveTop = false;
+  for (const PlaneSample& p : ys) haveTop |= p.v == 0;
+  if (!haveTop || ys.size() < 3 || !FitPlane(ys, 0.5, b) || !InvertToFrame(a, b, frame)) {
+    *error = "cannot find the ends of the grid's rules";
+    return false;
+  }
+  return true;
+}
+
+}  // namespace glyfrule

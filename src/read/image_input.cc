@@ -1,0 +1,112 @@
+#include "read/image_input.h"
+
+#include <cerrno>
+#include <cstdio>
+#include <cstring>
+#include <memory>
+
+namespace glyfrule {
+
+namespace {
+
+struct FileCloser {
+  void operator()(FILE* f) const { std::fclose(f); }
+};
+using FileOwner = std::unique_ptr<FILE, FileCloser>;
+
+bool ReadAll(FILE* f, const std::string& name, std::string* bytes, std::string* error) {
+  char buf[1 << 16];
+  size_t got;
+  while ((got = std::fread(buf, 1, sizeof buf, f)) > 0) {
+    bytes->append(buf, got);
+    if (static_cast<long long>(bytes->size()) > kMaxFileBytes) {
+      *error = name + ": file too large (over 1 GiB)";
+      return false;
+    }
+  }
+  if (std::ferror(f)) {
+    *error = name + ": " + std::strerror(errno);
+    return false;
+  }
+  return true;
+}
+
+bool CheckSize(const std::string& name, int w, int h, std::string* error) {
+  if (w <= 0 || h <= 0) {
+    *error = name + ": the image header gives no size";
+    return false;
+  }
+  if (w > kMaxImageSide || h > kMaxImageSide ||
+      static_cast<long long>(w) * h > kMaxImagePixels) {
+    *error = name + ": image too large (" + std::to_string(w) + " x " + std::to_string(h) +
+             " pixels; the limit is " + std::to_string(kMaxImageSide) + " a side and " +
+             std::to_string(kMaxImagePixels / 1000000) + " million in all)";
+    return false;
+  }
+  return true;
+}
+
+}  // namespace
+
+bool DecodeImagePages(const std::string& name, const std::string& bytes,
+                      std::vector<PixOwner>* pages, std::string* error) {
+  const auto* data = reinterpret_cast<const l_uint8*>(bytes.data());
+  const size_t size = bytes.size();
+  l_int32 format = IFF_UNKNOWN;
+  if (size < 12 || findFileFormatBuffer(data, &format)) format = IFF_UNKNOWN;
+  const bool tiff = format == IFF_TIFF || format == IFF_TIFF_G3 || format == IFF_TIFF_G4 ||
+                    format == IFF_TIFF_PACKBITS || format == IFF_TIFF_RLE ||
+                    format == IFF_TIFF_LZW || format == IFF_TIFF_ZIP || format == IFF_TIFF_JPEG;
+  if (!tiff && format != IFF_PNG && format != IFF_JFIF_JPEG && format != IFF_PNM) {
+    *error = name + ": not a PNG, TIFF, JPEG or PNM image";
+    return false;
+  }
+  if (tiff) {
+    // Every page's header is checked before that page is decoded.
+    for (int n = 0;; ++n) {
+      l_int32 w = 0, h = 0, bps = 0, spp = 0, res = 0, cmap = 0, fmt = 0;
+      if (readHeaderMemTiff(data, size, n, &w, &h, &bps, &spp, &res, &cmap, &fmt)) {
+        if (n > 0) return true;
+        *error = name + ": unreadable TIFF header";
+        return false;
+      }
+      if (!CheckSize(name, w, h, error)) return false;
+      PixOwner pix(pixReadMemTiff(data, size, n));
+      if (!pix) {
+        *error = name + ": cannot decode page " + std::to_string(n + 1) + " (damaged or truncated?)";
+        return false;
+      }
+      pages->push_back(std::move(pix));
+    }
+  }
+  l_int32 fmt = 0, w = 0, h = 0, bps = 0, spp = 0, cmap = 0;
+  if (pixReadHeaderMem(data, size, &fmt, &w, &h, &bps, &spp, &cmap)) {
+    *error = name + ": unreadable image header";
+    return false;
+  }
+  if (!CheckSize(name, w, h, error)) return false;
+  PixOwner pix(pixReadMem(data, size));
+  if (!pix) {
+    *error = name + ": cannot decode the image (damaged or truncated?)";
+    return false;
+  }
+  pages->push_back(std::move(pix));
+  return true;
+}
+
+bool LoadImagePages(const std::string& path, std::vector<PixOwner>* pages, std::string* error) {
+  std::string bytes;
+  if (path == "-") {
+    if (!ReadAll(stdin, "standard input", &bytes, error)) return false;
+    return DecodeImagePages("standard input", bytes, pages, error);
+  }
+  FileOwner f(std::fopen(path.c_str(), "rb"));
+  if (!f) {
+    *error = path + ": " + std::strerror(errno);
+    return false;
+  }
+  if (!ReadAll(f.get(), path, &bytes, error)) return false;
+  return DecodeImagePages(path, bytes, pages, error);
+}
+
+}  // namespace glyfrule

@@ -1,0 +1,82 @@
+#include "read/ink_image.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstdio>
+#include <cstdlib>
+
+namespace glyfrule {
+
+float InkImage::At(int x, int y) const {
+  if (x < 0 || y < 0 || x >= width || y >= height) return 0.f;
+  return ink[GET_DATA_BYTE(data_ + static_cast<size_t>(y) * wpl_, x)];
+}
+
+float InkImage::Sample(double x, double y, bool* inside) const {
+  const double fx = x - 0.5, fy = y - 0.5;
+  const int x0 = static_cast<int>(std::floor(fx)), y0 = static_cast<int>(std::floor(fy));
+  if (x0 < 0 || y0 < 0 || x0 + 1 >= width || y0 + 1 >= height) {
+    *inside = false;
+    return 0.f;
+  }
+  const float tx = static_cast<float>(fx - x0), ty = static_cast<float>(fy - y0);
+  const l_uint32* l0 = data_ + static_cast<size_t>(y0) * wpl_;
+  const l_uint32* l1 = l0 + wpl_;
+  const float a = ink[GET_DATA_BYTE(l0, x0)], b = ink[GET_DATA_BYTE(l0, x0 + 1)];
+  const float c = ink[GET_DATA_BYTE(l1, x0)], d = ink[GET_DATA_BYTE(l1, x0 + 1)];
+  return (a + (b - a) * tx) * (1 - ty) + (c + (d - c) * tx) * ty;
+}
+
+bool MakeInkImage(PIX* pix, InkImage* out, std::string* error) {
+  PixOwner grey(pixGetDepth(pix) == 32 ? pixConvertRGBToLuminance(pix)
+                                       : pixConvertTo8(pix, 0));
+  if (grey && pixGetColormap(grey.get()))
+    grey.reset(pixRemoveColormap(grey.get(), REMOVE_CMAP_TO_GRAYSCALE));
+  if (!grey || pixGetDepth(grey.get()) != 8) {
+    *error = "cannot convert the image to grey";
+    return false;
+  }
+  int thresh = 0, fgval = 0, bgval = 0;
+  if (pixSplitDistributionFgBg(grey.get(), 0.1f, 2, &thresh, &fgval, &bgval, nullptr) ||
+      bgval - fgval < 40) {
+    *error = "the image holds no printed sheet (no contrast)";
+    return false;
+  }
+  // The paper's level is the histogram's brightest peak and its noise
+  // the spread above that peak, where no ink can be: the dead zone below
+  // keeps that noise from adding up along a row.
+  NUMA* histo = pixGetGrayHistogram(grey.get(), 2);
+  if (!histo) {
+    *error = "cannot read the image's grey levels";
+    return false;
+  }
+  std::array<double, 256> n{};
+  for (int v = 0; v < 256; ++v) {
+    l_float32 c = 0;
+    numaGetFValue(histo, v, &c);
+    n[v] = c;
+  }
+  numaDestroy(&histo);
+  int mode = thresh;
+  for (int v = thresh; v < 256; ++v)
+    if (n[v] > n[mode]) mode = v;
+  double count = 0, square = 0;
+  for (int v = mode; v < 256; ++v) count += n[v], square += n[v] * (v - mode) * (v - mode);
+  const double spread = count > 0 ? std::sqrt(square / count) * 1.6 : 0;  // half-normal -> sigma
+  // Noise that the white end clips cannot be measured; a quarter of the
+  // contrast is a dead zone wide enough for any scanner's.
+  const double paper = mode - std::max(4.0 * spread, 0.25 * (mode - fgval));
+  const double solid = fgval + 0.1 * (bgval - fgval);
+  for (int v = 0; v < 256; ++v)
+    out->ink[v] = static_cast<float>(std::clamp((paper - v) / (paper - solid), 0.0, 1.0));
+  if (getenv("GR_DEBUG")) fprintf(stderr, "levels thresh %d fg %d mode %d spread %g paper %g solid %g\n", thresh, fgval, mode, spread, paper, solid);
+  out->threshold = thresh;
+  out->width = static_cast<int>(pixGetWidth(grey.get()));
+  out->height = static_cast<int>(pixGetHeight(grey.get()));
+  out->data_ = pixGetData(grey.get());
+  out->wpl_ = pixGetWpl(grey.get());
+  out->grey = std::move(grey);
+  return true;
+}
+
+}  // namespace glyfrule

@@ -1,0 +1,154 @@
+#include "read/period.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstdio>
+#include <cstdlib>
+
+namespace glyfrule {
+
+namespace {
+
+/// Correlation of `a` with `b` read `shift` dots further on (b's sample
+/// j holds x = j - b.origin), over a's samples [from, to).
+double Correlate(const RowProfile& a, const RowProfile& b, double shift, int from, int to,
+                 int minPairs) {
+  const int nb = static_cast<int>(b.ink.size());
+  const double offset = shift + b.origin - a.origin;  // a index -> b index
+  const int whole = static_cast<int>(std::floor(offset));
+  const float t = static_cast<float>(offset - whole);
+  double ab = 0, aa = 0, bb = 0;
+  int pairs = 0;
+  from = std::max(from, -whole);
+  to = std::min(to, nb - 1 - whole);
+  for (int i = from; i < to; ++i) {
+    if (!a.valid[i]) continue;
+    const int j = i + whole;
+    if (!b.valid[j] || !b.valid[j + 1]) continue;
+    const double x = a.ink[i], y = b.ink[j] + (b.ink[j + 1] - b.ink[j]) * t;
+    ab += x * y, aa += x * x, bb += y * y;
+    ++pairs;
+  }
+  if (pairs < minPairs || aa <= 0 || bb <= 0) return 0;
+  return ab / std::sqrt(aa * bb);
+}
+
+/// The lag near `centre` (within +-`reach`) where the row best matches
+/// itself, to 1/40 dot.
+double BestLag(const RowProfile& p, double centre, double reach, int from, int to,
+               double* score) {
+  double best = centre, bestScore = -1;
+  const double step = 0.1;
+  for (double d = centre - reach; d <= centre + reach + 1e-9; d += step) {
+    const double c = Correlate(p, p, d, from, to, 8);
+    if (c > bestScore) bestScore = c, best = d;
+  }
+  // A parabola through the best and its neighbours places the peak.
+  const double l = Correlate(p, p, best - step, from, to, 8);
+  const double r = Correlate(p, p, best + step, from, to, 8);
+  const double den = l - 2 * bestScore + r;
+  if (den < 0) best += std::clamp(0.5 * (l - r) / den, -0.5, 0.5) * step;
+  *score = bestScore;
+  return best;
+}
+
+}  // namespace
+
+double LagCorrelation(const RowProfile& p, double lag, int minPairs) {
+  return Correlate(p, p, lag, 0, static_cast<int>(p.ink.size()), minPairs);
+}
+
+PeriodReading ReadPeriod(const RowProfile& p, int n) {
+  PeriodReading out;
+  const int size = static_cast<int>(p.ink.size());
+  float peak = 0;
+  for (int i = 0; i < size; ++i)
+    if (p.valid[i]) peak = std::max(peak, p.ink[i]);
+  if (peak < 1.5f) {
+    out.reason = "the row is blank";
+    return out;
+  }
+  // Well above what a rule's blurred flank leaves beside its mask.
+  const float floor = std::max(1.0f, 0.1f * peak);
+  int a = -1, b = -1;
+  for (int i = 0; i < size; ++i)
+    if (p.valid[i] && p.ink[i] > floor) {
+      if (a < 0) a = i;
+      b = i;
+    }
+  if (getenv("GR_DEBUG")) {
+    fprintf(stderr, "peak %.2f floor %.2f a %d b %d\n", peak, floor, (int)p.X(a), (int)p.X(b));
+    if (getenv("GR_PROFILE")) for (int i = 0; i < size; ++i) fprintf(stderr, "%d:%s%.1f ", (int)p.X(i), p.valid[i]?"":"x", p.ink[i]);
+    fprintf(stderr, "\n");
+  }
+  out.inkStart = p.X(a);
+  out.inkEnd = p.X(b + 1);
+  const double extent = out.inkEnd - out.inkStart;
+  // n copies at period q span (n - 1) q plus one glyph's ink, which is
+  // more than nothing and, bearings overhanging, under two periods.
+  const double slack = 4;
+  const double lo = std::max(1.0, (extent - slack) / (n + 0.75));
+  const double hi = (extent + slack) / (n - 1);
+  const int from = std::max(0, a - 2), to = std::min(size, b + 3);
+  const int k0 = std::min(n - 1, 8);
+  const double step = 0.5 / k0;
+  double best = lo, bestScore = -1, worstScore = 2;
+  for (double q = lo; q <= hi; q += step) {
+    double score = 0;
+    for (int k = 1; k <= k0; ++k) score += Correlate(p, p, k * q, from, to, 8);
+    score /= k0;
+    if (score > bestScore) bestScore = score, best = q;
+    worstScore = std::min(worstScore, score);
+  }
+  if (bestScore < 0.5) {
+    out.reason = "its copies do not repeat alike";
+    return out;
+  }
+  if (bestScore - worstScore < 0.02) {
+    // Copies that run together show no period: only the ends tell, and
+    // they say where the row ends.
+    out.ok = true;
+    out.period = out.inkEnd / n;
+    out.confidence = 0.5;
+    return out;
+  }
+  // Widen the lag step by step up to first copy against last: each
+  // stage lands within a fraction of a dot, the last fixes the period.
+  double q = best, score = bestScore, error = step / 2;
+  for (int k = k0;; k = std::min(n - 1, 2 * k)) {
+    q = BestLag(p, k * q, std::max(1.0, 2 * k * error), from, to, &score) / k;
+    error = 0.1 / k;
+    if (k == n - 1) break;
+  }
+  out.ok = true;
+  out.period = q;
+  out.confidence = std::clamp(std::min(score, bestScore), 0.0, 1.0);
+  if (out.inkEnd > n * q + 0.75 * q + slack || out.inkStart < -0.75 * q - slack) {
+    out.ok = false;
+    out.reason = "its ink does not match " + std::to_string(n) + " copies";
+  }
+  return out;
+}
+
+bool LocateTemplate(const RowProfile& tmpl, const RowProfile& row, double* shift,
+                    double* score) {
+  const int nt = static_cast<int>(tmpl.ink.size());
+  const double first = row.X(0) - tmpl.X(0), last = row.X(row.ink.size() - 1) - tmpl.X(nt - 1);
+  double best = first, bestScore = -1;
+  const int minPairs = std::max(3, nt / 3);
+  for (double s = std::ceil(first); s <= last; s += 1) {
+    const double c = Correlate(tmpl, row, s, 0, nt, minPairs);
+    if (c > bestScore) bestScore = c, best = s;
+  }
+  if (bestScore <= 0) return false;
+  const double centre = best;
+  for (double s = centre - 1; s <= centre + 1 + 1e-9; s += 0.05) {
+    const double c = Correlate(tmpl, row, s, 0, nt, minPairs);
+    if (c > bestScore) bestScore = c, best = s;
+  }
+  *shift = best;
+  *score = bestScore;
+  return true;
+}
+
+}  // namespace glyfrule

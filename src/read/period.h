@@ -1,0 +1,53 @@
+// The period of a row of repeated copies, from its column profile.
+#ifndef GLYFRULE_READ_PERIOD_H_
+#define GLYFRULE_READ_PERIOD_H_
+
+#include <string>
+#include <vector>
+
+namespace glyfrule {
+
+/// Ink of one character row, one sample per dot along the row.
+/// `ink[i]` is the ink summed over the row's height at x = i - origin
+/// dots; `valid[i]` is 0 where a rule lies and the ink means nothing.
+struct RowProfile {
+  std::vector<float> ink;
+  std::vector<unsigned char> valid;
+  int origin = 0;  ///< index of x = 0
+
+  double X(double index) const { return index - origin; }
+};
+
+/// What the row says about its character.
+struct PeriodReading {
+  bool ok = false;
+  std::string reason;       ///< why not, when !ok
+  double period = 0;        ///< dots from one copy to the next
+  double confidence = 0;    ///< 0..1, how alike the copies are
+  double inkStart = 0;      ///< x of the first ink, dots
+  double inkEnd = 0;        ///< x just past the last ink, dots
+};
+
+/// Normalised correlation of `p` with itself shifted by `lag` dots
+/// (fractional lags interpolate), over the pairs where both samples are
+/// valid; 0 when they share fewer than `minPairs` samples.
+double LagCorrelation(const RowProfile& p, double lag, int minPairs = 8);
+
+/// Reads the period of a row that holds `copies` copies of one glyph
+/// (copies >= 2), starting at x = 0. Uses the ink extent to bound the
+/// period, the correlation at the small multiples to pick it, and the
+/// correlation across the whole row (first copy against last) to fix it
+/// to a small fraction of a dot. Fails with a reason when the row has no
+/// ink, or when its ink does not look like `copies` copies.
+PeriodReading ReadPeriod(const RowProfile& p, int copies);
+
+/// Where a template (a few samples of one glyph, `tmpl` from x = tmplX
+/// dots) best matches in `row`: the shift in dots that carries the
+/// template onto the row, with `*score` the normalised correlation there.
+/// Returns false when no placement overlaps enough valid samples.
+bool LocateTemplate(const RowProfile& tmpl, const RowProfile& row,
+                    double* shift, double* score);
+
+}  // namespace glyfrule
+
+#endif  // GLYFRULE_READ_PERIOD_H_

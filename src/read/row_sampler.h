@@ -1,0 +1,29 @@
+// Column profiles of bands of the grid, sampled along the fitted axes.
+#ifndef GLYFRULE_READ_ROW_SAMPLER_H_
+#define GLYFRULE_READ_ROW_SAMPLER_H_
+
+#include "glyfrule/grid_metrics.h"
+#include "read/dot_frame.h"
+#include "read/ink_image.h"
+#include "read/period.h"
+
+namespace glyfrule {
+
+/// Which dots a band's profile covers and what it leaves out.
+struct BandSpec {
+  int yTop = 0, yBottom = 0;  ///< dots, [yTop, yBottom)
+  int xFrom = -4, xTo = 2400;  ///< dots, [xFrom, xTo)
+};
+
+/// Sums the ink of each dot column x of `band`, one sample per dot in x
+/// and y, with the rules of `metrics`' ruler (and the left edge) marked
+/// invalid, widened by the blur a scan at `pixelsPerDot` gives them.
+/// `residue`, when given, is what the rules leave per sample in each
+/// column of a band without text (SampleBand on such a band divided by
+/// its height); it is taken off. Samples off the image are invalid.
+RowProfile SampleBand(const InkImage& img, const DotFrame& frame, const GridMetrics& metrics,
+                      const BandSpec& band, double pixelsPerDot, const RowProfile* residue);
+
+}  // namespace glyfrule
+
+#endif  // GLYFRULE_READ_ROW_SAMPLER_H_

@@ -1,0 +1,170 @@
+#include "read/sheet_reader.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstdio>
+#include <map>
+
+#include "read/period.h"
+#include "read/row_sampler.h"
+#include "setup/grid_layout.h"
+
+namespace glyfrule {
+
+namespace {
+
+std::string Format(const char* fmt, double a, double b = 0, double c = 0) {
+  char buf[200];
+  std::snprintf(buf, sizeof buf, fmt, a, b, c);
+  return buf;
+}
+
+/// The rows' band: from the tallest ascent down to the deepest descent
+/// that a font of this size gives ASCII, short of the next row's ascent.
+BandSpec RowBand(const GridMetrics& m, int k, int xTo) {
+  const int y = RowY(m, k);
+  const double pd = m.pointDots;
+  return {y - static_cast<int>(std::ceil(0.85 * pd)), y + static_cast<int>(std::ceil(0.35 * pd)),
+          -4, xTo};
+}
+
+double InkOf(const RowProfile& p) {
+  double s = 0;
+  for (size_t i = 0; i < p.ink.size(); ++i) s += p.valid[i] ? p.ink[i] : 0;
+  return s;
+}
+
+struct PageRows {
+  std::vector<RowProfile> rows;  ///< slot k at index k - 1
+  int inked = 0;                 ///< the last slot with ink
+};
+
+}  // namespace
+
+int SheetReading::unread() const {
+  int n = 0;
+  for (const CharacterReading& c : characters) n += !c.ok;
+  return n;
+}
+
+std::string JobName(const JobSettings& settings) {
+  return settings.rowLength ? "-C=" + std::to_string(settings.rowLength)
+                            : "-P=" + std::to_string(settings.pointSize);
+}
+
+bool ReadSheet(const std::vector<const InkImage*>& images, const JobSettings& settings,
+               const GridMetrics& m, SheetReading* out, std::string* error) {
+  const std::vector<PageRange> printed = PrintedPages(settings, m);
+  const std::string job = JobName(settings) + (settings.firstPageOnly ? " -D" : "");
+  if (images.size() != printed.size()) {
+    *error = std::to_string(images.size()) + (images.size() == 1 ? " page" : " pages") +
+             " given; " + job + " prints " + std::to_string(printed.size());
+    return false;
+  }
+  const int R = m.rowLength;
+  std::map<int, RowProfile> profiles;  // code -> its row, for the space row
+  for (size_t i = 0; i < images.size(); ++i) {
+    const InkImage& img = *images[i];
+    const std::string where = "page " + std::to_string(i + 1) + ": ";
+    PageFinding page;
+    std::string why;
+    if (!SightRuler(img, &page.ruler, &why)) {
+      *error = where + why;
+      return false;
+    }
+    const RulerSighting& r = page.ruler;
+    if (r.pixelsPerDotY < 0.9) {
+      *error = where + Format("scanned at about %.0f dpi; reading needs 300 dpi or more",
+                              300 * r.pixelsPerDotY);
+      return false;
+    }
+    if (r.topUnit != m.rulerTop || r.firstUnit != FirstUnit(m)) {
+      *error = where + "the ruler has " + std::to_string(r.topUnit) + " units; " +
+               JobName(settings) + " prints " + std::to_string(m.rulerTop);
+      return false;
+    }
+    if (std::abs(r.unitDots() - R) > 0.04 * R + 0.5) {
+      *error = where + Format("the ruler's units are %.0f dots apart; ", r.unitDots()) +
+               JobName(settings) + " prints " + std::to_string(R);
+      return false;
+    }
+    if (!FitDotFrame(img, r, R, &page.frame, &why)) {
+      *error = where + why;
+      return false;
+    }
+    const double ppd = std::hypot(page.frame.xx, page.frame.xy);
+    const int xTo = std::min(2400 + 2 * m.pointDots, 2400 + 200);
+    // Between the scale's numbers and the first row only the rules stand:
+    // what they leave in each column is taken off every row.
+    BandSpec clean{4, std::max(6, 2 * m.lineHeight - static_cast<int>(std::ceil(1.05 * m.pointDots))), -4,
+                   xTo};
+    RowProfile residue = SampleBand(img, page.frame, m, clean, ppd, nullptr);
+    for (float& v : residue.ink) v /= (clean.yBottom - clean.yTop);
+    PageRows rows;
+    const int slots = kRuleHeight / m.lineHeight - 1;
+    const double present = std::max(2.0, 0.015 * m.pointDots * m.pointDots);
+    for (int k = 1; k <= slots; ++k) {
+      rows.rows.push_back(SampleBand(img, page.frame, m, RowBand(m, k, xTo), ppd, &residue));
+      if (InkOf(rows.rows.back()) >= present) rows.inked = k;
+    }
+    const PageRange& range = printed[i];
+    const int expected = range.lastChar - range.firstChar + 1;
+    if (rows.inked != expected) {
+      *error = where + std::to_string(rows.inked) + " character rows; page " +
+               std::to_string(range.pageNumber) + " of " + job + " holds " +
+               std::to_string(expected) + " (pages missing, repeated or out of order?)";
+      return false;
+    }
+    for (int k = 1; k <= expected; ++k) {
+      CharacterReading c;
+      c.code = static_cast<uint8_t>(range.firstChar + k - 1);
+      c.page = static_cast<int>(i + 1);
+      c.rowY = RowY(m, k);
+      const RowProfile& p = rows.rows[k - 1];
+      if (c.code != kFirstCode) {
+        const PeriodReading pr = ReadPeriod(p, R);
+        c.ok = pr.ok;
+        c.reason = pr.reason;
+        c.estimate = pr.period;
+        c.widthDots = static_cast<int>(std::lround(pr.period));
+        c.confidence = pr.confidence;
+      }
+      profiles[c.code] = p;
+      out->characters.push_back(c);
+    }
+    out->pages.push_back(page);
+  }
+  // The space row shows only its end mark: where that "!" stands, against
+  // the first "!" of the next row, is rowLength spaces.
+  for (CharacterReading& c : out->characters) {
+    if (c.code != kFirstCode) continue;
+    auto mark = std::find_if(out->characters.begin(), out->characters.end(),
+                             [](const CharacterReading& x) { return x.code == kSpaceEndMark; });
+    if (mark == out->characters.end() || !mark->ok) {
+      c.reason = "its end mark is read against the \"!\" row, which was not read";
+      break;
+    }
+    const RowProfile& marks = profiles[kSpaceEndMark];
+    RowProfile tmpl;
+    const int len = std::max(2, static_cast<int>(std::floor(mark->estimate)));
+    tmpl.origin = 0;
+    for (int x = 0; x < len; ++x) {
+      const int j = x + marks.origin;
+      tmpl.ink.push_back(marks.ink[j]);
+      tmpl.valid.push_back(marks.valid[j]);
+    }
+    double shift = 0, score = 0;
+    if (InkOf(profiles[kFirstCode]) <= 0 || !LocateTemplate(tmpl, profiles[kFirstCode], &shift, &score) ||
+        score < 0.5) {
+      c.reason = "its end mark is missing";
+      break;
+    }
+    c.ok = true;
+    c.estimate = shift / R;
+    c.widthDots = static_cast<int>(std::lround(c.estimate));
+    c.confidence = std::clamp(score, 0.0, 1.0);
+  }
+  return true;
+}
+
+}  // namespace glyfrule

@@ -1,0 +1,73 @@
+// Whole pages drawn with known widths, degraded as scans, read back.
+#include "read/sheet_reader.h"
+
+#include <gtest/gtest.h>
+
+#include "read/synthetic_sheet.h"
+#include "setup/derive_metrics.h"
+
+namespace glyfrule {
+namespace {
+
+struct Job {
+  JobSettings settings;
+  GridMetrics metrics;
+  std::map<int, int> widths;
+  std::vector<PageRange> pages;
+};
+
+Job MakeJob(int points, bool firstPageOnly = false) {
+  Job j;
+  j.settings.pointSize = static_cast<uint16_t>(points);
+  j.settings.firstPageOnly = firstPageOnly;
+  j.metrics = DeriveMetrics(j.settings);
+  j.widths = test::SyntheticWidths(j.metrics);
+  j.pages = PrintedPages(j.settings, j.metrics);
+  return j;
+}
+
+/// Reads `pix` as the job's pages; returns the error, empty on success.
+std::string Read(const Job& job, const std::vector<PIX*>& pix, SheetReading* out) {
+  std::vector<InkImage> images(pix.size());
+  std::vector<const InkImage*> pointers;
+  std::string error;
+  for (size_t i = 0; i < pix.size(); ++i) {
+    if (!MakeInkImage(pix[i], &images[i], &error)) return error;
+    pointers.push_back(&images[i]);
+  }
+  return ReadSheet(pointers, job.settings, job.metrics, out, &error) ? "" : error;
+}
+
+struct ScanCase {
+  int points;
+  int zoom;
+  test::Degradation degradation;
+};
+
+class ReadsEveryWidth : public testing::TestWithParam<ScanCase> {};
+
+TEST_P(ReadsEveryWidth, FirstPage) {
+  const ScanCase& c = GetParam();
+  const Job job = MakeJob(c.points, true);
+  PixOwner sheet = test::DrawSheet(job.metrics, job.pages[0], c.zoom, job.widths);
+  PixOwner scan = test::Degrade(sheet.get(), c.degradation);
+  SheetReading reading;
+  if (getenv("GR_DUMP")) pixWrite(getenv("GR_DUMP"), scan.get(), IFF_PNG);
+  ASSERT_EQ(Read(job, {scan.get()}, &reading), "");
+  ASSERT_EQ(reading.characters.size(), job.pages[0].lastChar - job.pages[0].firstChar + 1u);
+  for (const CharacterReading& r : reading.characters) {
+    ASSERT_TRUE(r.ok) << "code " << int(r.code) << ": " << r.reason;
+    EXPECT_EQ(r.widthDots, job.widths.at(r.code)) << "code " << int(r.code) << " estimate " << r.estimate;
+    EXPECT_NEAR(r.estimate, job.widths.at(r.code), 1.0 / job.metrics.rowLength + 0.05)
+        << "code " << int(r.code);
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Scans, ReadsEveryWidth,
+    testing::Values(ScanCase{10, 1, {}}, ScanCase{6, 1, {1.5, 1.01, 1, 6, 75}},
+                    ScanCase{12, 2, {-2.0, 0.985, 1, 8, 75}}, ScanCase{24, 1, {0.7, 1.02, 1, 4, 0}},
+                    ScanCase{72, 1, {-1.2, 0.99, 1, 6, 75}}));
+
+}  // namespace
+}  // namespace glyfrule

@@ -1,0 +1,90 @@
+#include "read/synthetic_sheet.h"
+
+#include <cmath>
+
+namespace glyfrule::test {
+
+namespace {
+
+constexpr int kOriginX = 75, kOriginY = 150, kLogicalWidth = 2400;
+
+void Box(PIX* pix, int zoom, int x, int y, int w, int h) {
+  if (x >= kLogicalWidth) return;
+  if (x + w > kLogicalWidth) w = kLogicalWidth - x;
+  if (w <= 0 || h <= 0) return;
+  pixRasterop(pix, (kOriginX + x) * zoom, (kOriginY + y) * zoom, w * zoom, h * zoom, PIX_SET,
+              nullptr, 0, 0);
+}
+
+/// Draws one copy of `code` with its left edge of advance at x.
+void Glyph(PIX* pix, int zoom, int code, int x, int baseline, int advance, int pd) {
+  const int cap = std::max(3, pd * 7 / 10);
+  if (code == ' ') return;
+  if (code == '_') {
+    Box(pix, zoom, x, baseline + pd / 10, advance, std::max(1, pd / 20));
+    return;
+  }
+  if (code == '!') {
+    const int stem = std::max(1, pd / 10);
+    Box(pix, zoom, x + advance / 2 - stem / 2, baseline - cap, stem, cap * 3 / 4);
+    Box(pix, zoom, x + advance / 2 - stem / 2, baseline - stem, stem, stem);
+    return;
+  }
+  const int lsb = code % 3 == 0 ? -1 : 1 + code % 3;
+  const int rsb = code % 4;
+  const int stem = std::max(1, advance / 5);
+  const int ink = advance - lsb - rsb;
+  Box(pix, zoom, x + lsb, baseline - cap, stem, cap);
+  Box(pix, zoom, x + lsb, baseline - std::max(1, pd / 12), ink, std::max(1, pd / 12));
+  if (code % 2) Box(pix, zoom, x + lsb + ink - stem, baseline - cap / 2, stem, cap / 2);
+}
+
+}  // namespace
+
+std::map<int, int> SyntheticWidths(const GridMetrics& m) {
+  std::map<int, int> w;
+  for (int c = kFirstCode; c <= kLastCode; ++c)
+    w[c] = std::max(3, static_cast<int>(m.pointDots * (0.25 + 0.55 * ((c * 37) % 29) / 29.0)));
+  return w;
+}
+
+PixOwner DrawSheet(const GridMetrics& m, const PageRange& page, int zoom,
+                   const std::map<int, int>& widths) {
+  PixOwner pix(pixCreate(2550 * zoom, 3300 * zoom, 1));
+  Box(pix.get(), zoom, 0, 0, kLeftEdgeWidth, kRuleHeight);
+  for (int u = FirstUnit(m); u <= m.rulerTop; ++u) {
+    Box(pix.get(), zoom, u * m.rowLength, 0, UnitRuleWidth(u), kRuleHeight);
+    if (u % 5 == 0) Box(pix.get(), zoom, u * m.rowLength + 1, -28, 14, 26);  // its number
+  }
+  Box(pix.get(), zoom, 14, -28, 60, 26);  // the caption
+  int k = 1;
+  for (int c = page.firstChar; c <= page.lastChar; ++c, ++k) {
+    const int y = RowY(m, k), w = widths.at(c);
+    for (int i = 0; i < m.rowLength; ++i) Glyph(pix.get(), zoom, c, i * w, y, w, m.pointDots);
+    if (c == ' ') Glyph(pix.get(), zoom, '!', m.rowLength * w, y, widths.at('!'), m.pointDots);
+  }
+  Box(pix.get(), zoom, 0, kLabelLineY - 30, 1500, 30);
+  PixOwner grey(pixConvert1To8(nullptr, pix.get(), 255, 0));
+  return grey;
+}
+
+PixOwner Degrade(PIX* pix, const Degradation& d) {
+  PixOwner out(pixCopy(nullptr, pix));
+  if (d.degrees != 0)
+    out.reset(pixRotate(out.get(), static_cast<float>(d.degrees * M_PI / 180), L_ROTATE_AREA_MAP,
+                        L_BRING_IN_WHITE, 0, 0));
+  if (d.scale != 1) out.reset(pixScale(out.get(), static_cast<float>(d.scale), static_cast<float>(d.scale)));
+  if (d.blur > 0) out.reset(pixBlockconv(out.get(), d.blur, d.blur));
+  if (d.noise > 0) out.reset(pixAddGaussianNoise(out.get(), static_cast<float>(d.noise)));
+  if (d.jpegQuality > 0) {
+    l_uint8* data = nullptr;
+    size_t size = 0;
+    if (pixWriteMemJpeg(&data, &size, out.get(), d.jpegQuality, 0) == 0) {
+      LeptBytes owner(data);
+      out.reset(pixReadMemJpeg(data, size, 0, 1, nullptr, 0));
+    }
+  }
+  return out;
+}
+
+}  // namespace glyfrule::test

@@ -1,0 +1,39 @@
+// Sheets drawn with Leptonica the way the printer lays them out, with
+// box glyphs of known widths, and degraded the way a scanner degrades.
+#ifndef GLYFRULE_TESTS_READ_SYNTHETIC_SHEET_H_
+#define GLYFRULE_TESTS_READ_SYNTHETIC_SHEET_H_
+
+#include <map>
+#include <vector>
+
+#include "glyfrule/grid_metrics.h"
+#include "glyfrule/job_settings.h"
+#include "read/pix_owner.h"
+#include "setup/grid_layout.h"
+
+namespace glyfrule::test {
+
+/// The advance of every code, dots, that the drawn glyphs use.
+std::map<int, int> SyntheticWidths(const GridMetrics& metrics);
+
+/// Draws page `page` of the job at `zoom` pixels per dot (1 or 2), grey,
+/// on Letter paper with the grid at the printer's place. Glyphs are
+/// boxes: a stem and a foot that differ from code to code, some with
+/// bearings that overhang; "_" runs together.
+PixOwner DrawSheet(const GridMetrics& metrics, const PageRange& page, int zoom,
+                   const std::map<int, int>& widths);
+
+struct Degradation {
+  double degrees = 0;   ///< rotation
+  double scale = 1;     ///< resampling factor
+  int blur = 0;         ///< half-width of a box blur, px
+  double noise = 0;     ///< Gaussian noise, grey levels
+  int jpegQuality = 0;  ///< 0: no JPEG round trip
+};
+
+/// `pix` as a scanner would return it.
+PixOwner Degrade(PIX* pix, const Degradation& d);
+
+}  // namespace glyfrule::test
+
+#endif  // GLYFRULE_TESTS_READ_SYNTHETIC_SHEET_H_
