@@ -42,8 +42,7 @@ int RasterDevice::SelectFont(FontSlot slot, const FontRequest& request) {
   if (setup_.verbose) {
     char size[32];
     std::snprintf(size, sizeof size, "%g", request.heightQuarters / 4.0);
-    Note(std::string(slot == FontSlot::kPrimary ? "primary" : "secondary") + " font " +
-         file.family + " " + file.style + " " + size + " pt (" + file.path + ")");
+    Note("font " + file.family + " " + file.style + " " + size + " pt (" + file.path + ")");
   }
   fonts_.push_back(std::move(font));
   const int handle = static_cast<int>(fonts_.size()) - 1;
