@@ -202,6 +202,8 @@ void PageControl(Run& run, const PclEvent& e) {
       break;
     case 'E':
       if (s.vmi > 0 && v >= 0 && v * s.vmi <= run.setup.page.paperHeight) {
+        // The cursor stays where it is on the paper.
+        s.y += s.topMargin - v * s.vmi;
         s.topMargin = v * s.vmi;
         s.textBottom = DefaultTextLines(run.setup.page, s.topMargin, s.vmi) * s.vmi;
       }
