@@ -1,0 +1,86 @@
+// Needs the fonts tools/setup.sh installs: fonts-dejavu-core,
+// fonts-liberation2, fonts-freefont-ttf.
+#include <gtest/gtest.h>
+
+#include "render/font_face.h"
+#include "render/font_resolve.h"
+
+namespace glyfrule {
+namespace {
+
+class FontTest : public testing::Test {
+ protected:
+  FontFile Resolve(const std::string& name, int weight = 0, bool italic = false) {
+    FontFile f;
+    std::string error;
+    EXPECT_TRUE(ResolveFont(config.get(), name, weight, italic, &f, &error)) << error;
+    return f;
+  }
+  std::string BaseName(const std::string& path) { return path.substr(path.rfind('/') + 1); }
+
+  FcConfigPtr config = LoadFontConfig();
+  FtLibraryPtr freetype = OpenFreeType();
+};
+
+TEST_F(FontTest, FamiliesInTheirStyles) {
+  EXPECT_EQ(BaseName(Resolve("DejaVu Serif").path), "DejaVuSerif.ttf");
+  EXPECT_EQ(BaseName(Resolve("DejaVu Serif", 3).path), "DejaVuSerif-Bold.ttf");
+  EXPECT_EQ(BaseName(Resolve("dejavu serif", 1).path), "DejaVuSerif-Bold.ttf");
+  EXPECT_EQ(BaseName(Resolve("Liberation Serif", 0, true).path), "LiberationSerif-Italic.ttf");
+  EXPECT_EQ(BaseName(Resolve("Liberation Serif", 3, true).path), "LiberationSerif-BoldItalic.ttf");
+  EXPECT_FALSE(Resolve("serif").path.empty());
+}
+
+TEST_F(FontTest, FilesAndTheirFamilies) {
+  const std::string regular = "/usr/share/fonts/truetype/liberation2/LiberationSans-Regular.ttf";
+  EXPECT_EQ(Resolve(regular).path, regular);
+  EXPECT_EQ(BaseName(Resolve(regular, 3).path), "LiberationSans-Bold.ttf");
+}
+
+TEST_F(FontTest, UnknownFamiliesAndFilesFail) {
+  FontFile f;
+  std::string error;
+  EXPECT_FALSE(ResolveFont(config.get(), "No Such Family", 0, false, &f, &error));
+  EXPECT_EQ(error, "no font matches 'No Such Family'");
+  EXPECT_FALSE(ResolveFont(config.get(), "/nonexistent/font.ttf", 0, false, &f, &error));
+  EXPECT_EQ(error, "cannot read font file /nonexistent/font.ttf");
+}
+
+TEST_F(FontTest, EscapementsFromTheDesignAdvances) {
+  // Liberation Serif has the widths of the classic Times: at 10 points
+  // space 10.42, A 30.09, i 11.58, W 39.33 dots.
+  std::string error;
+  auto font = OpenSizedFont(freetype.get(), Resolve("Liberation Serif"), 40, 300, &error);
+  ASSERT_TRUE(font) << error;
+  EXPECT_EQ(font->escapement[' '].wholeDots, 10);
+  EXPECT_EQ(font->escapement['A'].wholeDots, 30);
+  EXPECT_EQ(font->escapement['i'].wholeDots, 12);
+  EXPECT_EQ(font->escapement['W'].wholeDots, 39);
+  EXPECT_NEAR(font->escapement['A'].exactDots, 1479 * 10 * 300 / (72.0 * 2048), 1e-9);
+  // PC-8 0x82 is e acute; 127 has no character and moves like a space.
+  EXPECT_NE(font->glyph[0x82], 0u);
+  EXPECT_EQ(font->glyph[127], 0u);
+  EXPECT_EQ(font->escapement[127].wholeDots, 10);
+
+  // FreeSerif's "+" is 564 of 1000 units: 23.5 dots at 10 points, 24 whole.
+  auto free = OpenSizedFont(freetype.get(), Resolve("FreeSerif"), 40, 600, &error);
+  ASSERT_TRUE(free) << error;
+  EXPECT_DOUBLE_EQ(free->escapement['+'].exactDots, 23.5);
+  EXPECT_EQ(free->escapement['+'].wholeDots, 24);
+}
+
+TEST_F(FontTest, GlyphsRenderAtTheOutputResolution) {
+  std::string error;
+  auto at300 = OpenSizedFont(freetype.get(), Resolve("DejaVu Sans"), 40, 300, &error);
+  auto at600 = OpenSizedFont(freetype.get(), Resolve("DejaVu Sans"), 40, 600, &error);
+  ASSERT_TRUE(at300 && at600);
+  const GlyphBitmap& h300 = RenderGlyph(*at300, 'H', 0);
+  const GlyphBitmap& h600 = RenderGlyph(*at600, 'H', 0);
+  // Cap height of DejaVu Sans is 0.729 em: 30.4 pixels at 300 dpi.
+  EXPECT_NEAR(h300.rows, 30.4, 1.5);
+  EXPECT_NEAR(h600.rows, 2 * h300.rows, 2);
+  EXPECT_TRUE(RenderGlyph(*at300, ' ', 0).coverage.empty() || RenderGlyph(*at300, ' ', 0).width == 0);
+}
+
+}  // namespace
+}  // namespace glyfrule
