@@ -15,22 +15,30 @@ FtLibraryPtr OpenFreeType() {
   return FtLibraryPtr(library);
 }
 
-std::unique_ptr<SizedFont> OpenSizedFont(FT_Library library, const FontFile& file,
-                                         int quarterPoints, int dpi, std::string* error) {
+FtFacePtr OpenFace(FT_Library library, const std::string& path, int index) {
   FT_Face raw = nullptr;
-  if (FT_New_Face(library, file.path.c_str(), file.index, &raw) != 0) {
-    *error = "cannot open font " + file.path;
-    return nullptr;
-  }
+  if (FT_New_Face(library, path.c_str(), index, &raw) != 0) return nullptr;
+  return FtFacePtr(raw);
+}
+
+namespace {
+
+bool SetSize(const SizedFont& font) {
+  // 26.6 points: a quarter point is 16/64.
+  return FT_Set_Char_Size(font.face, 0, static_cast<FT_F26Dot6>(font.quarterPoints) * 16,
+                          font.dpi, font.dpi) == 0;
+}
+
+}  // namespace
+
+std::unique_ptr<SizedFont> MakeSizedFont(FT_Face face, const FontFile& file, int quarterPoints,
+                                         int dpi, std::string* error) {
   auto font = std::make_unique<SizedFont>();
-  font->face.reset(raw);
+  font->face = face;
   font->file = file;
   font->quarterPoints = quarterPoints;
   font->dpi = dpi;
-  FT_Face face = raw;
-  // 26.6 points: a quarter point is 16/64.
-  if (!FT_IS_SCALABLE(face) ||
-      FT_Set_Char_Size(face, 0, static_cast<FT_F26Dot6>(quarterPoints) * 16, dpi, dpi) != 0) {
+  if (!FT_IS_SCALABLE(face) || !SetSize(*font)) {
     *error = "cannot scale font " + file.path;
     return nullptr;
   }
@@ -74,18 +82,28 @@ const GlyphBitmap& RenderGlyph(SizedFont& font, unsigned char code, int phase) {
   const int key = code * kGlyphPhases + phase;
   auto found = font.rendered.find(key);
   if (found != font.rendered.end()) return found->second;
-  GlyphBitmap& out = font.rendered[key];
+  GlyphBitmap out;
   const FT_UInt gi = font.glyph[code];
-  FT_Face face = font.face.get();
-  if (gi == 0 || FT_Load_Glyph(face, gi, FT_LOAD_NO_HINTING | FT_LOAD_NO_BITMAP) != 0) return out;
-  FT_GlyphSlot slot = face->glyph;
-  if (slot->format == FT_GLYPH_FORMAT_OUTLINE)
-    FT_Outline_Translate(&slot->outline, phase * 64 / kGlyphPhases, 0);
-  if (FT_Render_Glyph(slot, FT_RENDER_MODE_NORMAL) != 0) return out;
-  out.left = slot->bitmap_left;
-  out.top = slot->bitmap_top;
-  CopyBitmap(slot->bitmap, &out);
-  return out;
+  FT_Face face = font.face;
+  // The face is shared: give it this font's size first.
+  if (gi != 0 && SetSize(font) &&
+      FT_Load_Glyph(face, gi, FT_LOAD_NO_HINTING | FT_LOAD_NO_BITMAP) == 0) {
+    FT_GlyphSlot slot = face->glyph;
+    if (slot->format == FT_GLYPH_FORMAT_OUTLINE)
+      FT_Outline_Translate(&slot->outline, phase * 64 / kGlyphPhases, 0);
+    if (FT_Render_Glyph(slot, FT_RENDER_MODE_NORMAL) == 0) {
+      out.left = slot->bitmap_left;
+      out.top = slot->bitmap_top;
+      CopyBitmap(slot->bitmap, &out);
+    }
+  }
+  const size_t bytes = out.coverage.size() + sizeof(GlyphBitmap);
+  if (font.cachedBytes && *font.cachedBytes + bytes > kGlyphCacheBytes) {
+    font.scratch = std::move(out);
+    return font.scratch;
+  }
+  if (font.cachedBytes) *font.cachedBytes += bytes;
+  return font.rendered.emplace(key, std::move(out)).first->second;
 }
 
 }  // namespace glyfrule

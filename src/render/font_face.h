@@ -41,29 +41,41 @@ struct GlyphBitmap {
 /// Sub-pixel steps of a glyph's position (eighths of a pixel).
 inline constexpr int kGlyphPhases = 8;
 
-/// One face at one height and output resolution.
+/// Rendered glyphs are kept up to this many bytes of coverage in all; past
+/// it a glyph is rendered for each use, so a stream of many huge sizes
+/// cannot exhaust memory.
+inline constexpr size_t kGlyphCacheBytes = 64u << 20;
+
+/// Opens face `index` of the font file `path`. Null when FreeType cannot.
+FtFacePtr OpenFace(FT_Library library, const std::string& path, int index);
+
+/// One face at one height and output resolution. Several share a face,
+/// which the caller keeps open while they live.
 struct SizedFont {
-  FtFacePtr face;
+  FT_Face face = nullptr;  ///< not owned
   FontFile file;
   int quarterPoints = 0;
   int dpi = 300;
   std::array<FT_UInt, 256> glyph{};  ///< glyph index per code, 0 when none
   std::array<Escapement, 256> escapement{};
   std::unordered_map<int, GlyphBitmap> rendered;  ///< by code * kGlyphPhases + phase
+  size_t* cachedBytes = nullptr;  ///< shared budget of all fonts, or null: no limit
+  GlyphBitmap scratch;            ///< the last glyph rendered beyond the budget
 };
 
-/// Opens `file` at `quarterPoints` / 4 points for output at `dpi` and
-/// computes the escapement of every code: the glyph's unhinted design
-/// advance (FT_LOAD_NO_SCALE, as linearHoriAdvance scales it) through
-/// EscapementOf. Codes map through PC-8; a code without a glyph moves by
-/// the width of the space. Returns null with `*error` set when FreeType
-/// cannot open the face or give it that size.
-std::unique_ptr<SizedFont> OpenSizedFont(FT_Library library, const FontFile& file,
-                                         int quarterPoints, int dpi, std::string* error);
+/// Makes the font of `face` (file `file`) at `quarterPoints` / 4 points
+/// for output at `dpi` and computes the escapement of every code: the
+/// glyph's unhinted design advance (FT_LOAD_NO_SCALE, as linearHoriAdvance
+/// scales it) through EscapementOf. Codes map through PC-8; a code without
+/// a glyph moves by the width of the space. Returns null with `*error` set
+/// when the face cannot take that size.
+std::unique_ptr<SizedFont> MakeSizedFont(FT_Face face, const FontFile& file, int quarterPoints,
+                                         int dpi, std::string* error);
 
 /// The coverage of `code` drawn with its pen position `phase` eighths of a
-/// pixel right of a whole pixel, rendered unhinted and kept for later
-/// calls. An empty bitmap when the code has no glyph or FreeType fails.
+/// pixel right of a whole pixel, rendered unhinted; kept for later calls
+/// while the budget allows. Valid until the next call. An empty bitmap when
+/// the code has no glyph or FreeType fails.
 const GlyphBitmap& RenderGlyph(SizedFont& font, unsigned char code, int phase);
 
 }  // namespace glyfrule

@@ -36,9 +36,16 @@ int RasterDevice::SelectFont(FontSlot slot, const FontRequest& request) {
   const auto openKey = std::make_tuple(file.path, file.index, request.heightQuarters);
   auto open = opened_.find(openKey);
   if (open != opened_.end()) return open->second;
+  auto face = faces_.find({file.path, file.index});
+  if (face == faces_.end()) {
+    FtFacePtr opened = OpenFace(library_, file.path, file.index);
+    if (!opened) Fatal("cannot open font " + file.path);
+    face = faces_.emplace(std::make_pair(file.path, file.index), std::move(opened)).first;
+  }
   std::string error;
-  auto font = OpenSizedFont(library_, file, request.heightQuarters, setup_.dpi, &error);
+  auto font = MakeSizedFont(face->second.get(), file, request.heightQuarters, setup_.dpi, &error);
   if (!font) Fatal(error);
+  font->cachedBytes = &cachedBytes_;
   if (setup_.verbose) {
     char size[32];
     std::snprintf(size, sizeof size, "%g", request.heightQuarters / 4.0);

@@ -61,7 +61,9 @@ class RasterDevice : public PageDevice {
   PixelBox clip_;
   PixPtr page_;
   int pageNumber_ = 0;
+  std::map<std::pair<std::string, int>, FtFacePtr> faces_;  ///< by path and index
   std::vector<std::unique_ptr<SizedFont>> fonts_;
+  size_t cachedBytes_ = 0;
   std::map<std::tuple<std::string, int, bool>, FontFile> resolved_;
   std::map<std::tuple<std::string, int, int>, int> opened_;  ///< path, index, quarters
 };

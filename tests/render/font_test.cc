@@ -1,5 +1,6 @@
 // Needs the fonts tools/setup.sh installs: fonts-dejavu-core,
 // fonts-liberation2, fonts-freefont-ttf.
+#include <vector>
 #include <gtest/gtest.h>
 
 #include "render/font_face.h"
@@ -17,9 +18,19 @@ class FontTest : public testing::Test {
     return f;
   }
   std::string BaseName(const std::string& path) { return path.substr(path.rfind('/') + 1); }
+  std::unique_ptr<SizedFont> Open(const std::string& name, int quarters, int dpi) {
+    const FontFile file = Resolve(name);
+    faces.push_back(OpenFace(freetype.get(), file.path, file.index));
+    std::string error;
+    auto font = faces.back() ? MakeSizedFont(faces.back().get(), file, quarters, dpi, &error)
+                             : nullptr;
+    EXPECT_TRUE(font) << name << ": " << error;
+    return font;
+  }
 
   FcConfigPtr config = LoadFontConfig();
   FtLibraryPtr freetype = OpenFreeType();
+  std::vector<FtFacePtr> faces;
 };
 
 TEST_F(FontTest, FamiliesInTheirStyles) {
@@ -49,9 +60,8 @@ TEST_F(FontTest, UnknownFamiliesAndFilesFail) {
 TEST_F(FontTest, EscapementsFromTheDesignAdvances) {
   // Liberation Serif has the widths of the classic Times: at 10 points
   // space 10.42, A 30.09, i 11.58, W 39.33 dots.
-  std::string error;
-  auto font = OpenSizedFont(freetype.get(), Resolve("Liberation Serif"), 40, 300, &error);
-  ASSERT_TRUE(font) << error;
+  auto font = Open("Liberation Serif", 40, 300);
+  ASSERT_TRUE(font);
   EXPECT_EQ(font->escapement[' '].wholeDots, 10);
   EXPECT_EQ(font->escapement['A'].wholeDots, 30);
   EXPECT_EQ(font->escapement['i'].wholeDots, 12);
@@ -63,23 +73,24 @@ TEST_F(FontTest, EscapementsFromTheDesignAdvances) {
   EXPECT_EQ(font->escapement[127].wholeDots, 10);
 
   // FreeSerif's "+" is 564 of 1000 units: 23.5 dots at 10 points, 24 whole.
-  auto free = OpenSizedFont(freetype.get(), Resolve("FreeSerif"), 40, 600, &error);
-  ASSERT_TRUE(free) << error;
+  auto free = Open("FreeSerif", 40, 600);
+  ASSERT_TRUE(free);
   EXPECT_DOUBLE_EQ(free->escapement['+'].exactDots, 23.5);
   EXPECT_EQ(free->escapement['+'].wholeDots, 24);
 }
 
 TEST_F(FontTest, GlyphsRenderAtTheOutputResolution) {
-  std::string error;
-  auto at300 = OpenSizedFont(freetype.get(), Resolve("DejaVu Sans"), 40, 300, &error);
-  auto at600 = OpenSizedFont(freetype.get(), Resolve("DejaVu Sans"), 40, 600, &error);
+  // Two sizes on one shared face.
+  auto at300 = Open("DejaVu Sans", 40, 300);
+  auto at600 = Open("DejaVu Sans", 40, 600);
   ASSERT_TRUE(at300 && at600);
-  const GlyphBitmap& h300 = RenderGlyph(*at300, 'H', 0);
-  const GlyphBitmap& h600 = RenderGlyph(*at600, 'H', 0);
+  const GlyphBitmap h300 = RenderGlyph(*at300, 'H', 0);
+  const GlyphBitmap h600 = RenderGlyph(*at600, 'H', 0);
+  EXPECT_EQ(RenderGlyph(*at300, 'H', 0).rows, h300.rows);
   // Cap height of DejaVu Sans is 0.729 em: 30.4 pixels at 300 dpi.
   EXPECT_NEAR(h300.rows, 30.4, 1.5);
   EXPECT_NEAR(h600.rows, 2 * h300.rows, 2);
-  EXPECT_TRUE(RenderGlyph(*at300, ' ', 0).coverage.empty() || RenderGlyph(*at300, ' ', 0).width == 0);
+  EXPECT_EQ(RenderGlyph(*at300, ' ', 0).width, 0);
 }
 
 }  // namespace
