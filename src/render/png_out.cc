@@ -19,6 +19,9 @@ bool WritePagePng(PIX* page, const std::string& path, bool mono, std::string* er
     }
     out = binary.get();
   }
+  // Mostly white paper: a fast zlib level makes a page in half the time
+  // of the default for a file about 40% larger.
+  pixSetZlibCompression(out, 3);
   return WriteFileAtomically(
       path, [out](FILE* f) { return pixWriteStreamPng(f, out, 0) == 0; }, error);
 }
