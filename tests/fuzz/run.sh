@@ -8,9 +8,10 @@ src="$(cd "$(dirname "$0")/../.." && pwd)"
 build="$1"
 seconds="${2:-15}"
 
-# Sanitizer flags come from the fuzz targets themselves; the libraries are
-# built with ASan and UBSan too so a fault inside them is caught.
+# The libraries get the fuzzer's coverage hooks and ASan and UBSan, so the
+# fuzzer sees into them and a fault inside them is caught.
 CC=clang CXX=clang++ cmake -S "$src" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo \
+  -DCMAKE_CXX_FLAGS=-fsanitize=fuzzer-no-link \
   -DGLYFRULE_FUZZ=ON -DGLYFRULE_SANITIZE=ON -DGLYFRULE_TESTS=ON -DGLYFRULE_BENCH=OFF >/dev/null
 targets=$(ninja -C "$build" -t targets all | sed -n 's/^\(fuzz_[a-z_]*\): .*/\1/p' | sort -u)
 ninja -C "$build" $targets >/dev/null
