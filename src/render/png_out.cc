@@ -1,5 +1,8 @@
 #include "render/png_out.h"
 
+#include <cstdio>
+#include <memory>
+
 #include "render/atomic_file.h"
 
 namespace glyfrule {
@@ -22,8 +25,17 @@ bool WritePagePng(PIX* page, const std::string& path, bool mono, std::string* er
   // Mostly white paper: a fast zlib level makes a page in half the time
   // of the default for a file about 40% larger.
   pixSetZlibCompression(out, 3);
+  // Encoded in memory, so a failing disk shows as our own error line and
+  // not as libpng's.
+  l_uint8* data = nullptr;
+  size_t size = 0;
+  if (pixWriteMemPng(&data, &size, out, 0) != 0 || !data) {
+    *error = "cannot write " + path + ": PNG encoding failed";
+    return false;
+  }
+  std::unique_ptr<l_uint8, decltype(&lept_free)> owned(data, &lept_free);
   return WriteFileAtomically(
-      path, [out](FILE* f) { return pixWriteStreamPng(f, out, 0) == 0; }, error);
+      path, [&](FILE* f) { return std::fwrite(data, 1, size, f) == size; }, error);
 }
 
 }  // namespace glyfrule

@@ -1,7 +1,8 @@
 // Needs the fonts tools/setup.sh installs: fonts-dejavu-core,
 // fonts-liberation2, fonts-freefont-ttf.
-#include <vector>
 #include <gtest/gtest.h>
+
+#include <vector>
 
 #include "render/font_face.h"
 #include "render/font_resolve.h"
