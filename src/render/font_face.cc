@@ -78,19 +78,29 @@ void CopyBitmap(const FT_Bitmap& b, GlyphBitmap* out) {
 
 }  // namespace
 
-const GlyphBitmap& RenderGlyph(SizedFont& font, unsigned char code, int phase) {
-  const int key = code * kGlyphPhases + phase;
-  auto found = font.rendered.find(key);
-  if (found != font.rendered.end()) return found->second;
-  GlyphBitmap out;
+FT_Outline* LoadOutline(SizedFont& font, unsigned char code, int phase) {
   const FT_UInt gi = font.glyph[code];
   FT_Face face = font.face;
   // The face is shared: give it this font's size first.
-  if (gi != 0 && SetSize(font) &&
-      FT_Load_Glyph(face, gi, FT_LOAD_NO_HINTING | FT_LOAD_NO_BITMAP) == 0) {
-    FT_GlyphSlot slot = face->glyph;
-    if (slot->format == FT_GLYPH_FORMAT_OUTLINE)
-      FT_Outline_Translate(&slot->outline, phase * 64 / kGlyphPhases, 0);
+  if (gi == 0 || !SetSize(font) ||
+      FT_Load_Glyph(face, gi, FT_LOAD_NO_HINTING | FT_LOAD_NO_BITMAP) != 0 ||
+      face->glyph->format != FT_GLYPH_FORMAT_OUTLINE)
+    return nullptr;
+  FT_Outline_Translate(&face->glyph->outline, phase * 64 / kGlyphPhases, 0);
+  return &face->glyph->outline;
+}
+
+const GlyphBitmap* RenderGlyph(SizedFont& font, unsigned char code, int phase) {
+  const int key = code * kGlyphPhases + phase;
+  auto found = font.rendered.find(key);
+  if (found != font.rendered.end()) return &found->second;
+  GlyphBitmap out;
+  if (FT_Outline* outline = LoadOutline(font, code, phase)) {
+    FT_BBox box;
+    FT_Outline_Get_CBox(outline, &box);
+    const long width = (box.xMax - box.xMin) / 64 + 2, rows = (box.yMax - box.yMin) / 64 + 2;
+    if (width * rows > kLargeGlyphPixels) return nullptr;
+    FT_GlyphSlot slot = font.face->glyph;
     if (FT_Render_Glyph(slot, FT_RENDER_MODE_NORMAL) == 0) {
       out.left = slot->bitmap_left;
       out.top = slot->bitmap_top;
@@ -100,10 +110,10 @@ const GlyphBitmap& RenderGlyph(SizedFont& font, unsigned char code, int phase) {
   const size_t bytes = out.coverage.size() + sizeof(GlyphBitmap);
   if (font.cachedBytes && *font.cachedBytes + bytes > kGlyphCacheBytes) {
     font.scratch = std::move(out);
-    return font.scratch;
+    return &font.scratch;
   }
   if (font.cachedBytes) *font.cachedBytes += bytes;
-  return font.rendered.emplace(key, std::move(out)).first->second;
+  return &font.rendered.emplace(key, std::move(out)).first->second;
 }
 
 }  // namespace glyfrule

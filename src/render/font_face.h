@@ -72,11 +72,21 @@ struct SizedFont {
 std::unique_ptr<SizedFont> MakeSizedFont(FT_Face face, const FontFile& file, int quarterPoints,
                                          int dpi, std::string* error);
 
+/// Glyphs larger than this many pixels are not rendered whole: they are
+/// drawn straight onto the page, clipped (DrawLargeGlyph).
+inline constexpr long kLargeGlyphPixels = 1L << 22;
+
 /// The coverage of `code` drawn with its pen position `phase` eighths of a
 /// pixel right of a whole pixel, rendered unhinted; kept for later calls
 /// while the budget allows. Valid until the next call. An empty bitmap when
-/// the code has no glyph or FreeType fails.
-const GlyphBitmap& RenderGlyph(SizedFont& font, unsigned char code, int phase);
+/// the code has no glyph or FreeType fails; null when the glyph is larger
+/// than kLargeGlyphPixels.
+const GlyphBitmap* RenderGlyph(SizedFont& font, unsigned char code, int phase);
+
+/// Loads the unhinted outline of `code` at the font's size, moved right by
+/// `phase` eighths of a pixel, into the face's glyph slot. Null when the
+/// code has no outline glyph. Valid until the face loads another glyph.
+FT_Outline* LoadOutline(SizedFont& font, unsigned char code, int phase);
 
 }  // namespace glyfrule
 

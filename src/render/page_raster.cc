@@ -2,6 +2,8 @@
 
 #include <algorithm>
 
+#include FT_OUTLINE_H
+
 namespace glyfrule {
 
 PixelBox LogicalPageBox(const PageGeometry& page, int dpi) {
@@ -56,6 +58,46 @@ void DrawCoverage(PIX* pix, const GlyphBitmap& glyph, int penX, int baselineY,
       if (static_cast<int>(GET_DATA_BYTE(line, x)) > ink) SET_DATA_BYTE(line, x, ink);
     }
   }
+}
+
+namespace {
+
+struct SpanTarget {
+  PIX* pix;
+  int penX, baselineY;
+  PixelBox clip;
+};
+
+void DarkenSpans(int y, int count, const FT_Span* spans, void* user) {
+  const SpanTarget& t = *static_cast<SpanTarget*>(user);
+  const int row = t.baselineY - y - 1;
+  if (row < t.clip.y0 || row >= t.clip.y1) return;
+  l_uint32* line = pixGetData(t.pix) + static_cast<ptrdiff_t>(row) * pixGetWpl(t.pix);
+  for (int i = 0; i < count; ++i) {
+    const int ink = 255 - spans[i].coverage;
+    const int x0 = std::max(t.clip.x0, t.penX + spans[i].x);
+    const int x1 = std::min(t.clip.x1, t.penX + spans[i].x + spans[i].len);
+    for (int x = x0; x < x1; ++x)
+      if (static_cast<int>(GET_DATA_BYTE(line, x)) > ink) SET_DATA_BYTE(line, x, ink);
+  }
+}
+
+}  // namespace
+
+void DrawLargeGlyph(PIX* pix, FT_Library library, FT_Outline* outline, int penX, int baselineY,
+                    const PixelBox& clip) {
+  SpanTarget target{pix, penX, baselineY, clip};
+  FT_Raster_Params params{};
+  params.source = outline;
+  params.flags = FT_RASTER_FLAG_AA | FT_RASTER_FLAG_DIRECT | FT_RASTER_FLAG_CLIP;
+  params.gray_spans = DarkenSpans;
+  params.user = &target;
+  // The clip box in the outline's own pixels: x from the pen, y up from the baseline.
+  params.clip_box.xMin = clip.x0 - penX;
+  params.clip_box.xMax = clip.x1 - penX;
+  params.clip_box.yMin = baselineY - clip.y1;
+  params.clip_box.yMax = baselineY - clip.y0;
+  FT_Outline_Render(library, outline, &params);
 }
 
 }  // namespace glyfrule

@@ -43,6 +43,13 @@ void FillPixels(PIX* pix, PixelBox box, const PixelBox& clip, int grey);
 void DrawCoverage(PIX* pix, const GlyphBitmap& glyph, int penX, int baselineY,
                   const PixelBox& clip);
 
+/// Renders `outline` (pixel units, y up, origin at the pen) straight onto
+/// `pix` with its pen at pixel (`penX`, `baselineY`), darkening as
+/// DrawCoverage does; FreeType only visits the part inside `clip`, so a
+/// glyph of any size costs no more memory than the page.
+void DrawLargeGlyph(PIX* pix, FT_Library library, FT_Outline* outline, int penX, int baselineY,
+                    const PixelBox& clip);
+
 }  // namespace glyfrule
 
 #endif  // GLYFRULE_RENDER_PAGE_RASTER_H_

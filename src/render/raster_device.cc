@@ -80,7 +80,11 @@ void RasterDevice::DrawChar(int font, unsigned char code, double x, double y) {
   int whole = static_cast<int>(std::floor(px));
   int phase = static_cast<int>(std::lround((px - whole) * kGlyphPhases));
   if (phase == kGlyphPhases) ++whole, phase = 0;
-  DrawCoverage(Page(), RenderGlyph(f, code, phase), whole, ToPixel(y), clip_);
+  if (const GlyphBitmap* glyph = RenderGlyph(f, code, phase)) {
+    DrawCoverage(Page(), *glyph, whole, ToPixel(y), clip_);
+  } else if (FT_Outline* outline = LoadOutline(f, code, phase)) {
+    DrawLargeGlyph(Page(), library_, outline, whole, ToPixel(y), clip_);
+  }
 }
 
 void RasterDevice::FillRect(double x, double y, double width, double height, int fill,

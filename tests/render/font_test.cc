@@ -6,6 +6,7 @@
 
 #include "render/font_face.h"
 #include "render/font_resolve.h"
+#include "render/page_raster.h"
 
 namespace glyfrule {
 namespace {
@@ -85,13 +86,38 @@ TEST_F(FontTest, GlyphsRenderAtTheOutputResolution) {
   auto at300 = Open("DejaVu Sans", 40, 300);
   auto at600 = Open("DejaVu Sans", 40, 600);
   ASSERT_TRUE(at300 && at600);
-  const GlyphBitmap h300 = RenderGlyph(*at300, 'H', 0);
-  const GlyphBitmap h600 = RenderGlyph(*at600, 'H', 0);
-  EXPECT_EQ(RenderGlyph(*at300, 'H', 0).rows, h300.rows);
+  const GlyphBitmap h300 = *RenderGlyph(*at300, 'H', 0);
+  const GlyphBitmap h600 = *RenderGlyph(*at600, 'H', 0);
+  EXPECT_EQ(RenderGlyph(*at300, 'H', 0)->rows, h300.rows);
   // Cap height of DejaVu Sans is 0.729 em: 30.4 pixels at 300 dpi.
   EXPECT_NEAR(h300.rows, 30.4, 1.5);
   EXPECT_NEAR(h600.rows, 2 * h300.rows, 2);
-  EXPECT_EQ(RenderGlyph(*at300, ' ', 0).width, 0);
+  EXPECT_EQ(RenderGlyph(*at300, ' ', 0)->width, 0);
+}
+
+TEST_F(FontTest, LargeGlyphsDrawnStraightMatchRenderedOnes) {
+  auto font = Open("DejaVu Sans", 400, 300);  // 100 points
+  ASSERT_TRUE(font);
+  const PageGeometry letter = GeometryOf(Paper::kLetter);
+  PixPtr whole = NewPagePix(letter, 300), straight = NewPagePix(letter, 300);
+  // Clipped on the left by the logical page and at the top by the paper.
+  const PixelBox clip{75, 0, 2475, 3300};
+  const GlyphBitmap* glyph = RenderGlyph(*font, '@', 3);
+  ASSERT_TRUE(glyph);
+  DrawCoverage(whole.get(), *glyph, 40, 200, clip);
+  DrawLargeGlyph(straight.get(), freetype.get(), LoadOutline(*font, '@', 3), 40, 200, clip);
+  // Same pixels; FreeType's spans may round coverage one level apart.
+  PixPtr diff(pixAbsDifference(whole.get(), straight.get()));
+  l_int32 most = 0;
+  pixGetExtremeValue(diff.get(), 1, L_SELECT_MAX, nullptr, nullptr, nullptr, &most);
+  EXPECT_LE(most, 1);
+  l_uint32 v = 255;
+  pixGetPixel(whole.get(), 74, 150, &v);
+  EXPECT_EQ(v, 255u);
+  PixPtr ink(pixThresholdToBinary(whole.get(), 128));
+  l_int32 inked = 0;
+  pixCountPixels(ink.get(), &inked, nullptr);
+  EXPECT_GT(inked, 5000);
 }
 
 }  // namespace
