@@ -41,10 +41,15 @@ double SkewShear(const InkImage& img) {
 
 }  // namespace
 
-bool SightRuler(const InkImage& img, RulerSighting* r, std::string* error) {
+/// One look for the ruler with the page deskewed by `shear`; on the way,
+/// `*residual` gets what the rules themselves say is left of the skew.
+bool SightOnce(const InkImage& img, double shear, RulerSighting* r, std::string* error,
+               double* residual) {
   const int w = img.width, h = img.height;
-  r->shear = SkewShear(img);
+  *r = RulerSighting();
+  r->shear = shear;
   r->midY = h / 2.0;
+  *residual = 0;
   // Ink per band and deskewed column: a rule is dark in every band it
   // crosses, text only here and there.
   const int bands = (h + kBand - 1) / kBand;
@@ -82,14 +87,20 @@ bool SightRuler(const InkImage& img, RulerSighting* r, std::string* error) {
     }
     cols.push_back({x, x, first[x], last[x], 0});
   }
-  // The grid's rules share their top and bottom; a scanner's dark border
-  // or a stray line does not.
+  if (getenv("GR_DEBUG")) for (auto& c : cols) if (c.left < 200) fprintf(stderr, "cand [%d,%d] %d-%d\n", c.left, c.right, c.firstBand, c.lastBand);
+  // The grid's rules share their length and, along the skewed top line,
+  // their top; a scanner's dark border or a stray line does not.
+  const double drift = 2 + std::abs(shear) * w / kBand;
+  auto alike = [&](const Column& a, const Column& b) {
+    // The numbers on top of the fifth-unit rules lengthen those a little.
+    const int la = a.lastBand - a.firstBand, lb = b.lastBand - b.firstBand;
+    return std::abs(la - lb) <= 3 + 0.03 * std::max(la, lb) &&
+           std::abs(a.firstBand - b.firstBand) <= drift;
+  };
   size_t best = 0, bestCount = 0;
   for (size_t j = 0; j < cols.size(); ++j) {
     size_t n = 0;
-    for (const Column& c : cols)
-      n += std::abs(c.firstBand - cols[j].firstBand) <= 2 &&
-           std::abs(c.lastBand - cols[j].lastBand) <= 2;
+    for (const Column& c : cols) n += alike(c, cols[j]);
     if (n > bestCount) best = j, bestCount = n;
   }
   if (bestCount < 2) {
@@ -99,27 +110,68 @@ bool SightRuler(const InkImage& img, RulerSighting* r, std::string* error) {
   const Column ref = cols[best];
   std::vector<Column> grid;
   for (const Column& c : cols)
-    if (std::abs(c.firstBand - ref.firstBand) <= 2 && std::abs(c.lastBand - ref.lastBand) <= 2)
-      grid.push_back(c);
-  r->topY = ref.firstBand * kBand;
-  r->bottomY = (ref.lastBand + 1) * kBand;
-  r->pixelsPerDotY = (r->bottomY - r->topY) / double(kRuleHeight);
-  const double s = r->pixelsPerDotY;
-  for (Column& c : grid) {  // ink-weighted centre over the rule's bands
-    double m = 0, mx = 0;
-    for (int x = std::max(0, c.left - 1); x <= std::min(w - 1, c.right + 1); ++x)
-      for (int b = ref.firstBand + 1; b < ref.lastBand; ++b) {
-        const double v = sum[static_cast<size_t>(b) * w + x];
-        m += v, mx += v * (x + 0.5);
+    if (alike(c, ref)) grid.push_back(c);
+  {
+    // What skew is left: each rule's centre band by band, one common slope.
+    double n = 0, sy = 0, sc = 0, syy = 0, syc = 0;
+    for (const Column& c : grid) {
+      std::vector<std::pair<double, double>> pts;
+      for (int b = c.firstBand + 1; b < c.lastBand; ++b) {
+        double m = 0, mx = 0;
+        for (int x = std::max(0, c.left - 6); x <= std::min(w - 1, c.right + 6); ++x) {
+          const double v = sum[static_cast<size_t>(b) * w + x];
+          m += v, mx += v * x;
+        }
+        if (m > 0) pts.push_back({(b + 0.5) * kBand, mx / m});
       }
-    c.centre = m > 0 ? mx / m : (c.left + c.right + 1) / 2.0;
-  }
-  std::vector<double> heavy, heavyWidth;
-  for (size_t i = 1; i < grid.size(); ++i)
-    if (grid[i].right - grid[i].left + 1 >= 2.4 * s) {
-      heavy.push_back(grid[i].centre);
-      heavyWidth.push_back(grid[i].right - grid[i].left + 1);
+      if (pts.size() < 3) continue;
+      double my = 0, mc = 0;
+      for (auto& p : pts) my += p.first, mc += p.second;
+      my /= pts.size(), mc /= pts.size();
+      for (auto& p : pts) {
+        const double dy = p.first - my, dc = p.second - mc;
+        syy += dy * dy, syc += dy * dc;
+      }
+      n += pts.size(), sy += 0, sc += 0;
     }
+    if (syy > 0) *residual = syc / syy;
+  }
+  std::vector<double> len;
+  int bandLo = 0, bandHi = bands;
+  for (const Column& c : grid) {
+    len.push_back(c.lastBand - c.firstBand + 1);
+    bandLo = std::max(bandLo, c.firstBand + 1);
+    bandHi = std::min(bandHi, c.lastBand - 1);
+  }
+  if (bandHi - bandLo < 10) {
+    *error = "no ruler grid found";
+    return false;
+  }
+  r->topY = grid[0].firstBand * kBand;
+  r->bottomY = r->topY + Median(len) * kBand;
+  r->pixelsPerDotY = Median(len) * kBand / double(kRuleHeight);
+  const double s = r->pixelsPerDotY;
+  // Ink per column over the bands every rule crosses; a rule's width is
+  // its ink above the columns beside it, however the scan blurred it.
+  std::vector<double> colMean(w, 0.0);
+  for (int b = bandLo; b <= bandHi; ++b)
+    for (int x = 0; x < w; ++x) colMean[x] += sum[static_cast<size_t>(b) * w + x] / (bandHi - bandLo + 1);
+  std::vector<double> heavy;
+  const int pad = static_cast<int>(std::ceil(1 + s));
+  for (size_t i = 0; i < grid.size(); ++i) {
+    Column& c = grid[i];
+    const int lo = std::max(4, c.left - pad), hi = std::min(w - 5, c.right + pad);
+    double left = 0, right = 0;
+    for (int d = 1; d <= 4; ++d) left += colMean[lo - d] / 4, right += colMean[hi + d] / 4;
+    const double base = std::min(left, right);
+    double m = 0, mx = 0;
+    for (int x = lo; x <= hi; ++x) {
+      const double v = std::max(0.0, colMean[x] - base);
+      m += v, mx += v * (x + 0.5);
+    }
+    c.centre = m > 0 ? mx / m : (c.left + c.right + 1) / 2.0;
+    if (i > 0 && m / kBand >= 2.8 * s) heavy.push_back(c.centre);
+  }
   if (heavy.empty()) {
     *error = "the grid has no unit rules";
     return false;
@@ -131,8 +183,13 @@ bool SightRuler(const InkImage& img, RulerSighting* r, std::string* error) {
   }
   // Heavy rules stand every five units: their spacing, over the whole
   // ruler, gives the unit.
-  double step = heavy.size() >= 2 ? heavy[1] - heavy[0] : (heavy[0] - r->edgeX);
-  for (size_t i = 1; i < heavy.size(); ++i) step = std::min(step, heavy[i] - heavy[i - 1]);
+  // Tens and fives differ in width (and in what blurs into them), so the
+  // spacing is taken between rules two apart.
+  std::vector<double> gaps;
+  for (size_t i = 2; i < heavy.size(); ++i) gaps.push_back((heavy[i] - heavy[i - 2]) / 2);
+  if (gaps.empty())
+    for (size_t i = 1; i < heavy.size(); ++i) gaps.push_back(heavy[i] - heavy[i - 1]);
+  double step = gaps.empty() ? heavy[0] - r->edgeX : Median(gaps);
   if (step < 5 * 1.5 * s) {
     *error = "the grid's rules are too close together to count";
     return false;
@@ -155,30 +212,35 @@ bool SightRuler(const InkImage& img, RulerSighting* r, std::string* error) {
     return false;
   }
   r->firstUnit = u1;
+  if (getenv("GR_DEBUG")) fprintf(stderr, "u1 %d step %g heavy %zu h0 %g edge %g\n", u1, step, heavy.size(), heavy[0], r->edgeX);
   r->topUnit = u1 + 5 * index.back();
   // Light rules beyond the last heavy one mean its successor, the top
   // rule, fell off the printable area.
-  std::vector<double> colMean(w, 0.0);
-  const int gridBands = std::max(1, ref.lastBand - ref.firstBand - 1);
-  for (int b = ref.firstBand + 1; b < ref.lastBand; ++b)
-    for (int x = 0; x < w; ++x) colMean[x] += sum[static_cast<size_t>(b) * w + x] / gridBands;
-  int seen = 0, looked = 0;
+  int seen = 0;
   const double q = std::max(2.0 + s, 0.4 * r->unitPixels);
   for (int j = 1; j <= 4; ++j) {
     const double x = r->edgeX + (r->topUnit + j) * r->unitPixels;
     if (x + q + 2 >= w) break;
-    ++looked;
     double peak = 0;
     for (int d = -static_cast<int>(1 + s); d <= static_cast<int>(1 + s); ++d)
       peak = std::max(peak, colMean[static_cast<int>(x) + d]);
     const double ridge = peak - 0.5 * (colMean[static_cast<int>(x - q)] + colMean[static_cast<int>(x + q)]);
-    seen += ridge >= 0.12 * kBand;
+    seen += ridge >= 0.05 * kBand;
   }
-  if (seen >= 2 || (looked == 0 && false)) {
+  if (seen >= 3) {
     r->topUnit += 5;
     r->topClipped = true;
   }
   return true;
+}
+
+bool SightRuler(const InkImage& img, RulerSighting* r, std::string* error) {
+  double residual = 0;
+  const double first = SkewShear(img);
+  const bool ok = SightOnce(img, first, r, error, &residual);
+  if (!ok && residual == 0) return false;
+  // A second look along the rules' own slope keeps thin rules whole.
+  return SightOnce(img, first + residual, r, error, &residual);
 }
 
 bool FitDotFrame(const InkImage& img, const RulerSighting& r, int rowLength, DotFrame* frame,
@@ -193,10 +255,21 @@ bool FitDotFrame(const InkImage& img, const RulerSighting& r, int rowLength, Dot
   // x: the centre of every rule, line by line down the page.
   std::vector<PlaneSample> xs;
   const double margin = 2.0 * kBand;
+  auto gapDots = [&](int a, int b) {  // white dots between rules a < b
+    if (a < 0 || b > r.topUnit) return 1e9;
+    return (b == 0 ? 0.0 : b * double(rowLength)) - (a == 0 ? 0.0 : a * double(rowLength)) -
+           widthDots(a);
+  };
   for (int u : units) {
+    // A rule whose neighbours blur into it has no clean centre.
+    const int before = u == 0 ? -1 : (u == r.firstUnit ? 0 : u - 1);
+    const double gap = std::min(gapDots(before, u),
+                                u < r.topUnit ? gapDots(u, u == 0 ? r.firstUnit : u + 1) : 1e9);
+    if (gap < 3) continue;
     const double deskewed = r.edgeX + (centreDots(u) - 1.0) * sx;
-    const double half = (widthDots(u) / 2 + 2) * sx + 1;
-    for (double py = r.topY + margin; py < r.bottomY - margin; py += 3) {
+    const double half = std::min((widthDots(u) / 2 + 2) * sx + 1, (widthDots(u) + gap) / 2 * sx);
+    const double tilt = r.shear * (deskewed - r.edgeX);  // the top line is square to the rules
+    for (double py = r.topY - tilt + margin; py < r.bottomY - tilt - margin; py += 3) {
       const double x = deskewed + r.shear * (py + 0.5 - r.midY);
       const int i0 = static_cast<int>(std::floor(x - half)), i1 = static_cast<int>(std::ceil(x + half));
       if (i0 < 0 || i1 >= img.width) break;
@@ -230,13 +303,15 @@ bool FitDotFrame(const InkImage& img, const RulerSighting& r, int rowLength, Dot
   for (int u : units) {
     if (u != 0 && UnitRuleWidth(u) < 4) continue;
     const double X = centreDots(u);
+    const double tilt = r.shear * (X - 1.0) * sx;
     for (int end = 0; end < 2; ++end) {
       if (end == 1 && u != 0) break;  // numbers stand on the tops of the unit rules
       const double dir = end == 0 ? 1 : -1;  // outwards: down at the bottom, up at the top
-      const double from = (end == 0 ? r.bottomY : r.topY) - dir * reach;
+      const double from = (end == 0 ? r.bottomY : r.topY) - tilt - dir * reach;
       std::vector<double> inner;
       for (int k = 0; k < reach / 2; ++k) inner.push_back(along(X, from - dir * k + 0.5));
       const double plateau = Median(inner);
+      if (getenv("GR_DEBUG") && u == 0) fprintf(stderr, "edge end %d plateau %g from %g\n", end, plateau, from);
       if (plateau < 0.3) continue;
       const double halfLevel = plateau / 2;
       double prev = along(X, from + 0.5);
@@ -259,12 +334,27 @@ bool FitDotFrame(const InkImage& img, const RulerSighting& r, int rowLength, Dot
       }
     }
   }
+  if (getenv("GR_DEBUG")) {
+    for (size_t i = 0; i < xs.size(); i += xs.size() / 40) fprintf(stderr, "  x %g %g v %g pred %g\n", xs[i].px, xs[i].py, xs[i].v, a[0] + a[1] * xs[i].px + a[2] * xs[i].py);
+    fprintf(stderr, "xs %zu a %g %g %g ys %zu\n", xs.size(), a[0], a[1], a[2], ys.size());
+    for (auto& p : ys) fprintf(stderr, "  y %g %g -> %g\n", p.px, p.py, p.v);
+  }
   bool haveTop = false;
+  if (getenv("GR_DEBUG")) {
+    fprintf(stderr, "a %.5f %.6f %.6f\n", a[0], a[1], a[2]);
+    double bins[8][2] = {};
+    for (auto& q : xs) { int bi = std::clamp(int(q.py / img.height * 8), 0, 7); double res = q.v - (a[0] + a[1]*q.px + a[2]*q.py); if (std::abs(res) < 1) bins[bi][0] += res, bins[bi][1] += 1; }
+    for (int bi = 0; bi < 8; ++bi) fprintf(stderr, " res[%d] %.3f (%g)\n", bi, bins[bi][0] / std::max(1.0, bins[bi][1]), bins[bi][1]);
+    double cb[8][2] = {};
+    for (auto& q : xs) { int bi = std::clamp(int(q.px / img.width * 8), 0, 7); double res = q.v - (a[0] + a[1]*q.px + a[2]*q.py); if (std::abs(res) < 1) cb[bi][0] += res, cb[bi][1] += 1; }
+    for (int bi = 0; bi < 8; ++bi) fprintf(stderr, " xres[%d] %.3f (%g)\n", bi, cb[bi][0] / std::max(1.0, cb[bi][1]), cb[bi][1]);
+  }
   for (const PlaneSample& p : ys) haveTop |= p.v == 0;
   if (!haveTop || ys.size() < 3 || !FitPlane(ys, 0.5, b) || !InvertToFrame(a, b, frame)) {
     *error = "cannot find the ends of the grid's rules";
     return false;
   }
+  if (getenv("GR_DEBUG")) fprintf(stderr, "frame o %.3f %.3f x %.5f %.5f y %.5f %.5f\n", frame->ox, frame->oy, frame->xx, frame->xy, frame->yx, frame->yy);
   return true;
 }
 

@@ -9,28 +9,53 @@ namespace glyfrule {
 
 namespace {
 
-/// Correlation of `a` with `b` read `shift` dots further on (b's sample
-/// j holds x = j - b.origin), over a's samples [from, to).
-double Correlate(const RowProfile& a, const RowProfile& b, double shift, int from, int to,
-                 int minPairs) {
+/// Sums of one correlation of `a` with `b` read `shift` dots further on
+/// (b's sample j holds x = j - b.origin), over the pairs of a's samples
+/// [from, to) and b's samples [bFrom, bTo) where both are valid.
+struct Sums {
+  double ab = 0, aa = 0, bb = 0;
+  int pairs = 0;
+  double Value(int minPairs) const {
+    return pairs < minPairs || aa <= 0 || bb <= 0 ? 0 : ab / std::sqrt(aa * bb);
+  }
+  /// Like Value, but 1 only when the two also carry the same ink.
+  double Match(int minPairs) const {
+    return pairs < minPairs || aa + bb <= 0 ? 0 : 2 * ab / (aa + bb);
+  }
+};
+
+void Accumulate(const RowProfile& a, const RowProfile& b, double shift, int from, int to,
+                int bFrom, int bTo, Sums* sums) {
   const int nb = static_cast<int>(b.ink.size());
   const double offset = shift + b.origin - a.origin;  // a index -> b index
   const int whole = static_cast<int>(std::floor(offset));
   const float t = static_cast<float>(offset - whole);
-  double ab = 0, aa = 0, bb = 0;
-  int pairs = 0;
-  from = std::max(from, -whole);
-  to = std::min(to, nb - 1 - whole);
+  from = std::max({from, -whole, bFrom - whole});
+  to = std::min({to, nb - 1 - whole, bTo - 1 - whole});
   for (int i = from; i < to; ++i) {
     if (!a.valid[i]) continue;
     const int j = i + whole;
     if (!b.valid[j] || !b.valid[j + 1]) continue;
     const double x = a.ink[i], y = b.ink[j] + (b.ink[j + 1] - b.ink[j]) * t;
-    ab += x * y, aa += x * x, bb += y * y;
-    ++pairs;
+    sums->ab += x * y, sums->aa += x * x, sums->bb += y * y;
+    ++sums->pairs;
   }
-  if (pairs < minPairs || aa <= 0 || bb <= 0) return 0;
-  return ab / std::sqrt(aa * bb);
+}
+
+/// Correlation of a row with itself over its samples [from, to).
+double Correlate(const RowProfile& a, const RowProfile& b, double shift, int from, int to,
+                 int minPairs) {
+  Sums s;
+  Accumulate(a, b, shift, from, to, from, to, &s);
+  return s.Value(minPairs);
+}
+
+/// The row against itself at every multiple of `q` it holds, pooled:
+/// where rules hide much of the row, single lags see too few pairs.
+double Comb(const RowProfile& p, double q, int copies, int from, int to) {
+  Sums s;
+  for (int k = 1; k < copies; ++k) Accumulate(p, p, k * q, from, to, from, to, &s);
+  return s.Value(8);
 }
 
 /// The lag near `centre` (within +-`reach`) where the row best matches
@@ -55,10 +80,13 @@ double BestLag(const RowProfile& p, double centre, double reach, int from, int t
 }  // namespace
 
 double LagCorrelation(const RowProfile& p, double lag, int minPairs) {
-  return Correlate(p, p, lag, 0, static_cast<int>(p.ink.size()), minPairs);
+  const int n = static_cast<int>(p.ink.size());
+  Sums s;
+  Accumulate(p, p, lag, 0, n, 0, n, &s);
+  return s.Value(minPairs);
 }
 
-PeriodReading ReadPeriod(const RowProfile& p, int n) {
+PeriodReading ReadPeriod(const RowProfile& p, int n, int pointDots) {
   PeriodReading out;
   const int size = static_cast<int>(p.ink.size());
   float peak = 0;
@@ -70,12 +98,29 @@ PeriodReading ReadPeriod(const RowProfile& p, int n) {
   }
   // Well above what a rule's blurred flank leaves beside its mask.
   const float floor = std::max(1.0f, 0.1f * peak);
-  int a = -1, b = -1;
-  for (int i = 0; i < size; ++i)
-    if (p.valid[i] && p.ink[i] > floor) {
-      if (a < 0) a = i;
-      b = i;
+  // The row is a chain of ink runs with gaps under a copy's width; specks
+  // of noise are single columns, and dust stands apart from the chain.
+  const int gapLimit = std::max(12, static_cast<int>(1.6 * pointDots));
+  int a = -1, b = -1, runStart = -1, runLength = 0, last = -1;
+  for (int i = 0; i <= size; ++i) {
+    const bool inked = i < size && p.valid[i] && p.ink[i] > floor;
+    if (i < size && !p.valid[i]) continue;
+    if (inked) {
+      if (runLength++ == 0) runStart = i;
+      last = i;
+      continue;
     }
+    if (runLength >= 2) {
+      if (a < 0) a = runStart, b = last;
+      else if (runStart - b <= gapLimit) b = last;
+      else break;
+    }
+    runLength = 0;
+  }
+  if (a < 0) {
+    out.reason = "the row is blank";
+    return out;
+  }
   if (getenv("GR_DEBUG")) {
     fprintf(stderr, "peak %.2f floor %.2f a %d b %d\n", peak, floor, (int)p.X(a), (int)p.X(b));
     if (getenv("GR_PROFILE")) for (int i = 0; i < size; ++i) fprintf(stderr, "%d:%s%.1f ", (int)p.X(i), p.valid[i]?"":"x", p.ink[i]);
@@ -90,15 +135,27 @@ PeriodReading ReadPeriod(const RowProfile& p, int n) {
   const double lo = std::max(1.0, (extent - slack) / (n + 0.75));
   const double hi = (extent + slack) / (n - 1);
   const int from = std::max(0, a - 2), to = std::min(size, b + 3);
+  // Few copies: the comb over all of them, pooled, places the period.
+  // Many: the small multiples pick the peak and ever longer lags, up to
+  // first copy against last, fix it.
+  const bool pooled = n <= 12;
+  if (getenv("GR_LAGS")) {
+    const double q0 = (extent) / (n - 0.5);
+    for (int k = 1; k < n; k += 4) fprintf(stderr, "k %d C %.3f\n", k, Correlate(p, p, k * std::round(q0), from, to, 8));
+  }
   const int k0 = std::min(n - 1, 8);
   const double step = 0.5 / k0;
+  auto score = [&](double q) {
+    if (pooled) return Comb(p, q, n, from, to);
+    double sum = 0;
+    for (int k = 1; k <= k0; ++k) sum += Correlate(p, p, k * q, from, to, 8);
+    return sum / k0;
+  };
   double best = lo, bestScore = -1, worstScore = 2;
   for (double q = lo; q <= hi; q += step) {
-    double score = 0;
-    for (int k = 1; k <= k0; ++k) score += Correlate(p, p, k * q, from, to, 8);
-    score /= k0;
-    if (score > bestScore) bestScore = score, best = q;
-    worstScore = std::min(worstScore, score);
+    const double v = score(q);
+    if (v > bestScore) bestScore = v, best = q;
+    worstScore = std::min(worstScore, v);
   }
   if (bestScore < 0.5) {
     out.reason = "its copies do not repeat alike";
@@ -112,17 +169,26 @@ PeriodReading ReadPeriod(const RowProfile& p, int n) {
     out.confidence = 0.5;
     return out;
   }
-  // Widen the lag step by step up to first copy against last: each
-  // stage lands within a fraction of a dot, the last fixes the period.
-  double q = best, score = bestScore, error = step / 2;
-  for (int k = k0;; k = std::min(n - 1, 2 * k)) {
-    q = BestLag(p, k * q, std::max(1.0, 2 * k * error), from, to, &score) / k;
-    error = 0.1 / k;
-    if (k == n - 1) break;
+  double q = best, final = bestScore;
+  if (pooled) {
+    const double fine = 0.01;
+    for (double c = best - step; c <= best + step + 1e-9; c += fine) {
+      const double v = score(c);
+      if (v > final) final = v, q = c;
+    }
+    const double l = score(q - fine), r = score(q + fine), den = l - 2 * final + r;
+    if (den < 0) q += std::clamp(0.5 * (l - r) / den, -0.5, 0.5) * fine;
+  } else {
+    double error = step / 2;
+    for (int k = k0;; k = std::min(n - 1, 2 * k)) {
+      q = BestLag(p, k * q, std::max(1.0, 2 * k * error), from, to, &final) / k;
+      error = 0.1 / k;
+      if (k == n - 1) break;
+    }
   }
   out.ok = true;
   out.period = q;
-  out.confidence = std::clamp(std::min(score, bestScore), 0.0, 1.0);
+  out.confidence = std::clamp(std::min(final, bestScore), 0.0, 1.0);
   if (out.inkEnd > n * q + 0.75 * q + slack || out.inkStart < -0.75 * q - slack) {
     out.ok = false;
     out.reason = "its ink does not match " + std::to_string(n) + " copies";
@@ -137,13 +203,17 @@ bool LocateTemplate(const RowProfile& tmpl, const RowProfile& row, double* shift
   double best = first, bestScore = -1;
   const int minPairs = std::max(3, nt / 3);
   for (double s = std::ceil(first); s <= last; s += 1) {
-    const double c = Correlate(tmpl, row, s, 0, nt, minPairs);
+    Sums sums;
+    Accumulate(tmpl, row, s, 0, nt, 0, static_cast<int>(row.ink.size()), &sums);
+    const double c = sums.Match(minPairs);
     if (c > bestScore) bestScore = c, best = s;
   }
   if (bestScore <= 0) return false;
   const double centre = best;
   for (double s = centre - 1; s <= centre + 1 + 1e-9; s += 0.05) {
-    const double c = Correlate(tmpl, row, s, 0, nt, minPairs);
+    Sums sums;
+    Accumulate(tmpl, row, s, 0, nt, 0, static_cast<int>(row.ink.size()), &sums);
+    const double c = sums.Match(minPairs);
     if (c > bestScore) bestScore = c, best = s;
   }
   *shift = best;

@@ -34,12 +34,13 @@ struct PeriodReading {
 double LagCorrelation(const RowProfile& p, double lag, int minPairs = 8);
 
 /// Reads the period of a row that holds `copies` copies of one glyph
-/// (copies >= 2), starting at x = 0. Uses the ink extent to bound the
+/// (copies >= 2), starting at x = 0, in a font of `pointDots` dots (which
+/// bounds the gap between copies). Uses the ink extent to bound the
 /// period, the correlation at the small multiples to pick it, and the
 /// correlation across the whole row (first copy against last) to fix it
 /// to a small fraction of a dot. Fails with a reason when the row has no
 /// ink, or when its ink does not look like `copies` copies.
-PeriodReading ReadPeriod(const RowProfile& p, int copies);
+PeriodReading ReadPeriod(const RowProfile& p, int copies, int pointDots);
 
 /// Where a template (a few samples of one glyph, `tmpl` from x = tmplX
 /// dots) best matches in `row`: the shift in dots that carries the

@@ -8,7 +8,7 @@
 namespace glyfrule {
 
 RowProfile SampleBand(const InkImage& img, const DotFrame& f, const GridMetrics& metrics,
-                      const BandSpec& band, double pixelsPerDot, const RowProfile* residue) {
+                      const BandSpec& band, const RowProfile* residue) {
   RowProfile p;
   const int n = band.xTo - band.xFrom;
   p.origin = -band.xFrom;
@@ -29,28 +29,27 @@ RowProfile SampleBand(const InkImage& img, const DotFrame& f, const GridMetrics&
     }
     p.ink[i] = static_cast<float>(ink);
   }
-  // A rule darkens its own dots and, through the scan's blur, about a
-  // pixel to either side.
-  const double widen = 1.0 + 0.5 / pixelsPerDot;
-  auto mask = [&](double left, double width) {
-    const int a = static_cast<int>(std::ceil(left - widen)) + p.origin;
-    const int b = static_cast<int>(std::floor(left + width - 1 + widen)) + p.origin;
-    for (int i = std::max(0, a); i <= std::min(n - 1, b); ++i) p.valid[i] = 0;
+  // A rule's own dots show nothing of the glyph; its blurred flanks do,
+  // once what the rule adds there (`residue`) is taken off: ink combines
+  // as v = r + g (1 - r), so the glyph's share is (v - r) / (1 - r).
+  auto mask = [&](int left, int width) {
+    for (int i = std::max(0, left + p.origin); i <= std::min(n - 1, left + width - 1 + p.origin); ++i)
+      p.valid[i] = 0;
   };
   mask(0, kLeftEdgeWidth);
   for (int u = FirstUnit(metrics); u <= metrics.rulerTop; ++u)
-    mask(double(u) * metrics.rowLength, UnitRuleWidth(u));
+    mask(u * metrics.rowLength, UnitRuleWidth(u));
   const int height = band.yBottom - band.yTop;
   for (int i = 0; i < n; ++i) {
-    if (!p.valid[i]) {
-      p.ink[i] = 0;
-      continue;
-    }
-    if (residue) {
+    if (p.valid[i] && residue) {
       const int j = i - p.origin + residue->origin;
-      if (j >= 0 && j < static_cast<int>(residue->ink.size()))
-        p.ink[i] = std::max(0.f, p.ink[i] - residue->ink[j] * height);
+      const float r = j >= 0 && j < static_cast<int>(residue->ink.size()) && residue->valid[j]
+                          ? residue->ink[j]
+                          : 1.f;
+      if (r > 0.03f) p.valid[i] = 0;
+      else p.ink[i] = std::max(0.f, (p.ink[i] - r * height) / (1 - r));
     }
+    if (!p.valid[i]) p.ink[i] = 0;
   }
   return p;
 }

@@ -16,13 +16,14 @@ struct BandSpec {
 };
 
 /// Sums the ink of each dot column x of `band`, one sample per dot in x
-/// and y, with the rules of `metrics`' ruler (and the left edge) marked
-/// invalid, widened by the blur a scan at `pixelsPerDot` gives them.
-/// `residue`, when given, is what the rules leave per sample in each
-/// column of a band without text (SampleBand on such a band divided by
-/// its height); it is taken off. Samples off the image are invalid.
+/// and y, with the dots of `metrics`' rules (and the left edge) marked
+/// invalid. `residue`, when given, is what the rules leave per sample in
+/// each column of a band without text (SampleBand on such a band divided
+/// by its height): columns where they leave more than a tenth of solid
+/// ink are invalid (the fit of the page places a flank only so well), and elsewhere their share is taken off. Samples off
+/// the image are invalid.
 RowProfile SampleBand(const InkImage& img, const DotFrame& frame, const GridMetrics& metrics,
-                      const BandSpec& band, double pixelsPerDot, const RowProfile* residue);
+                      const BandSpec& band, const RowProfile* residue);
 
 }  // namespace glyfrule
 

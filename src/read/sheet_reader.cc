@@ -4,6 +4,7 @@
 #include <cmath>
 #include <cstdio>
 #include <map>
+#include <cstdlib>
 
 #include "read/period.h"
 #include "read/row_sampler.h"
@@ -32,6 +33,21 @@ double InkOf(const RowProfile& p) {
   double s = 0;
   for (size_t i = 0; i < p.ink.size(); ++i) s += p.valid[i] ? p.ink[i] : 0;
   return s;
+}
+
+/// Whether a row slot holds a printed row: a run of columns (rules
+/// skipped) dark enough that no rule's blurred flank or speck of noise
+/// makes one, as even a lone "!" does.
+bool Inked(const RowProfile& p, int pointDots) {
+  const double level = std::max(1.5, 0.06 * pointDots);
+  const int need = std::max(2, static_cast<int>(0.05 * pointDots));
+  int run = 0;
+  for (size_t i = 0; i < p.ink.size(); ++i) {
+    if (!p.valid[i]) continue;
+    run = p.ink[i] >= level ? run + 1 : 0;
+    if (run >= need) return true;
+  }
+  return false;
 }
 
 struct PageRows {
@@ -92,20 +108,25 @@ bool ReadSheet(const std::vector<const InkImage*>& images, const JobSettings& se
       *error = where + why;
       return false;
     }
-    const double ppd = std::hypot(page.frame.xx, page.frame.xy);
     const int xTo = std::min(2400 + 2 * m.pointDots, 2400 + 200);
     // Between the scale's numbers and the first row only the rules stand:
     // what they leave in each column is taken off every row.
     BandSpec clean{4, std::max(6, 2 * m.lineHeight - static_cast<int>(std::ceil(1.05 * m.pointDots))), -4,
                    xTo};
-    RowProfile residue = SampleBand(img, page.frame, m, clean, ppd, nullptr);
+    RowProfile residue = SampleBand(img, page.frame, m, clean, nullptr);
     for (float& v : residue.ink) v /= (clean.yBottom - clean.yTop);
+    if (getenv("GR_YPROF")) {
+      for (int Y = 880; Y < 1040; Y += 2) {
+        double sum = 0; bool in = true;
+        for (int X = 700; X < 1200; ++X) { double px, py; page.frame.ToPixel(X + 0.5, Y + 0.5, &px, &py); sum += img.Sample(px, py, &in); }
+        fprintf(stderr, "Y %d ink %.1f\n", Y, sum);
+      }
+    }
     PageRows rows;
     const int slots = kRuleHeight / m.lineHeight - 1;
-    const double present = std::max(2.0, 0.015 * m.pointDots * m.pointDots);
     for (int k = 1; k <= slots; ++k) {
-      rows.rows.push_back(SampleBand(img, page.frame, m, RowBand(m, k, xTo), ppd, &residue));
-      if (InkOf(rows.rows.back()) >= present) rows.inked = k;
+      rows.rows.push_back(SampleBand(img, page.frame, m, RowBand(m, k, xTo), &residue));
+      if (Inked(rows.rows.back(), m.pointDots)) rows.inked = k;
     }
     const PageRange& range = printed[i];
     const int expected = range.lastChar - range.firstChar + 1;
@@ -122,7 +143,8 @@ bool ReadSheet(const std::vector<const InkImage*>& images, const JobSettings& se
       c.rowY = RowY(m, k);
       const RowProfile& p = rows.rows[k - 1];
       if (c.code != kFirstCode) {
-        const PeriodReading pr = ReadPeriod(p, R);
+        if (getenv("GR_DEBUG")) fprintf(stderr, "code %d\n", c.code);
+        const PeriodReading pr = ReadPeriod(p, R, m.pointDots);
         c.ok = pr.ok;
         c.reason = pr.reason;
         c.estimate = pr.period;
