@@ -1,7 +1,6 @@
 #include "render/fatal.h"
 
 #include <cstdio>
-#include <cstdlib>
 #include <string>
 
 namespace glyfrule {
@@ -12,8 +11,7 @@ void Note(std::string_view message) {
 }
 
 void Fatal(std::string_view message, int status) {
-  Note(message);
-  std::exit(status);
+  throw RenderExit{std::string(message), status};
 }
 
 }  // namespace glyfrule

@@ -1,5 +1,6 @@
 // glyfrule-render: a virtual PCL 5 printer that prints to PNG files.
 #include <cstdio>
+#include <new>
 #include <string>
 #include <vector>
 
@@ -22,9 +23,7 @@ void CheckFont(FcConfig* config, const std::string& name) {
   if (!ResolveFont(config, name, 0, false, &file, &error)) Fatal(error);
 }
 
-}  // namespace
-
-int main(int argc, char** argv) {
+int Run(int argc, char** argv) {
   RenderOptions options;
   std::string error;
   if (!ParseRenderOptions(argc, argv, &options, &error)) Fatal(error, kRenderUsage);
@@ -79,4 +78,18 @@ int main(int argc, char** argv) {
     Note(std::to_string(report.pages) + (report.pages == 1 ? " page" : " pages"));
   }
   return kRenderOk;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  try {
+    return Run(argc, argv);
+  } catch (const RenderExit& e) {
+    Note(e.message);
+    return e.status;
+  } catch (const std::bad_alloc&) {
+    Note("out of memory");
+    return kRenderFailed;
+  }
 }

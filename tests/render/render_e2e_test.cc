@@ -7,6 +7,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <filesystem>
 #include <fstream>
 #include <memory>
 #include <sstream>
@@ -319,9 +320,8 @@ TEST_F(RenderTest, EmptyStreamGivesNoPage) {
 
 TEST_F(RenderTest, DefaultPrefixIsTheInputsName) {
   std::ofstream(Path("sheet.pcl"), std::ios::binary) << "A";
-  // The child runs in the test's folder through a shell-free cd: use -C-like
-  // absolute input and compare the name it writes in the current folder.
-  const std::string cwd = get_current_dir_name();
+  // The pages land in the current folder, named after the input.
+  const std::string cwd = std::filesystem::current_path();
   ASSERT_EQ(chdir(dir.c_str()), 0);
   const Outcome o = Render({kSerif, "sheet.pcl"}, "");
   const Outcome in = Render({kSerif}, "B");
