@@ -158,8 +158,8 @@ void Rectangle(Run& run, const PclEvent& e) {
   const double v = e.value;
   const bool inRange = v >= 0 && v <= 32767;
   switch (e.letter) {
-    case 'A': if (inRange) run.s.rectWidth = v; break;
-    case 'B': if (inRange) run.s.rectHeight = v; break;
+    case 'A': if (inRange) run.s.rectWidth = v * run.s.unit; break;
+    case 'B': if (inRange) run.s.rectHeight = v * run.s.unit; break;
     // Decipoints round up to the next whole dot.
     case 'H': if (inRange) run.s.rectWidth = std::ceil(v * 300 / 720 - kEpsilon); break;
     case 'V': if (inRange) run.s.rectHeight = std::ceil(v * 300 / 720 - kEpsilon); break;
@@ -223,8 +223,13 @@ void Parameter(Run& run, const PclEvent& e) {
   const char p = e.parameterChar, g = e.groupChar, l = e.letter;
   if ((p == '(' || p == ')') && g == 0) return FontDesignation(run, p == '(' ? 0 : 1, e);
   if ((p == '(' || p == ')') && g == 's') return FontCharacteristic(run, p == '(' ? 0 : 1, e);
-  if (p == '*' && g == 'p' && l == 'X') return MoveX(run, e, e.value);
-  if (p == '*' && g == 'p' && l == 'Y') return MoveY(run, e, e.value);
+  if (p == '*' && g == 'p' && l == 'X') return MoveX(run, e, e.value * run.s.unit);
+  if (p == '*' && g == 'p' && l == 'Y') return MoveY(run, e, e.value * run.s.unit);
+  if (p == '&' && g == 'u' && l == 'D') {
+    // Unit of measure: PCL units per inch for the cursor and rectangles.
+    if (e.value >= 96 && e.value <= 7200) run.s.unit = 300 / e.value;
+    return;
+  }
   if (p == '&' && g == 'a' && l == 'H') return MoveX(run, e, e.value * 300 / 720);
   if (p == '&' && g == 'a' && l == 'V') return MoveY(run, e, e.value * 300 / 720);
   if (p == '*' && g == 'c') return Rectangle(run, e);

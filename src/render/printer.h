@@ -36,6 +36,7 @@ struct PrinterReport {
 struct PrinterState {
   double x = 0;              ///< cursor, PCL units from the PCL origin
   double y = 0;
+  double unit = 1;           ///< dots per PCL unit (ESC&u#D; 1 at 300 units an inch)
   double vmi = 50;           ///< line spacing, dots (6 lines per inch)
   double topMargin = 150;    ///< from the top of the logical page
   double textBottom = 3000;  ///< end of the text length below the top margin, dots

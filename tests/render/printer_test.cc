@@ -65,6 +65,8 @@ TEST(PrinterTest, CursorAndPages) {
       {"LF keeps x", "A\nB", {kFont, "char A f0 @75,187.5", "char B f0 @85,237.5", "page"}, 1},
       {"absolute moves from the PCL origin", "\x1b*p230x112YQ", {kFont, "char Q f0 @305,262", "page"}, 1},
       {"relative moves", "\x1b*p100x50Y\x1b*p+20x-10YQ", {kFont, "char Q f0 @195,190", "page"}, 1},
+      {"units of 1/600 inch for moves and rectangles", "\x1b&u600D\x1b*p460x224Y\x1b*c8a10bPQ",
+       {"rect @305,262 4x5 fill0 0", kFont, "char Q f0 @305,262", "page"}, 1},
       {"decipoint moves", "\x1b&a720h72VQ", {kFont, "char Q f0 @375,180", "page"}, 1},
       {"moves stop at the logical page", "\x1b*p-50x-999YQ\x1b*p99999x99999Y",
        {kFont, "char Q f0 @75,0", "page"}, 1},

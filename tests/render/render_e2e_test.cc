@@ -243,6 +243,20 @@ TEST_F(RenderTest, VerboseNamesFontsPagesAndSkippedSequences) {
             "glyfrule-render: 1 page\n");
 }
 
+TEST_F(RenderTest, FontsFollowTheRequests) {
+  // /B /I asks for stroke weight 3 and italic; typeface 4101 (the label's)
+  // is mapped to FreeSans, in the secondary slot too.
+  const Outcome o = Render({kSerif, "--typeface=4101=FreeSans", "--mono", "-v", "-o", Path("b")},
+                           Sheet({"/B", "/I", "/D", "X"}));
+  EXPECT_EQ(o.status, 0);
+  EXPECT_EQ(o.err.substr(0, o.err.find("wrote")),
+            "glyfrule-render: font FreeSans Regular 10 pt "
+            "(/usr/share/fonts/truetype/freefont/FreeSans.ttf)\n"
+            "glyfrule-render: font Liberation Serif Bold Italic 10 pt "
+            "(/usr/share/fonts/truetype/liberation2/LiberationSerif-BoldItalic.ttf)\n"
+            "glyfrule-render: ");
+}
+
 TEST_F(RenderTest, WidthsOfTheMeasuredFontAsJson) {
   // FreeSerif's "+" is exactly 23.5 dots at 10 points: half up gives 24,
   // and its row of 46 copies is 46 x 24 dots long.
