@@ -92,12 +92,12 @@ PeriodReading ReadPeriod(const RowProfile& p, int n, int pointDots) {
   float peak = 0;
   for (int i = 0; i < size; ++i)
     if (p.valid[i]) peak = std::max(peak, p.ink[i]);
-  if (peak < 1.5f) {
+  if (peak < 0.8f) {
     out.reason = "the row is blank";
     return out;
   }
   // Well above what a rule's blurred flank leaves beside its mask.
-  const float floor = std::max(1.0f, 0.1f * peak);
+  const float floor = std::max({0.5f, std::min(1.0f, 0.3f * peak), 0.1f * peak});
   // The row is a chain of ink runs with gaps under a copy's width; specks
   // of noise are single columns, and dust stands apart from the chain.
   const int gapLimit = std::max(12, static_cast<int>(1.6 * pointDots));

@@ -20,13 +20,47 @@ std::string Format(const char* fmt, double a, double b = 0, double c = 0) {
   return buf;
 }
 
-/// The rows' band: from the tallest ascent down to the deepest descent
-/// that a font of this size gives ASCII, short of the next row's ascent.
-BandSpec RowBand(const GridMetrics& m, int k, int xTo) {
-  const int y = RowY(m, k);
+/// Ink along y over the whole width of the grid, every other dot column:
+/// the rows show as humps, the lines between them as valleys.
+std::vector<double> InkDownThePage(const InkImage& img, const DotFrame& f, int height) {
+  std::vector<double> v(height, 0.0);
+  for (int Y = 0; Y < height; ++Y)
+    for (int X = 3; X < 2400; X += 2) {
+      double px, py;
+      f.ToPixel(X + 0.5, Y + 0.5, &px, &py);
+      bool inside = true;
+      v[Y] += img.Sample(px, py, &inside);
+    }
+  return v;
+}
+
+/// The bands of the row slots 1..slots: each reaches from the faintest
+/// line between it and the row above to the faintest line between it and
+/// the row below, since big glyphs of neighbouring rows nearly touch.
+std::vector<BandSpec> RowBands(const GridMetrics& m, const std::vector<double>& down, int slots,
+                               int xTo) {
   const double pd = m.pointDots;
-  return {y - static_cast<int>(std::ceil(0.85 * pd)), y + static_cast<int>(std::ceil(0.35 * pd)),
-          -4, xTo};
+  auto valley = [&](int k) {  // between slot k and slot k + 1
+    // Only near where a deep descender (or "_") of one row and a high
+    // accent (or "`") of the next part: a lone underscore or accent must
+    // stay with its own row.
+    const double expected = (RowY(m, k) + 0.34 * pd + RowY(m, k + 1) - 0.82 * pd) / 2;
+    const int lo = static_cast<int>(std::floor(expected - 0.12 * pd));
+    const int hi = std::min<int>(down.size() - 1, static_cast<int>(std::ceil(expected + 0.12 * pd)));
+    int best = lo;
+    for (int Y = lo; Y <= hi; ++Y)
+      if (down[Y] < down[best]) best = Y;
+    return best;
+  };
+  std::vector<BandSpec> bands;
+  int top = RowY(m, 1) - static_cast<int>(std::ceil(1.0 * pd));
+  for (int k = 1; k <= slots; ++k) {
+    const int bottom = k < slots ? valley(k) + 1
+                                 : std::min<int>(kRuleHeight + 40, RowY(m, k) + static_cast<int>(std::ceil(0.5 * pd)));
+    bands.push_back({std::max(top, 4), bottom, -4, xTo});
+    top = bottom;
+  }
+  return bands;
 }
 
 double InkOf(const RowProfile& p) {
@@ -39,7 +73,7 @@ double InkOf(const RowProfile& p) {
 /// skipped) dark enough that no rule's blurred flank or speck of noise
 /// makes one, as even a lone "!" does.
 bool Inked(const RowProfile& p, int pointDots) {
-  const double level = std::max(1.5, 0.06 * pointDots);
+  const double level = std::max(0.8, 0.06 * pointDots);
   const int need = std::max(2, static_cast<int>(0.05 * pointDots));
   int run = 0;
   for (size_t i = 0; i < p.ink.size(); ++i) {
@@ -124,8 +158,10 @@ bool ReadSheet(const std::vector<const InkImage*>& images, const JobSettings& se
     }
     PageRows rows;
     const int slots = kRuleHeight / m.lineHeight - 1;
+    const std::vector<double> down = InkDownThePage(img, page.frame, kRuleHeight + 60);
+    const std::vector<BandSpec> bands = RowBands(m, down, slots, xTo);
     for (int k = 1; k <= slots; ++k) {
-      rows.rows.push_back(SampleBand(img, page.frame, m, RowBand(m, k, xTo), &residue));
+      rows.rows.push_back(SampleBand(img, page.frame, m, bands[k - 1], &residue));
       if (Inked(rows.rows.back(), m.pointDots)) rows.inked = k;
     }
     const PageRange& range = printed[i];
