@@ -42,9 +42,9 @@ bool MakeInkImage(PIX* pix, InkImage* out, std::string* error) {
     *error = "the image holds no printed sheet (no contrast)";
     return false;
   }
-  // The paper's level is the histogram's brightest peak and its noise
-  // the spread above that peak, where no ink can be: the dead zone below
-  // keeps that noise from adding up along a row.
+  // The paper's level and its noise, from the spread above that level
+  // where no ink can be: the dead zone below it keeps that noise from
+  // adding up along a row.
   NUMA* histo = pixGetGrayHistogram(grey.get(), 2);
   if (!histo) {
     *error = "cannot read the image's grey levels";
@@ -57,9 +57,13 @@ bool MakeInkImage(PIX* pix, InkImage* out, std::string* error) {
     n[v] = c;
   }
   numaDestroy(&histo);
-  int mode = thresh;
-  for (int v = thresh; v < 256; ++v)
-    if (n[v] > n[mode]) mode = v;
+  // Paper is the bulk of the light levels, but dense blurred rules can
+  // outnumber it at any one level: take the level that a quarter of the
+  // light pixels reach or pass.
+  double light = 0;
+  for (int v = thresh; v < 256; ++v) light += n[v];
+  int mode = 255;
+  for (double above = 0; mode > thresh && (above += n[mode]) < 0.25 * light;) --mode;
   double count = 0, square = 0;
   for (int v = mode; v < 256; ++v) count += n[v], square += n[v] * (v - mode) * (v - mode);
   const double spread = count > 0 ? std::sqrt(square / count) * 1.6 : 0;  // half-normal -> sigma

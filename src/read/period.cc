@@ -201,7 +201,7 @@ bool LocateTemplate(const RowProfile& tmpl, const RowProfile& row, double* shift
   const int nt = static_cast<int>(tmpl.ink.size());
   const double first = row.X(0) - tmpl.X(0), last = row.X(row.ink.size() - 1) - tmpl.X(nt - 1);
   double best = first, bestScore = -1;
-  const int minPairs = std::max(3, nt / 3);
+  const int minPairs = std::max(3, nt / 10);  // rules hide up to half of a row
   for (double s = std::ceil(first); s <= last; s += 1) {
     Sums sums;
     Accumulate(tmpl, row, s, 0, nt, 0, static_cast<int>(row.ink.size()), &sums);
@@ -218,6 +218,7 @@ bool LocateTemplate(const RowProfile& tmpl, const RowProfile& row, double* shift
   }
   *shift = best;
   *score = bestScore;
+  if (getenv("GR_DEBUG")) fprintf(stderr, "template nt %d best %g score %g\n", nt, best, bestScore);
   return true;
 }
 

@@ -211,6 +211,7 @@ bool ReadSheet(const std::vector<const InkImage*>& images, const JobSettings& se
       tmpl.ink.push_back(marks.ink[j]);
       tmpl.valid.push_back(marks.valid[j]);
     }
+    if (getenv("GR_DEBUG")) { const RowProfile& sp = profiles[kFirstCode]; for (size_t i = 0; i < sp.ink.size(); ++i) if (sp.ink[i] > 0.5) fprintf(stderr, "%d:%.1f ", (int)sp.X(i), sp.ink[i]); fprintf(stderr, "\n"); }
     double shift = 0, score = 0;
     if (InkOf(profiles[kFirstCode]) <= 0 || !LocateTemplate(tmpl, profiles[kFirstCode], &shift, &score) ||
         score < 0.5) {
