@@ -124,7 +124,8 @@ void FontDesignation(Run& run, int slot, const PclEvent& e) {
   if (e.letter == 'X') {
     r.fontId = static_cast<int>(std::max(0.0, e.value));
   } else if (e.letter >= 'A' && e.letter <= 'Z' && e.letter != 'X') {
-    r.symbolSet = static_cast<int>(e.value) * 32 + (e.letter - 64);
+    // Symbol-set values run 0..2047, so the encoded number fits 16 bits.
+    r.symbolSet = static_cast<int>(std::clamp(e.value, 0.0, 2047.0)) * 32 + (e.letter - 64);
     r.fontId = -1;
   } else {
     Skip(run, SequenceName(e));

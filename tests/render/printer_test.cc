@@ -115,6 +115,14 @@ TEST(PrinterTest, FontSelection) {
   for (const Case& c : cases) EXPECT_EQ(Print(c.stream), c.log) << c.name;
 }
 
+TEST(PrinterTest, OutOfRangeSymbolSetsAreClamped) {
+  // A value far beyond any symbol set once overflowed the encoded number.
+  FakeDevice device;
+  RunPrinter("\x1b(999999999U\x1b(-5UA", PrinterSetup{}, device);
+  ASSERT_EQ(device.requests.size(), 1u);
+  EXPECT_EQ(device.requests[0].symbolSet, 0 * 32 + ('U' - 64));
+}
+
 TEST(PrinterTest, FractionalAdvanceAddsExactWidths) {
   PrinterSetup setup;
   setup.fractionalAdvance = true;
