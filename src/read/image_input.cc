@@ -1,6 +1,7 @@
 #include "read/image_input.h"
 
 #include <cerrno>
+#include <cstdint>
 #include <cstdio>
 #include <cstring>
 #include <memory>
@@ -46,6 +47,26 @@ bool CheckSize(const std::string& name, int w, int h, std::string* error) {
   return true;
 }
 
+uint32_t BigEndian32(const unsigned char* p) {
+  return uint32_t(p[0]) << 24 | uint32_t(p[1]) << 16 | uint32_t(p[2]) << 8 | p[3];
+}
+
+// libpng allocates a chunk's buffer by the length the chunk declares,
+// before it reads the chunk: a tiny file that declares a 1.6 GB text chunk
+// costs 1.6 GB. So every chunk must lie inside the file before decoding.
+bool CheckPngChunks(const std::string& name, const std::string& bytes, std::string* error) {
+  const auto* data = reinterpret_cast<const unsigned char*>(bytes.data());
+  std::size_t pos = 8;  // behind the signature
+  while (pos + 12 <= bytes.size()) {
+    const uint32_t length = BigEndian32(data + pos);
+    if (length > bytes.size() - pos - 12) break;
+    if (std::memcmp(data + pos + 4, "IEND", 4) == 0) return true;
+    pos += 12 + std::size_t(length);
+  }
+  *error = name + ": damaged or truncated PNG (a chunk runs past the end of the file)";
+  return false;
+}
+
 }  // namespace
 
 bool DecodeImagePages(const std::string& name, const std::string& bytes,
@@ -79,6 +100,7 @@ bool DecodeImagePages(const std::string& name, const std::string& bytes,
       pages->push_back(std::move(pix));
     }
   }
+  if (format == IFF_PNG && !CheckPngChunks(name, bytes, error)) return false;
   l_int32 fmt = 0, w = 0, h = 0, bps = 0, spp = 0, cmap = 0;
   if (pixReadHeaderMem(data, size, &fmt, &w, &h, &bps, &spp, &cmap)) {
     *error = name + ": unreadable image header";
