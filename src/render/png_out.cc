@@ -3,7 +3,7 @@
 #include <cstdio>
 #include <memory>
 
-#include "render/atomic_file.h"
+#include "files/atomic_file.h"
 
 namespace glyfrule {
 
@@ -34,8 +34,8 @@ bool WritePagePng(PIX* page, const std::string& path, bool mono, std::string* er
     return false;
   }
   std::unique_ptr<l_uint8, decltype(&lept_free)> owned(data, &lept_free);
-  return WriteFileAtomically(
-      path, [&](FILE* f) { return std::fwrite(data, 1, size, f) == size; }, error);
+  return WriteFileAtomically(path, std::string_view(reinterpret_cast<const char*>(data), size),
+                             error);
 }
 
 }  // namespace glyfrule

@@ -5,7 +5,7 @@
 #include <cstdio>
 #include <nlohmann/json.hpp>
 
-#include "render/atomic_file.h"
+#include "files/atomic_file.h"
 
 namespace glyfrule {
 namespace {
@@ -50,9 +50,7 @@ bool WantsJson(const std::string& path) {
 
 bool WriteWidths(const std::string& path, const std::vector<WidthRow>& rows, std::string* error) {
   const std::string text = FormatWidths(rows, WantsJson(path));
-  return WriteFileAtomically(
-      path, [&](FILE* f) { return std::fwrite(text.data(), 1, text.size(), f) == text.size(); },
-      error);
+  return WriteFileAtomically(path, text, error);
 }
 
 }  // namespace glyfrule

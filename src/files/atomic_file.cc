@@ -1,4 +1,4 @@
-#include "render/atomic_file.h"
+#include "files/atomic_file.h"
 
 #include <sys/stat.h>
 #include <unistd.h>
@@ -26,8 +26,7 @@ std::string BaseName(const std::string& path) {
 
 }  // namespace
 
-bool WriteFileAtomically(const std::string& path, const std::function<bool(FILE*)>& write,
-                         std::string* error) {
+bool WriteFileAtomically(const std::string& path, std::string_view bytes, std::string* error) {
   auto fail = [&](int err) {
     *error = "cannot write " + path + ": " + (err ? std::strerror(err) : "write failed");
     return false;
@@ -49,7 +48,7 @@ bool WriteFileAtomically(const std::string& path, const std::function<bool(FILE*
     return fail(err);
   }
   errno = 0;
-  bool ok = write(file.get());
+  bool ok = std::fwrite(bytes.data(), 1, bytes.size(), file.get()) == bytes.size();
   int err = errno;
   if (ok && std::fflush(file.get()) != 0) ok = false, err = errno;
   if (ok && std::ferror(file.get())) ok = false;
