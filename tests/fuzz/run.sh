@@ -1,19 +1,22 @@
 #!/usr/bin/env bash
 # Builds the libFuzzer targets with clang and runs each for a while on its
-# seed corpus. Usage: run.sh BUILD_DIR SECONDS_PER_TARGET
+# seed corpus. Usage: run.sh BUILD_DIR SECONDS_PER_TARGET [TARGET...]
 #   A longer run:  bash tests/fuzz/run.sh build-fuzz 1800
+#   One target:    bash tests/fuzz/run.sh build-fuzz 600 fuzz_read
 # A crash leaves its input in BUILD_DIR/findings/ and fails the run.
 set -euo pipefail
 src="$(cd "$(dirname "$0")/../.." && pwd)"
 build="$1"
 seconds="${2:-15}"
+shift 2 || true
 
 # The libraries get the fuzzer's coverage hooks and ASan and UBSan, so the
 # fuzzer sees into them and a fault inside them is caught.
 CC=clang CXX=clang++ cmake -S "$src" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo \
   -DCMAKE_CXX_FLAGS=-fsanitize=fuzzer-no-link \
   -DGLYFRULE_FUZZ=ON -DGLYFRULE_SANITIZE=ON -DGLYFRULE_TESTS=ON -DGLYFRULE_BENCH=OFF >/dev/null
-targets=$(ninja -C "$build" -t targets all | sed -n 's/^\(fuzz_[a-z_]*\): .*/\1/p' | sort -u)
+targets="$*"
+[ -n "$targets" ] || targets=$(ninja -C "$build" -t targets all | sed -n 's/^\(fuzz_[a-z_]*\): .*/\1/p' | sort -u)
 ninja -C "$build" $targets >/dev/null
 
 mkdir -p "$build/findings"
