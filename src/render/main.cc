@@ -64,6 +64,7 @@ int Run(int argc, char** argv) {
   PrinterSetup printer;
   printer.page = device.page;
   printer.fractionalAdvance = options.fractionalAdvance;
+  printer.maxPages = options.maxPages;
   const PrinterReport report = RunPrinter(stream, printer, raster);
 
   if (!options.widths.empty()) {
@@ -77,6 +78,9 @@ int Run(int argc, char** argv) {
       Note("skipped " + name + " x" + std::to_string(count));
     Note(std::to_string(report.pages) + (report.pages == 1 ? " page" : " pages"));
   }
+  if (report.stoppedAtPageLimit)
+    Fatal("the stream holds more than " + std::to_string(options.maxPages) +
+          " pages; stopped there (see --max-pages)");
   return kRenderOk;
 }
 

@@ -45,6 +45,10 @@ void EnsureFont(Run& run, int slot) {
 // marked one for a reset and the end of the stream.
 void EndPage(Run& run, bool always) {
   if (!always && !run.s.marked) return;
+  if (run.setup.maxPages > 0 && run.report.pages >= run.setup.maxPages) {
+    run.report.stoppedAtPageLimit = true;
+    return;
+  }
   run.device.EndPage();
   ++run.report.pages;
   run.s.marked = false;
@@ -269,7 +273,7 @@ PrinterReport RunPrinter(std::string_view stream, const PrinterSetup& setup, Pag
   PclTokenizer t;
   t.input = stream;
   PclEvent e;
-  while (NextPclEvent(t, &e)) Event(run, e);
+  while (!run.report.stoppedAtPageLimit && NextPclEvent(t, &e)) Event(run, e);
   if (!run.measured) {
     EnsureFont(run, 0);
     run.report.measuredFont = run.s.font[0];

@@ -17,11 +17,17 @@ namespace glyfrule {
 struct PrinterSetup {
   PageGeometry page = GeometryOf(Paper::kLetter);
   bool fractionalAdvance = false;  ///< move by exact advances, not whole dots
+  /// A stream that would end more pages than this stops there; 0 sets no
+  /// limit. A run of form feeds is cheap to send and costly to render.
+  int maxPages = 0;
 };
 
 /// What a run of the printer leaves behind.
 struct PrinterReport {
   int pages = 0;
+  /// The stream wanted more than PrinterSetup::maxPages pages; the rest of
+  /// it was not run.
+  bool stoppedAtPageLimit = false;
   /// The font of the measured rows: the primary font that printed the first
   /// character while the primary font was in use; when none did, the primary
   /// font in force at the end. -1 when it could not be loaded.

@@ -17,6 +17,7 @@ enum LongOnly {
   kFractional,
   kWidths,
   kMono,
+  kMaxPages,
   kVersion,
 };
 
@@ -30,6 +31,7 @@ const option kOptions[] = {
     {"fractional-advance", no_argument, nullptr, kFractional},
     {"widths", required_argument, nullptr, kWidths},
     {"mono", no_argument, nullptr, kMono},
+    {"max-pages", required_argument, nullptr, kMaxPages},
     {"verbose", no_argument, nullptr, 'v'},
     {"help", no_argument, nullptr, 'h'},
     {"version", no_argument, nullptr, kVersion},
@@ -93,6 +95,14 @@ bool ParseRenderOptions(int argc, char** argv, RenderOptions* o, std::string* er
         o->widths = value;
         break;
       case kMono: o->mono = true; break;
+      case kMaxPages: {
+        long pages = 0;
+        if (!ParseNumber(value.c_str(), &pages) || pages > 1000000)
+          return *error = "--max-pages must be a number from 0 to 1000000, not '" + value + "'",
+                 false;
+        o->maxPages = static_cast<int>(pages);
+        break;
+      }
       case 'v': o->verbose = true; break;
       case 'h': o->help = true; break;
       case kVersion: o->version = true; break;
@@ -144,6 +154,7 @@ const char* RenderUsage() {
          "      --widths=FILE         write the measured font's widths of codes 32..126\n"
          "                            (CSV; JSON when FILE ends in .json)\n"
          "      --mono                1-bit pages (default: 8-bit grey)\n"
+         "      --max-pages=N         stop after N pages (default: 1000; 0: no limit)\n"
          "  -v, --verbose             list fonts, pages and skipped sequences on stderr\n"
          "  -h, --help                show this help and exit\n"
          "      --version             show the version and exit\n"

@@ -20,6 +20,7 @@ struct RenderOptions {
   bool fractionalAdvance = false;
   std::string widths;             ///< empty: no widths file
   bool mono = false;
+  int maxPages = 1000;            ///< 0: no limit; the sheets never pass 95
   bool verbose = false;
   bool help = false;
   bool version = false;

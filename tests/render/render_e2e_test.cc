@@ -325,6 +325,22 @@ TEST_F(RenderTest, GarbageTruncatedAndHostileStreams) {
   }
 }
 
+TEST_F(RenderTest, AFloodOfPagesStopsAtTheLimit) {
+  const std::string flood = "A" + std::string(5, '\f');
+  const Outcome o = Render({kSerif, "--mono", "--max-pages=3", "-o", Path("f")}, flood);
+  EXPECT_EQ(o.err,
+            "glyfrule-render: the stream holds more than 3 pages; stopped there (see --max-pages)\n");
+  EXPECT_EQ(o.status, 1);
+  EXPECT_EQ(Files(), (std::vector<std::string>{"f-1.png", "f-2.png", "f-3.png"}));
+  TearDown();
+  SetUp();
+  // Exactly as many pages as allowed is no fault.
+  const Outcome exact = Render({kSerif, "--mono", "--max-pages=3", "-o", Path("f")}, "A\f\fB");
+  EXPECT_EQ(exact.err, "");
+  EXPECT_EQ(exact.status, 0);
+  EXPECT_EQ(Files().size(), 3u);
+}
+
 TEST_F(RenderTest, EmptyStreamGivesNoPage) {
   const Outcome o = Render({kSerif, "-o", Path("e")}, "");
   EXPECT_EQ(o.status, 0);
@@ -354,6 +370,8 @@ TEST_F(RenderTest, Failures) {
   } cases[] = {
       {"unknown option", {"--bogus"}, "glyfrule-render: unknown option --bogus (try --help)\n", 2},
       {"bad resolution", {"--dpi=72"}, "glyfrule-render: --dpi must be 300, 600 or 1200, not '72'\n", 2},
+      {"bad page limit", {"--max-pages=-1"},
+       "glyfrule-render: --max-pages must be a number from 0 to 1000000, not '-1'\n", 2},
       {"two inputs", {"a", "b"}, "glyfrule-render: more than one input file (try --help)\n", 2},
       {"missing input", {"/nonexistent/in.pcl"},
        "glyfrule-render: cannot read /nonexistent/in.pcl: No such file or directory\n", 1},
