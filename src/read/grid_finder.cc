@@ -12,7 +12,9 @@ namespace glyfrule {
 
 namespace {
 
-constexpr int kBand = 32;  // pixel rows summed together
+constexpr int kBand = 32;     // pixel rows per band
+constexpr int kRowStep = 2;   // every other one is summed: plenty to tell rules from text
+constexpr double kSampled = double(kBand) / kRowStep;  // rows summed per full band
 
 /// A run of deskewed columns that are dark over most of the page.
 struct Column {
@@ -54,18 +56,19 @@ bool SightOnce(const InkImage& img, double shear, RulerSighting* r, std::string*
   // crosses, text only here and there.
   const int bands = (h + kBand - 1) / kBand;
   std::vector<float> sum(static_cast<size_t>(bands) * w, 0.f);
-  for (int y = 0; y < h; ++y) {
+  for (int y = 0; y < h; y += kRowStep) {
     const int shift = static_cast<int>(std::lround(r->shear * (y + 0.5 - r->midY)));
     float* out = &sum[static_cast<size_t>(y / kBand) * w];
     const int lo = std::max(0, -shift), hi = std::min(w, w - shift);
-    for (int x = lo; x < hi; ++x) out[x] += img.At(x + shift, y);
+    const l_uint32* line = img.Line(y);
+    for (int x = lo; x < hi; ++x) out[x] += img.AtInRow(line, x + shift);
   }
   // Each column's longest stretch of dark bands:
   // a rule's is its own length, whatever stands above or below it.
   std::vector<int> full(w, 0), first(w, -1), last(w, -1);
   std::vector<int> runFull(w, 0), runFirst(w, -1), runLast(w, -2);
   for (int b = 0; b < bands; ++b) {
-    const float need = 0.45f * std::min(kBand, h - b * kBand);
+    const float need = 0.45f * std::min(kBand, h - b * kBand) / kRowStep;
     const float* row = &sum[static_cast<size_t>(b) * w];
     for (int x = 0; x < w; ++x) {
       if (row[x] < need) continue;
@@ -170,7 +173,7 @@ bool SightOnce(const InkImage& img, double shear, RulerSighting* r, std::string*
       m += v, mx += v * (x + 0.5);
     }
     c.centre = m > 0 ? mx / m : (c.left + c.right + 1) / 2.0;
-    if (i > 0 && m / kBand >= 2.8 * s) heavy.push_back(c.centre);
+    if (i > 0 && m / kSampled >= 2.8 * s) heavy.push_back(c.centre);
   }
   if (heavy.empty()) {
     *error = "the grid has no unit rules";
@@ -225,7 +228,7 @@ bool SightOnce(const InkImage& img, double shear, RulerSighting* r, std::string*
     for (int d = -static_cast<int>(1 + s); d <= static_cast<int>(1 + s); ++d)
       peak = std::max(peak, colMean[static_cast<int>(x) + d]);
     const double ridge = peak - 0.5 * (colMean[static_cast<int>(x - q)] + colMean[static_cast<int>(x + q)]);
-    seen += ridge >= 0.05 * kBand;
+    seen += ridge >= 0.05 * kSampled;
   }
   if (seen >= 3) {
     r->topUnit += 5;

@@ -7,29 +7,11 @@
 
 namespace glyfrule {
 
-float InkImage::At(int x, int y) const {
-  if (x < 0 || y < 0 || x >= width || y >= height) return 0.f;
-  return ink[GET_DATA_BYTE(data_ + static_cast<size_t>(y) * wpl_, x)];
-}
-
-float InkImage::Sample(double x, double y, bool* inside) const {
-  const double fx = x - 0.5, fy = y - 0.5;
-  const int x0 = static_cast<int>(std::floor(fx)), y0 = static_cast<int>(std::floor(fy));
-  if (x0 < 0 || y0 < 0 || x0 + 1 >= width || y0 + 1 >= height) {
-    *inside = false;
-    return 0.f;
-  }
-  const float tx = static_cast<float>(fx - x0), ty = static_cast<float>(fy - y0);
-  const l_uint32* l0 = data_ + static_cast<size_t>(y0) * wpl_;
-  const l_uint32* l1 = l0 + wpl_;
-  const float a = ink[GET_DATA_BYTE(l0, x0)], b = ink[GET_DATA_BYTE(l0, x0 + 1)];
-  const float c = ink[GET_DATA_BYTE(l1, x0)], d = ink[GET_DATA_BYTE(l1, x0 + 1)];
-  return (a + (b - a) * tx) * (1 - ty) + (c + (d - c) * tx) * ty;
-}
-
 bool MakeInkImage(PIX* pix, InkImage* out, std::string* error) {
-  PixOwner grey(pixGetDepth(pix) == 32 ? pixConvertRGBToLuminance(pix)
-                                       : pixConvertTo8(pix, 0));
+  const bool alreadyGrey = pixGetDepth(pix) == 8 && !pixGetColormap(pix);
+  PixOwner grey(alreadyGrey                ? pixClone(pix)
+                : pixGetDepth(pix) == 32 ? pixConvertRGBToLuminance(pix)
+                                         : pixConvertTo8(pix, 0));
   if (grey && pixGetColormap(grey.get()))
     grey.reset(pixRemoveColormap(grey.get(), REMOVE_CMAP_TO_GRAYSCALE));
   if (!grey || pixGetDepth(grey.get()) != 8) {
@@ -45,7 +27,7 @@ bool MakeInkImage(PIX* pix, InkImage* out, std::string* error) {
   // The paper's level and its noise, from the spread above that level
   // where no ink can be: the dead zone below it keeps that noise from
   // adding up along a row.
-  NUMA* histo = pixGetGrayHistogram(grey.get(), 2);
+  NUMA* histo = pixGetGrayHistogram(grey.get(), 3);
   if (!histo) {
     *error = "cannot read the image's grey levels";
     return false;

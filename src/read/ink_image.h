@@ -3,6 +3,7 @@
 #define GLYFRULE_READ_INK_IMAGE_H_
 
 #include <array>
+#include <cmath>
 #include <string>
 
 #include "read/pix_owner.h"
@@ -19,10 +20,30 @@ struct InkImage {
   std::array<float, 256> ink{};  ///< grey level -> ink amount
 
   /// Ink at pixel (x, y); 0 outside the image.
-  float At(int x, int y) const;
+  float At(int x, int y) const {
+    if (x < 0 || y < 0 || x >= width || y >= height) return 0.f;
+    return ink[GET_DATA_BYTE(Line(y), x)];
+  }
+  /// Ink along pixel row y, x in [0, width).
+  float AtInRow(const l_uint32* line, int x) const { return ink[GET_DATA_BYTE(line, x)]; }
+  const l_uint32* Line(int y) const { return data_ + static_cast<size_t>(y) * wpl_; }
+
   /// Ink at a continuous position (pixel centres at i + 0.5), bilinear.
   /// `*inside` becomes false when the position lies off the image.
-  float Sample(double x, double y, bool* inside) const;
+  float Sample(double x, double y, bool* inside) const {
+    const double fx = x - 0.5, fy = y - 0.5;
+    const int x0 = static_cast<int>(std::floor(fx)), y0 = static_cast<int>(std::floor(fy));
+    if (x0 < 0 || y0 < 0 || x0 + 1 >= width || y0 + 1 >= height) {
+      *inside = false;
+      return 0.f;
+    }
+    const float tx = static_cast<float>(fx - x0), ty = static_cast<float>(fy - y0);
+    const l_uint32* l0 = Line(y0);
+    const l_uint32* l1 = l0 + wpl_;
+    const float a = ink[GET_DATA_BYTE(l0, x0)], b = ink[GET_DATA_BYTE(l0, x0 + 1)];
+    const float c = ink[GET_DATA_BYTE(l1, x0)], d = ink[GET_DATA_BYTE(l1, x0 + 1)];
+    return (a + (b - a) * tx) * (1 - ty) + (c + (d - c) * tx) * ty;
+  }
 
  private:
   friend bool MakeInkImage(PIX*, InkImage*, std::string*);

@@ -98,24 +98,31 @@ PeriodReading ReadPeriod(const RowProfile& p, int n, int pointDots) {
   }
   // Well above what a rule's blurred flank leaves beside its mask.
   const float floor = std::max({0.5f, std::min(1.0f, 0.3f * peak), 0.1f * peak});
-  // The row is a chain of ink runs with gaps under a copy's width; specks
-  // of noise are single columns, and dust stands apart from the chain.
-  const int gapLimit = std::max(12, static_cast<int>(1.6 * pointDots));
-  int a = -1, b = -1, runStart = -1, runLength = 0, last = -1;
+  // The row is a chain of ink runs with gaps under a copy's width (no
+  // glyph leaves most of an em blank); specks of noise
+  // are single columns, and dust stands apart from the chain or is faint.
+  const int gapLimit = std::max(12, static_cast<int>(0.9 * pointDots));
+  int a = -1, b = -1, runStart = -1, runLength = 0, last = -1, gap = 0, runGap = 0;
+  float runPeak = 0;
   for (int i = 0; i <= size; ++i) {
-    const bool inked = i < size && p.valid[i] && p.ink[i] > floor;
-    if (i < size && !p.valid[i]) continue;
-    if (inked) {
-      if (runLength++ == 0) runStart = i;
+    if (i < size && !p.valid[i]) continue;  // rules neither join nor part runs
+    if (i < size && p.ink[i] > floor) {
+      if (runLength++ == 0) runPeak = 0, runGap = gap, runStart = i;
+      runPeak = std::max(runPeak, p.ink[i]);
       last = i;
       continue;
     }
-    if (runLength >= 2) {
+    const bool speck = runLength <= 2 && runPeak < 0.25f * peak;
+    if (runLength >= 2 && !speck) {
       if (a < 0) a = runStart, b = last;
-      else if (runStart - b <= gapLimit) b = last;
+      else if (runGap <= gapLimit) b = last;
       else break;
+      gap = 0;
+    } else {
+      gap += runLength;
     }
     runLength = 0;
+    if (a >= 0) ++gap;
   }
   if (a < 0) {
     out.reason = "the row is blank";

@@ -20,12 +20,12 @@ std::string Format(const char* fmt, double a, double b = 0, double c = 0) {
   return buf;
 }
 
-/// Ink along y over the whole width of the grid, every other dot column:
+/// Ink along y over the whole width of the grid, every fourth dot column:
 /// the rows show as humps, the lines between them as valleys.
 std::vector<double> InkDownThePage(const InkImage& img, const DotFrame& f, int height) {
   std::vector<double> v(height, 0.0);
   for (int Y = 0; Y < height; ++Y)
-    for (int X = 3; X < 2400; X += 2) {
+    for (int X = 3; X < 2400; X += 4) {
       double px, py;
       f.ToPixel(X + 0.5, Y + 0.5, &px, &py);
       bool inside = true;
@@ -180,7 +180,16 @@ bool ReadSheet(const std::vector<const InkImage*>& images, const JobSettings& se
       const RowProfile& p = rows.rows[k - 1];
       if (c.code != kFirstCode) {
         if (getenv("GR_DEBUG")) fprintf(stderr, "code %d\n", c.code);
-        const PeriodReading pr = ReadPeriod(p, R, m.pointDots);
+        PeriodReading pr = ReadPeriod(p, R, m.pointDots);
+        // The line between two rows of big glyphs can cut off a lone "_"
+        // or "`": read such a row again in the plain band of its size.
+        for (int retry = 0; retry < 2 && !pr.ok; ++retry) {
+          BandSpec plain = bands[k - 1];
+          if (retry == 0) plain.yBottom = std::max(plain.yBottom, c.rowY + static_cast<int>(0.32 * m.pointDots));
+          else plain.yTop = std::min(plain.yTop, c.rowY - static_cast<int>(0.8 * m.pointDots));
+          const PeriodReading again = ReadPeriod(SampleBand(img, page.frame, m, plain, &residue), R, m.pointDots);
+          if (again.ok) pr = again;
+        }
         c.ok = pr.ok;
         c.reason = pr.reason;
         c.estimate = pr.period;
