@@ -185,6 +185,11 @@ PeriodReading ReadPeriod(const RowProfile& p, int n, int pointDots) {
     }
     const double l = score(q - fine), r = score(q + fine), den = l - 2 * final + r;
     if (den < 0) q += std::clamp(0.5 * (l - r) / den, -0.5, 0.5) * fine;
+    // Printers that move by fractions round each copy's place: the
+    // longest lag alone is the least affected, when rules leave it seen.
+    double last = 0;
+    const double longest = BestLag(p, (n - 1) * q, 1.0, from, to, &last) / (n - 1);
+    if (last >= 0.9 * final) q = longest;
   } else {
     double error = step / 2;
     for (int k = k0;; k = std::min(n - 1, 2 * k)) {
