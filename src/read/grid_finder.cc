@@ -3,8 +3,6 @@
 #include <algorithm>
 #include <cmath>
 #include <vector>
-#include <cstdio>
-#include <cstdlib>
 
 #include "setup/grid_layout.h"
 
@@ -90,7 +88,6 @@ bool SightOnce(const InkImage& img, double shear, RulerSighting* r, std::string*
     }
     cols.push_back({x, x, first[x], last[x], 0});
   }
-  if (getenv("GR_DEBUG")) for (auto& c : cols) if (c.left < 200) fprintf(stderr, "cand [%d,%d] %d-%d\n", c.left, c.right, c.firstBand, c.lastBand);
   // The grid's rules share their length and, along the skewed top line,
   // their top; a scanner's dark border or a stray line does not.
   const double drift = 2 + std::abs(shear) * w / kBand;
@@ -180,10 +177,6 @@ bool SightOnce(const InkImage& img, double shear, RulerSighting* r, std::string*
     return false;
   }
   r->edgeX = grid[0].centre;
-  if (getenv("GR_DEBUG")) {
-    fprintf(stderr, "shear %g s %g top %g bottom %g cols %zu grid %zu\n", r->shear, s, r->topY, r->bottomY, cols.size(), grid.size());
-    for (auto& c : grid) fprintf(stderr, "  [%d,%d] %d-%d c=%.2f\n", c.left, c.right, c.firstBand, c.lastBand, c.centre);
-  }
   // Heavy rules stand every five units: their spacing, over the whole
   // ruler, gives the unit.
   // Tens and fives differ in width (and in what blurs into them), so the
@@ -215,7 +208,6 @@ bool SightOnce(const InkImage& img, double shear, RulerSighting* r, std::string*
     return false;
   }
   r->firstUnit = u1;
-  if (getenv("GR_DEBUG")) fprintf(stderr, "u1 %d step %g heavy %zu h0 %g edge %g\n", u1, step, heavy.size(), heavy[0], r->edgeX);
   r->topUnit = u1 + 5 * index.back();
   // Light rules beyond the last heavy one mean its successor, the top
   // rule, fell off the printable area.
@@ -256,43 +248,48 @@ bool FitDotFrame(const InkImage& img, const RulerSighting& r, int rowLength, Dot
   };
   auto widthDots = [&](int u) { return u == 0 ? double(kLeftEdgeWidth) : UnitRuleWidth(u); };
   // x: the centre of every rule, line by line down the page.
-  std::vector<PlaneSample> xs;
   const double margin = 2.0 * kBand;
   auto gapDots = [&](int a, int b) {  // white dots between rules a < b
     if (a < 0 || b > r.topUnit) return 1e9;
     return (b == 0 ? 0.0 : b * double(rowLength)) - (a == 0 ? 0.0 : a * double(rowLength)) -
            widthDots(a);
   };
-  for (int u : units) {
-    // A rule whose neighbours blur into it has no clean centre.
-    const int before = u == 0 ? -1 : (u == r.firstUnit ? 0 : u - 1);
-    const double gap = std::min(gapDots(before, u),
-                                u < r.topUnit ? gapDots(u, u == 0 ? r.firstUnit : u + 1) : 1e9);
-    if (gap < 3) continue;
-    const double deskewed = r.edgeX + (centreDots(u) - 1.0) * sx;
-    const double half = std::min((widthDots(u) / 2 + 2) * sx + 1, (widthDots(u) + gap) / 2 * sx);
-    const double tilt = r.shear * (deskewed - r.edgeX);  // the top line is square to the rules
-    for (double py = r.topY - tilt + margin; py < r.bottomY - tilt - margin; py += 3) {
-      const double x = deskewed + r.shear * (py + 0.5 - r.midY);
-      const int i0 = static_cast<int>(std::floor(x - half)), i1 = static_cast<int>(std::ceil(x + half));
-      if (i0 < 0 || i1 >= img.width) break;
-      const int y = static_cast<int>(py);
-      const float e0 = img.At(i0, y), e1 = img.At(i1, y);
-      if (e0 > 0.3f || e1 > 0.3f) continue;  // a glyph touches the rule here
-      const float base = std::min(e0, e1);
-      double m = 0, mx = 0;
-      for (int i = i0; i <= i1; ++i) {
-        const double v = std::max(0.f, img.At(i, y) - base);
-        m += v, mx += v * (i + 0.5);
-      }
-      if (m < 0.4 * widthDots(u) * sx) continue;
-      xs.push_back({mx / m, y + 0.5, centreDots(u)});
-    }
-  }
   double a[3], b[3];
-  if (xs.size() < 20 || !FitPlane(xs, 0.25, a) || !(std::abs(a[1]) > 0)) {
-    *error = "cannot measure the grid's rules";
-    return false;
+  // x: the centre of every rule with room beside it, line by line down the
+  // page; measured twice, the second time in windows the first fit placed.
+  for (int pass = 0; pass < 2; ++pass) {
+    std::vector<PlaneSample> xs;
+    for (int u : units) {
+      // A rule whose neighbours blur into it has no clean centre.
+      const int before = u == 0 ? -1 : (u == r.firstUnit ? 0 : u - 1);
+      const double gap = std::min(gapDots(before, u),
+                                  u < r.topUnit ? gapDots(u, u == 0 ? r.firstUnit : u + 1) : 1e9);
+      if (gap < 3) continue;
+      const double deskewed = r.edgeX + (centreDots(u) - 1.0) * sx;
+      const double half = std::min((widthDots(u) / 2 + 2) * sx + 1, (widthDots(u) + gap) / 2 * sx);
+      const double tilt = r.shear * (deskewed - r.edgeX);  // the top line is square to the rules
+      for (double py = r.topY - tilt + margin; py < r.bottomY - tilt - margin; py += 3) {
+        const double x = pass == 0 ? deskewed + r.shear * (py + 0.5 - r.midY)
+                                   : (centreDots(u) - a[0] - a[2] * (py + 0.5)) / a[1];
+        const int i0 = static_cast<int>(std::lround(x - half)), i1 = static_cast<int>(std::lround(x + half));
+        if (i0 < 0 || i1 >= img.width) break;
+        const int y = static_cast<int>(py);
+        const float e0 = img.At(i0, y), e1 = img.At(i1, y);
+        if (e0 > 0.3f || e1 > 0.3f) continue;  // a glyph touches the rule here
+        const float base = std::min(e0, e1);
+        double m = 0, mx = 0;
+        for (int i = i0; i <= i1; ++i) {
+          const double v = std::max(0.f, img.At(i, y) - base);
+          m += v, mx += v * (i + 0.5);
+        }
+        if (m < 0.4 * widthDots(u) * sx) continue;
+        xs.push_back({mx / m, y + 0.5, centreDots(u)});
+      }
+    }
+    if (xs.size() < 20 || !FitPlane(xs, 0.25, a) || !(std::abs(a[1]) > 0)) {
+      *error = "cannot measure the grid's rules";
+      return false;
+    }
   }
   // y: the rules' bottom ends (2900) and the left edge's top end (0).
   std::vector<PlaneSample> ys;
@@ -314,7 +311,6 @@ bool FitDotFrame(const InkImage& img, const RulerSighting& r, int rowLength, Dot
       std::vector<double> inner;
       for (int k = 0; k < reach / 2; ++k) inner.push_back(along(X, from - dir * k + 0.5));
       const double plateau = Median(inner);
-      if (getenv("GR_DEBUG") && u == 0) fprintf(stderr, "edge end %d plateau %g from %g\n", end, plateau, from);
       if (plateau < 0.3) continue;
       const double halfLevel = plateau / 2;
       double prev = along(X, from + 0.5);
@@ -337,27 +333,12 @@ bool FitDotFrame(const InkImage& img, const RulerSighting& r, int rowLength, Dot
       }
     }
   }
-  if (getenv("GR_DEBUG")) {
-    for (size_t i = 0; i < xs.size(); i += xs.size() / 40) fprintf(stderr, "  x %g %g v %g pred %g\n", xs[i].px, xs[i].py, xs[i].v, a[0] + a[1] * xs[i].px + a[2] * xs[i].py);
-    fprintf(stderr, "xs %zu a %g %g %g ys %zu\n", xs.size(), a[0], a[1], a[2], ys.size());
-    for (auto& p : ys) fprintf(stderr, "  y %g %g -> %g\n", p.px, p.py, p.v);
-  }
   bool haveTop = false;
-  if (getenv("GR_DEBUG")) {
-    fprintf(stderr, "a %.5f %.6f %.6f\n", a[0], a[1], a[2]);
-    double bins[8][2] = {};
-    for (auto& q : xs) { int bi = std::clamp(int(q.py / img.height * 8), 0, 7); double res = q.v - (a[0] + a[1]*q.px + a[2]*q.py); if (std::abs(res) < 1) bins[bi][0] += res, bins[bi][1] += 1; }
-    for (int bi = 0; bi < 8; ++bi) fprintf(stderr, " res[%d] %.3f (%g)\n", bi, bins[bi][0] / std::max(1.0, bins[bi][1]), bins[bi][1]);
-    double cb[8][2] = {};
-    for (auto& q : xs) { int bi = std::clamp(int(q.px / img.width * 8), 0, 7); double res = q.v - (a[0] + a[1]*q.px + a[2]*q.py); if (std::abs(res) < 1) cb[bi][0] += res, cb[bi][1] += 1; }
-    for (int bi = 0; bi < 8; ++bi) fprintf(stderr, " xres[%d] %.3f (%g)\n", bi, cb[bi][0] / std::max(1.0, cb[bi][1]), cb[bi][1]);
-  }
   for (const PlaneSample& p : ys) haveTop |= p.v == 0;
   if (!haveTop || ys.size() < 3 || !FitPlane(ys, 0.5, b) || !InvertToFrame(a, b, frame)) {
     *error = "cannot find the ends of the grid's rules";
     return false;
   }
-  if (getenv("GR_DEBUG")) fprintf(stderr, "frame o %.3f %.3f x %.5f %.5f y %.5f %.5f\n", frame->ox, frame->oy, frame->xx, frame->xy, frame->yx, frame->yy);
   return true;
 }
 

@@ -2,8 +2,6 @@
 
 #include <algorithm>
 #include <cmath>
-#include <cstdio>
-#include <cstdlib>
 
 namespace glyfrule {
 
@@ -55,7 +53,6 @@ bool MakeInkImage(PIX* pix, InkImage* out, std::string* error) {
   const double solid = fgval + 0.1 * (bgval - fgval);
   for (int v = 0; v < 256; ++v)
     out->ink[v] = static_cast<float>(std::clamp((paper - v) / (paper - solid), 0.0, 1.0));
-  if (getenv("GR_DEBUG")) fprintf(stderr, "levels thresh %d fg %d mode %d spread %g paper %g solid %g\n", thresh, fgval, mode, spread, paper, solid);
   out->threshold = thresh;
   out->width = static_cast<int>(pixGetWidth(grey.get()));
   out->height = static_cast<int>(pixGetHeight(grey.get()));

@@ -2,8 +2,6 @@
 
 #include <algorithm>
 #include <cmath>
-#include <cstdio>
-#include <cstdlib>
 
 namespace glyfrule {
 
@@ -128,11 +126,6 @@ PeriodReading ReadPeriod(const RowProfile& p, int n, int pointDots) {
     out.reason = "the row is blank";
     return out;
   }
-  if (getenv("GR_DEBUG")) {
-    fprintf(stderr, "peak %.2f floor %.2f a %d b %d\n", peak, floor, (int)p.X(a), (int)p.X(b));
-    if (getenv("GR_PROFILE")) for (int i = 0; i < size; ++i) fprintf(stderr, "%d:%s%.1f ", (int)p.X(i), p.valid[i]?"":"x", p.ink[i]);
-    fprintf(stderr, "\n");
-  }
   out.inkStart = p.X(a);
   out.inkEnd = p.X(b + 1);
   const double extent = out.inkEnd - out.inkStart;
@@ -146,10 +139,6 @@ PeriodReading ReadPeriod(const RowProfile& p, int n, int pointDots) {
   // Many: the small multiples pick the peak and ever longer lags, up to
   // first copy against last, fix it.
   const bool pooled = n <= 12;
-  if (getenv("GR_LAGS")) {
-    const double q0 = (extent) / (n - 0.5);
-    for (int k = 1; k < n; k += 4) fprintf(stderr, "k %d C %.3f\n", k, Correlate(p, p, k * std::round(q0), from, to, 8));
-  }
   const int k0 = std::min(n - 1, 8);
   const double step = 0.5 / k0;
   auto score = [&](double q) {
@@ -230,7 +219,6 @@ bool LocateTemplate(const RowProfile& tmpl, const RowProfile& row, double* shift
   }
   *shift = best;
   *score = bestScore;
-  if (getenv("GR_DEBUG")) fprintf(stderr, "template nt %d best %g score %g\n", nt, best, bestScore);
   return true;
 }
 

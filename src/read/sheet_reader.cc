@@ -4,7 +4,6 @@
 #include <cmath>
 #include <cstdio>
 #include <map>
-#include <cstdlib>
 
 #include "read/period.h"
 #include "read/row_sampler.h"
@@ -149,13 +148,6 @@ bool ReadSheet(const std::vector<const InkImage*>& images, const JobSettings& se
                    xTo};
     RowProfile residue = SampleBand(img, page.frame, m, clean, nullptr);
     for (float& v : residue.ink) v /= (clean.yBottom - clean.yTop);
-    if (getenv("GR_YPROF")) {
-      for (int Y = 880; Y < 1040; Y += 2) {
-        double sum = 0; bool in = true;
-        for (int X = 700; X < 1200; ++X) { double px, py; page.frame.ToPixel(X + 0.5, Y + 0.5, &px, &py); sum += img.Sample(px, py, &in); }
-        fprintf(stderr, "Y %d ink %.1f\n", Y, sum);
-      }
-    }
     PageRows rows;
     const int slots = kRuleHeight / m.lineHeight - 1;
     const std::vector<double> down = InkDownThePage(img, page.frame, kRuleHeight + 60);
@@ -179,7 +171,6 @@ bool ReadSheet(const std::vector<const InkImage*>& images, const JobSettings& se
       c.rowY = RowY(m, k);
       const RowProfile& p = rows.rows[k - 1];
       if (c.code != kFirstCode) {
-        if (getenv("GR_DEBUG")) fprintf(stderr, "code %d\n", c.code);
         PeriodReading pr = ReadPeriod(p, R, m.pointDots);
         // The line between two rows of big glyphs can cut off a lone "_"
         // or "`": read such a row again in the plain band of its size.
@@ -220,7 +211,6 @@ bool ReadSheet(const std::vector<const InkImage*>& images, const JobSettings& se
       tmpl.ink.push_back(marks.ink[j]);
       tmpl.valid.push_back(marks.valid[j]);
     }
-    if (getenv("GR_DEBUG")) { const RowProfile& sp = profiles[kFirstCode]; for (size_t i = 0; i < sp.ink.size(); ++i) if (sp.ink[i] > 0.5) fprintf(stderr, "%d:%.1f ", (int)sp.X(i), sp.ink[i]); fprintf(stderr, "\n"); }
     double shift = 0, score = 0;
     if (InkOf(profiles[kFirstCode]) <= 0 || !LocateTemplate(tmpl, profiles[kFirstCode], &shift, &score) ||
         score < 0.5) {
