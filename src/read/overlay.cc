@@ -1,28 +1,14 @@
 #include "read/overlay.h"
 
-#include <fcntl.h>
-#include <sys/stat.h>
-#include <unistd.h>
-
-#include <cerrno>
 #include <cmath>
 #include <cstdio>
-#include <cstring>
 
+#include "files/atomic_file.h"
 #include "setup/grid_layout.h"
 
 namespace glyfrule {
 
 namespace {
-
-struct TempFile {  // removes the temporary file unless it was renamed
-  std::string name;
-  int fd = -1;
-  ~TempFile() {
-    if (fd >= 0) close(fd);
-    if (!name.empty()) unlink(name.c_str());
-  }
-};
 
 void Line(PIX* pix, const DotFrame& f, double X0, double Y0, double X1, double Y1, int width,
           l_uint8 r, l_uint8 g, l_uint8 b) {
@@ -34,37 +20,6 @@ void Line(PIX* pix, const DotFrame& f, double X0, double Y0, double X1, double Y
 }
 
 }  // namespace
-
-bool WriteFileAtomically(const std::string& path, const void* bytes, size_t size,
-                         std::string* error) {
-  TempFile tmp;
-  std::string pattern = path + ".XXXXXX";
-  tmp.fd = mkstemp(pattern.data());
-  if (tmp.fd < 0) {
-    *error = path + ": " + std::strerror(errno);
-    return false;
-  }
-  tmp.name = pattern;
-  const char* p = static_cast<const char*>(bytes);
-  for (size_t done = 0; done < size;) {
-    const ssize_t n = write(tmp.fd, p + done, size - done);
-    if (n < 0 && errno == EINTR) continue;
-    if (n <= 0) {
-      *error = path + ": " + std::strerror(n < 0 ? errno : ENOSPC);
-      return false;
-    }
-    done += static_cast<size_t>(n);
-  }
-  fchmod(tmp.fd, 0644);
-  const int fd = tmp.fd;
-  tmp.fd = -1;
-  if (close(fd) != 0 || rename(tmp.name.c_str(), path.c_str()) != 0) {
-    *error = path + ": " + std::strerror(errno);
-    return false;
-  }
-  tmp.name.clear();
-  return true;
-}
 
 bool WriteOverlay(const InkImage& img, const PageFinding& page, const GridMetrics& m,
                   const std::vector<CharacterReading>& rows, const std::string& path,
@@ -106,7 +61,7 @@ bool WriteOverlay(const InkImage& img, const PageFinding& page, const GridMetric
     return false;
   }
   LeptBytes owner(data);
-  return WriteFileAtomically(path, data, size, error);
+  return WriteFileAtomically(path, std::string_view(reinterpret_cast<char*>(data), size), error);
 }
 
 }  // namespace glyfrule

@@ -15,16 +15,10 @@ namespace glyfrule {
 /// x = 0 edge (green), and for each row of `page` its end and its reading
 /// (red; magenta with "?" where the row was not read). The file is
 /// written under a temporary name in the same folder and renamed into
-/// place. Fails with `*error` = "<path>: <reason>".
+/// place. Fails with `*error` saying which file and why.
 bool WriteOverlay(const InkImage& img, const PageFinding& page, const GridMetrics& metrics,
                   const std::vector<CharacterReading>& rows, const std::string& path,
                   std::string* error);
-
-/// Writes `bytes` to `path` through a temporary file in the same folder
-/// and a rename, so that `path` never holds half a file. Fails with
-/// `*error` = "<path>: <reason>".
-bool WriteFileAtomically(const std::string& path, const void* bytes, size_t size,
-                         std::string* error);
 
 }  // namespace glyfrule
 

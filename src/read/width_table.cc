@@ -12,9 +12,11 @@ std::string Fixed(double v, int decimals) {
   return buf;
 }
 
+/// The character as the renderer's widths file writes it: quoted when
+/// it is a blank, a comma or a quote.
 std::string CsvChar(char c) {
   if (c == '"') return "\"\"\"\"";
-  if (c == ',') return "\",\"";
+  if (c == ',' || c == ' ') return std::string("\"") + c + "\"";
   return std::string(1, c);
 }
 
