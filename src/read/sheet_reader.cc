@@ -124,7 +124,7 @@ bool ReadSheet(const std::vector<const InkImage*>& images, const JobSettings& se
     const RulerSighting& r = page.ruler;
     if (r.pixelsPerDotY < 0.9) {
       *error = where + Format("scanned at about %.0f dpi; reading needs 300 dpi or more",
-                              300 * r.pixelsPerDotY);
+                              25.0 * std::lround(12 * r.pixelsPerDotY));
       return false;
     }
     if (r.topUnit != m.rulerTop || r.firstUnit != FirstUnit(m)) {
@@ -132,13 +132,18 @@ bool ReadSheet(const std::vector<const InkImage*>& images, const JobSettings& se
                JobName(settings) + " prints " + std::to_string(m.rulerTop);
       return false;
     }
-    if (std::abs(r.unitDots() - R) > 0.04 * R + 0.5) {
-      *error = where + Format("the ruler's units are %.0f dots apart; ", r.unitDots()) +
-               JobName(settings) + " prints " + std::to_string(R);
-      return false;
-    }
     if (!FitDotFrame(img, r, R, &page.frame, &why)) {
       *error = where + why;
+      return false;
+    }
+    // The fit takes the options' unit for granted; the rules' 2900-dot
+    // height says whether the page agrees (scanners keep both axes within
+    // a fraction of a per cent).
+    const double unit = R * std::hypot(page.frame.xx, page.frame.xy) /
+                        std::hypot(page.frame.yx, page.frame.yy);
+    if (std::abs(unit - R) > 0.01 * R + 0.1) {
+      *error = where + Format("the ruler's units are %.0f dots apart; ", unit) +
+               JobName(settings) + " prints " + std::to_string(R);
       return false;
     }
     const int xTo = std::min(2400 + 2 * m.pointDots, 2400 + 200);

@@ -69,5 +69,55 @@ INSTANTIATE_TEST_SUITE_P(
                     ScanCase{12, 2, {-2.0, 0.985, 1, 8, 75}}, ScanCase{24, 1, {0.7, 1.02, 1, 4, 0}},
                     ScanCase{48, 1, {-1.2, 0.99, 1, 6, 75}}));
 
+/// The 12-point job's three pages, clean.
+std::vector<PixOwner> Pages(const Job& job) {
+  std::vector<PixOwner> pages;
+  for (const PageRange& p : job.pages) pages.push_back(test::DrawSheet(job.metrics, p, 1, job.widths));
+  return pages;
+}
+
+TEST(ReadSheetTest, RefusesPagesThatDoNotFitTheJob) {
+  const Job twelve = MakeJob(12);
+  std::vector<PixOwner> pages = Pages(twelve);
+  SheetReading reading;
+  // Pages missing, out of order, repeated: the row counts tell.
+  EXPECT_EQ(Read(twelve, {pages[0].get(), pages[1].get()}, &reading), "2 pages given; -P=12 prints 3");
+  EXPECT_EQ(Read(twelve, {pages[0].get(), pages[2].get(), pages[1].get()}, &reading),
+            "page 2: 11 character rows; page 2 of -P=12 holds 42 (pages missing, repeated or out of "
+            "order?)");
+  EXPECT_EQ(Read(twelve, {pages[2].get(), pages[2].get(), pages[2].get()}, &reading),
+            "page 1: 11 character rows; page 1 of -P=12 holds 42 (pages missing, repeated or out of "
+            "order?)");
+  // A sheet printed at 12 points read with the default options.
+  const Job ten = MakeJob(10, true);
+  EXPECT_EQ(Read(ten, {pages[0].get()}, &reading), "page 1: the ruler has 60 units; -P=10 prints 50");
+  // The same ruler, other units: -C=40 prints 60 units of 40 dots.
+  Job forty = MakeJob(12, true);
+  forty.settings.rowLength = 40;
+  forty.metrics = DeriveMetrics(forty.settings);
+  EXPECT_EQ(Read(forty, {pages[0].get()}, &reading),
+            "page 1: the ruler's units are 38 dots apart; -C=40 prints 40");
+}
+
+TEST(ReadSheetTest, RefusesAPageWithoutAGrid) {
+  const Job job = MakeJob(10, true);
+  PixOwner blank(pixCreate(2550, 3300, 8));
+  pixSetAll(blank.get());
+  SheetReading reading;
+  EXPECT_EQ(Read(job, {blank.get()}, &reading), "page 1: no ruler grid found");
+  PixOwner text(pixCopy(nullptr, blank.get()));
+  pixRasterop(text.get(), 200, 300, 1500, 40, PIX_CLR, nullptr, 0, 0);  // a line of "text"
+  EXPECT_EQ(Read(job, {text.get()}, &reading), "page 1: no ruler grid found");
+}
+
+TEST(ReadSheetTest, ReadsAScanBelowThreeHundredDpiAsTooCoarse) {
+  const Job job = MakeJob(10, true);
+  PixOwner sheet = test::DrawSheet(job.metrics, job.pages[0], 1, job.widths);
+  PixOwner coarse(pixScale(sheet.get(), 0.5f, 0.5f));
+  SheetReading reading;
+  const std::string error = Read(job, {coarse.get()}, &reading);
+  EXPECT_EQ(error, "page 1: scanned at about 150 dpi; reading needs 300 dpi or more");
+}
+
 }  // namespace
 }  // namespace glyfrule
