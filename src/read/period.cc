@@ -90,7 +90,9 @@ PeriodReading ReadPeriod(const RowProfile& p, int n, int pointDots) {
   float peak = 0;
   for (int i = 0; i < size; ++i)
     if (p.valid[i]) peak = std::max(peak, p.ink[i]);
-  if (peak < 0.8f) {
+  // Even the thinnest stroke of a glyph outweighs what rules and noise
+  // leave in a column.
+  if (peak < std::max(0.6, 0.03 * pointDots)) {
     out.reason = "the row is blank";
     return out;
   }
@@ -102,22 +104,36 @@ PeriodReading ReadPeriod(const RowProfile& p, int n, int pointDots) {
   const int gapLimit = std::max(12, static_cast<int>(0.9 * pointDots));
   int a = -1, b = -1, runStart = -1, runLength = 0, last = -1, gap = 0, runGap = 0;
   float runPeak = 0;
+  bool afterRule = false, cut = false;  // a rule may hide most of a copy
+  int hidden = 0;
   for (int i = 0; i <= size; ++i) {
-    if (i < size && !p.valid[i]) continue;  // rules neither join nor part runs
-    if (i < size && p.ink[i] > floor) {
-      if (runLength++ == 0) runPeak = 0, runGap = gap, runStart = i;
-      runPeak = std::max(runPeak, p.ink[i]);
-      last = i;
+    if (i < size && !p.valid[i]) {  // rules neither join nor part runs
+      afterRule = true;
+      cut |= runLength > 0;
+      // A heavy rule may hide a whole narrow copy: the gap starts afresh.
+      if (++hidden >= 3 && runLength == 0) gap = 0;
       continue;
     }
-    const bool speck = runLength <= 2 && runPeak < 0.25f * peak;
-    if (runLength >= 2 && !speck) {
+    hidden = 0;
+    if (i < size && p.ink[i] > floor) {
+      if (runLength++ == 0) runPeak = 0, runGap = gap, runStart = i, cut = afterRule;
+      runPeak = std::max(runPeak, p.ink[i]);
+      last = i;
+      afterRule = false;
+      continue;
+    }
+    afterRule = false;
+    // Past a gap only ink as dark as the glyph's own carries the row on.
+    // A copy cut by a rule may show only its edges; a rule's own blurred
+    // flank shows as a faint run beside it.
+    const bool speck = runLength == 0 ||
+                       (cut ? runPeak < 3 * floor
+                            : runLength < 2 || (a >= 0 && runStart - b > 4 && runPeak < 0.5f * peak));
+    if (!speck) {
       if (a < 0) a = runStart, b = last;
       else if (runGap <= gapLimit) b = last;
       else break;
       gap = 0;
-    } else {
-      gap += runLength;
     }
     runLength = 0;
     if (a >= 0) ++gap;
@@ -160,7 +176,10 @@ PeriodReading ReadPeriod(const RowProfile& p, int n, int pointDots) {
   if (bestScore - worstScore < 0.02) {
     // Copies that run together show no period: only the ends tell, and
     // they say where the row ends.
+    int strong = b;  // where the bar itself ends, not the blur beside the rules
+    while (strong > a && !(p.valid[strong] && p.ink[strong] >= 0.5f * peak)) --strong;
     out.ok = true;
+    out.inkEnd = p.X(strong + 1);
     out.period = out.inkEnd / n;
     out.confidence = 0.5;
     return out;

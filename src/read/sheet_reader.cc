@@ -181,7 +181,7 @@ bool ReadSheet(const std::vector<const InkImage*>& images, const JobSettings& se
         // or "`": read such a row again in the plain band of its size.
         for (int retry = 0; retry < 2 && !pr.ok; ++retry) {
           BandSpec plain = bands[k - 1];
-          if (retry == 0) plain.yBottom = std::max(plain.yBottom, c.rowY + static_cast<int>(0.32 * m.pointDots));
+          if (retry == 0) plain.yBottom = std::max(plain.yBottom, c.rowY + static_cast<int>(std::ceil(0.4 * m.pointDots)));
           else plain.yTop = std::min(plain.yTop, c.rowY - static_cast<int>(0.8 * m.pointDots));
           const PeriodReading again = ReadPeriod(SampleBand(img, page.frame, m, plain, &residue), R, m.pointDots);
           if (again.ok) pr = again;
