@@ -2,6 +2,8 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdio>
+#include <cstdlib>
 
 namespace glyfrule {
 
@@ -101,39 +103,28 @@ PeriodReading ReadPeriod(const RowProfile& p, int n, int pointDots) {
   // The row is a chain of ink runs with gaps under a copy's width (no
   // glyph leaves most of an em blank); specks of noise
   // are single columns, and dust stands apart from the chain or is faint.
-  const int gapLimit = std::max(12, static_cast<int>(0.9 * pointDots));
+  // Where rules stand further apart than that, a copy hidden under a heavy
+  // rule may widen a gap up to the next rule's blurred flank, no further.
+  const double spread = n >= 0.5 * pointDots ? std::min(1.2 * pointDots, 0.9 * n) : 0.9 * pointDots;
+  const int gapLimit = std::max(12, static_cast<int>(spread));
   int a = -1, b = -1, runStart = -1, runLength = 0, last = -1, gap = 0, runGap = 0;
   float runPeak = 0;
-  bool afterRule = false, cut = false;  // a rule may hide most of a copy
-  int hidden = 0;
   for (int i = 0; i <= size; ++i) {
-    if (i < size && !p.valid[i]) {  // rules neither join nor part runs
-      afterRule = true;
-      cut |= runLength > 0;
-      // A heavy rule may hide a whole narrow copy: the gap starts afresh.
-      if (++hidden >= 3 && runLength == 0) gap = 0;
-      continue;
-    }
-    hidden = 0;
+    if (i < size && !p.valid[i]) continue;  // rules neither join nor part runs
     if (i < size && p.ink[i] > floor) {
-      if (runLength++ == 0) runPeak = 0, runGap = gap, runStart = i, cut = afterRule;
+      if (runLength++ == 0) runPeak = 0, runGap = gap, runStart = i;
       runPeak = std::max(runPeak, p.ink[i]);
       last = i;
-      afterRule = false;
       continue;
     }
-    afterRule = false;
-    // Past a gap only ink as dark as the glyph's own carries the row on.
-    // A copy cut by a rule may show only its edges; a rule's own blurred
-    // flank shows as a faint run beside it.
-    const bool speck = runLength == 0 ||
-                       (cut ? runPeak < 3 * floor
-                            : runLength < 2 || (a >= 0 && runStart - b > 4 && runPeak < 0.5f * peak));
-    if (!speck) {
+    const bool speck = runLength <= 2 && runPeak < 0.25f * peak;
+    if (runLength >= 2 && !speck) {
       if (a < 0) a = runStart, b = last;
       else if (runGap <= gapLimit) b = last;
       else break;
       gap = 0;
+    } else {
+      gap += runLength;
     }
     runLength = 0;
     if (a >= 0) ++gap;
@@ -141,6 +132,11 @@ PeriodReading ReadPeriod(const RowProfile& p, int n, int pointDots) {
   if (a < 0) {
     out.reason = "the row is blank";
     return out;
+  }
+  if (getenv("GR_DEBUG")) {
+    fprintf(stderr, "peak %.2f floor %.2f a %d b %d\n", peak, floor, (int)p.X(a), (int)p.X(b));
+    if (getenv("GR_PROFILE")) for (int i = 0; i < size; ++i) fprintf(stderr, "%d:%s%.1f ", (int)p.X(i), p.valid[i]?"":"x", p.ink[i]);
+    fprintf(stderr, "\n");
   }
   out.inkStart = p.X(a);
   out.inkEnd = p.X(b + 1);
@@ -155,6 +151,10 @@ PeriodReading ReadPeriod(const RowProfile& p, int n, int pointDots) {
   // Many: the small multiples pick the peak and ever longer lags, up to
   // first copy against last, fix it.
   const bool pooled = n <= 12;
+  if (getenv("GR_LAGS")) {
+    const double q0 = (extent) / (n - 0.5);
+    for (int k = 1; k < n; k += 4) fprintf(stderr, "k %d C %.3f\n", k, Correlate(p, p, k * std::round(q0), from, to, 8));
+  }
   const int k0 = std::min(n - 1, 8);
   const double step = 0.5 / k0;
   auto score = [&](double q) {
@@ -238,6 +238,7 @@ bool LocateTemplate(const RowProfile& tmpl, const RowProfile& row, double* shift
   }
   *shift = best;
   *score = bestScore;
+  if (getenv("GR_DEBUG")) fprintf(stderr, "template nt %d best %g score %g\n", nt, best, bestScore);
   return true;
 }
 

@@ -2,7 +2,6 @@
 
 #include <algorithm>
 #include <cmath>
-#include <vector>
 
 #include "setup/grid_layout.h"
 
@@ -15,25 +14,20 @@ RowProfile SampleBand(const InkImage& img, const DotFrame& f, const GridMetrics&
   p.origin = -band.xFrom;
   p.ink.assign(n, 0.f);
   p.valid.assign(n, 1);
-  std::vector<float> least(n, 0.f);  // each column's faintest sample
   for (int i = 0; i < n; ++i) {
     const double X = i + band.xFrom + 0.5;
     double ink = 0;
-    float low = 1.f;
     for (int Y = band.yTop; Y < band.yBottom; ++Y) {
       double px, py;
       f.ToPixel(X, Y + 0.5, &px, &py);
       bool inside = true;
-      const float v = img.Sample(px, py, &inside);
+      ink += img.Sample(px, py, &inside);
       if (!inside) {
         p.valid[i] = 0;
         break;
       }
-      ink += v;
-      low = std::min(low, v);
     }
     p.ink[i] = static_cast<float>(ink);
-    least[i] = low;
   }
   // A rule's own dots show nothing of the glyph; its blurred flanks do,
   // once what the rule adds there (`residue`) is taken off: ink combines
@@ -52,11 +46,8 @@ RowProfile SampleBand(const InkImage& img, const DotFrame& f, const GridMetrics&
       const float r = j >= 0 && j < static_cast<int>(residue->ink.size()) && residue->valid[j]
                           ? residue->ink[j]
                           : 1.f;
-      // Beside a rule, what the rule leaves runs the band's full height,
-      // where no glyph does: the column's faintest sample bounds it.
-      const float leak = r > 0.001f ? std::max(r, least[i]) : r;
       if (r > 0.03f) p.valid[i] = 0;
-      else p.ink[i] = std::max(0.f, (p.ink[i] - leak * height) / (1 - leak));
+      else p.ink[i] = std::max(0.f, (p.ink[i] - r * height) / (1 - r));
     }
     if (!p.valid[i]) p.ink[i] = 0;
   }
