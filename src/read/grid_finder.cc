@@ -10,9 +10,7 @@ namespace glyfrule {
 
 namespace {
 
-constexpr int kBand = 32;     // pixel rows per band
-constexpr int kRowStep = 2;   // every other one is summed: plenty to tell rules from text
-constexpr double kSampled = double(kBand) / kRowStep;  // rows summed per full band
+constexpr int kBand = 32;  // pixel rows per band
 
 /// A run of deskewed columns that are dark over most of the page.
 struct Column {
@@ -43,8 +41,9 @@ double SkewShear(const InkImage& img) {
 
 /// One look for the ruler with the page deskewed by `shear`; on the way,
 /// `*residual` gets what the rules themselves say is left of the skew.
-bool SightOnce(const InkImage& img, double shear, RulerSighting* r, std::string* error,
-               double* residual) {
+bool SightOnce(const InkImage& img, double shear, int rowStep, RulerSighting* r,
+               std::string* error, double* residual) {
+  const double sampled = double(kBand) / rowStep;  // rows summed per full band
   const int w = img.width, h = img.height;
   *r = RulerSighting();
   r->shear = shear;
@@ -54,7 +53,7 @@ bool SightOnce(const InkImage& img, double shear, RulerSighting* r, std::string*
   // crosses, text only here and there.
   const int bands = (h + kBand - 1) / kBand;
   std::vector<float> sum(static_cast<size_t>(bands) * w, 0.f);
-  for (int y = 0; y < h; y += kRowStep) {
+  for (int y = 0; y < h; y += rowStep) {
     const int shift = static_cast<int>(std::lround(r->shear * (y + 0.5 - r->midY)));
     float* out = &sum[static_cast<size_t>(y / kBand) * w];
     const int lo = std::max(0, -shift), hi = std::min(w, w - shift);
@@ -66,7 +65,7 @@ bool SightOnce(const InkImage& img, double shear, RulerSighting* r, std::string*
   std::vector<int> full(w, 0), first(w, -1), last(w, -1);
   std::vector<int> runFull(w, 0), runFirst(w, -1), runLast(w, -2);
   for (int b = 0; b < bands; ++b) {
-    const float need = 0.45f * std::min(kBand, h - b * kBand) / kRowStep;
+    const float need = 0.45f * std::min(kBand, h - b * kBand) / rowStep;
     const float* row = &sum[static_cast<size_t>(b) * w];
     for (int x = 0; x < w; ++x) {
       if (row[x] < need) continue;
@@ -170,7 +169,7 @@ bool SightOnce(const InkImage& img, double shear, RulerSighting* r, std::string*
       m += v, mx += v * (x + 0.5);
     }
     c.centre = m > 0 ? mx / m : (c.left + c.right + 1) / 2.0;
-    if (i > 0 && m / kSampled >= 2.8 * s) heavy.push_back(c.centre);
+    if (i > 0 && m / sampled >= 2.8 * s) heavy.push_back(c.centre);
   }
   if (heavy.empty()) {
     *error = "the grid has no unit rules";
@@ -220,7 +219,7 @@ bool SightOnce(const InkImage& img, double shear, RulerSighting* r, std::string*
     for (int d = -static_cast<int>(1 + s); d <= static_cast<int>(1 + s); ++d)
       peak = std::max(peak, colMean[static_cast<int>(x) + d]);
     const double ridge = peak - 0.5 * (colMean[static_cast<int>(x - q)] + colMean[static_cast<int>(x + q)]);
-    seen += ridge >= 0.05 * kSampled;
+    seen += ridge >= 0.05 * sampled;
   }
   if (seen >= 3) {
     r->topUnit += 5;
@@ -232,10 +231,11 @@ bool SightOnce(const InkImage& img, double shear, RulerSighting* r, std::string*
 bool SightRuler(const InkImage& img, RulerSighting* r, std::string* error) {
   double residual = 0;
   const double first = SkewShear(img);
-  const bool ok = SightOnce(img, first, r, error, &residual);
+  // A first, sparser look (every fourth pixel row) finds the rules' slope.
+  const bool ok = SightOnce(img, first, 4, r, error, &residual);
   if (!ok && residual == 0) return false;
   // A second look along the rules' own slope keeps thin rules whole.
-  return SightOnce(img, first + residual, r, error, &residual);
+  return SightOnce(img, first + residual, 2, r, error, &residual);
 }
 
 bool FitDotFrame(const InkImage& img, const RulerSighting& r, int rowLength, DotFrame* frame,
@@ -255,6 +255,7 @@ bool FitDotFrame(const InkImage& img, const RulerSighting& r, int rowLength, Dot
            widthDots(a);
   };
   double a[3], b[3];
+  const double step = std::max(3.0, std::round(2 * r.pixelsPerDotY));  // every other dot or so
   // x: the centre of every rule with room beside it, line by line down the
   // page; measured twice, the second time in windows the first fit placed.
   for (int pass = 0; pass < 2; ++pass) {
@@ -268,7 +269,7 @@ bool FitDotFrame(const InkImage& img, const RulerSighting& r, int rowLength, Dot
       const double deskewed = r.edgeX + (centreDots(u) - 1.0) * sx;
       const double half = std::min((widthDots(u) / 2 + 2) * sx + 1, (widthDots(u) + gap) / 2 * sx);
       const double tilt = r.shear * (deskewed - r.edgeX);  // the top line is square to the rules
-      for (double py = r.topY - tilt + margin; py < r.bottomY - tilt - margin; py += 3) {
+      for (double py = r.topY - tilt + margin; py < r.bottomY - tilt - margin; py += step) {
         const double x = pass == 0 ? deskewed + r.shear * (py + 0.5 - r.midY)
                                    : (centreDots(u) - a[0] - a[2] * (py + 0.5)) / a[1];
         const int i0 = static_cast<int>(std::lround(x - half)), i1 = static_cast<int>(std::lround(x + half));

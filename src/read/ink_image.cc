@@ -17,7 +17,7 @@ bool MakeInkImage(PIX* pix, InkImage* out, std::string* error) {
     return false;
   }
   int thresh = 0, fgval = 0, bgval = 0;
-  if (pixSplitDistributionFgBg(grey.get(), 0.1f, 2, &thresh, &fgval, &bgval, nullptr) ||
+  if (pixSplitDistributionFgBg(grey.get(), 0.1f, 4, &thresh, &fgval, &bgval, nullptr) ||
       bgval - fgval < 40) {
     *error = "the image holds no printed sheet (no contrast)";
     return false;

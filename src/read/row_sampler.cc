@@ -17,9 +17,9 @@ RowProfile SampleBand(const InkImage& img, const DotFrame& f, const GridMetrics&
   for (int i = 0; i < n; ++i) {
     const double X = i + band.xFrom + 0.5;
     double ink = 0;
-    for (int Y = band.yTop; Y < band.yBottom; ++Y) {
-      double px, py;
-      f.ToPixel(X, Y + 0.5, &px, &py);
+    double px, py;
+    f.ToPixel(X, band.yTop + 0.5, &px, &py);
+    for (int Y = band.yTop; Y < band.yBottom; ++Y, px += f.yx, py += f.yy) {
       bool inside = true;
       ink += img.Sample(px, py, &inside);
       if (!inside) {

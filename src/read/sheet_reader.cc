@@ -19,25 +19,24 @@ std::string Format(const char* fmt, double a, double b = 0, double c = 0) {
   return buf;
 }
 
-/// Ink along y over the whole width of the grid, every fourth dot column:
-/// the rows show as humps, the lines between them as valleys.
-std::vector<double> InkDownThePage(const InkImage& img, const DotFrame& f, int height) {
-  std::vector<double> v(height, 0.0);
-  for (int Y = 0; Y < height; ++Y)
-    for (int X = 3; X < 2400; X += 4) {
-      double px, py;
-      f.ToPixel(X + 0.5, Y + 0.5, &px, &py);
-      bool inside = true;
-      v[Y] += img.Sample(px, py, &inside);
-    }
-  return v;
+/// Ink along the line y = Y of the grid, every fourth dot column: the
+/// rows show as humps, the lines between them as valleys.
+double InkAlong(const InkImage& img, const DotFrame& f, int Y) {
+  double sum = 0;
+  for (int X = 3; X < 2400; X += 4) {
+    double px, py;
+    f.ToPixel(X + 0.5, Y + 0.5, &px, &py);
+    bool inside = true;
+    sum += img.Sample(px, py, &inside);
+  }
+  return sum;
 }
 
 /// The bands of the row slots 1..slots: each reaches from the faintest
 /// line between it and the row above to the faintest line between it and
 /// the row below, since big glyphs of neighbouring rows nearly touch.
-std::vector<BandSpec> RowBands(const GridMetrics& m, const std::vector<double>& down, int slots,
-                               int xTo) {
+std::vector<BandSpec> RowBands(const InkImage& img, const DotFrame& f, const GridMetrics& m,
+                               int slots, int xTo) {
   const double pd = m.pointDots;
   auto valley = [&](int k) {  // between slot k and slot k + 1
     // Only near where a deep descender (or "_") of one row and a high
@@ -45,10 +44,11 @@ std::vector<BandSpec> RowBands(const GridMetrics& m, const std::vector<double>& 
     // stay with its own row.
     const double expected = (RowY(m, k) + 0.34 * pd + RowY(m, k + 1) - 0.82 * pd) / 2;
     const int lo = static_cast<int>(std::floor(expected - 0.12 * pd));
-    const int hi = std::min<int>(down.size() - 1, static_cast<int>(std::ceil(expected + 0.12 * pd)));
+    const int hi = static_cast<int>(std::ceil(expected + 0.12 * pd));
     int best = lo;
-    for (int Y = lo; Y <= hi; ++Y)
-      if (down[Y] < down[best]) best = Y;
+    double least = InkAlong(img, f, lo);
+    for (int Y = lo + 1; Y <= hi; ++Y)
+      if (const double v = InkAlong(img, f, Y); v < least) best = Y, least = v;
     return best;
   };
   std::vector<BandSpec> bands;
@@ -155,8 +155,7 @@ bool ReadSheet(const std::vector<const InkImage*>& images, const JobSettings& se
     for (float& v : residue.ink) v /= (clean.yBottom - clean.yTop);
     PageRows rows;
     const int slots = kRuleHeight / m.lineHeight - 1;
-    const std::vector<double> down = InkDownThePage(img, page.frame, kRuleHeight + 60);
-    const std::vector<BandSpec> bands = RowBands(m, down, slots, xTo);
+    const std::vector<BandSpec> bands = RowBands(img, page.frame, m, slots, xTo);
     for (int k = 1; k <= slots; ++k) {
       rows.rows.push_back(SampleBand(img, page.frame, m, bands[k - 1], &residue));
       if (Inked(rows.rows.back(), m.pointDots)) rows.inked = k;
