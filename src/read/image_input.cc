@@ -92,6 +92,10 @@ bool DecodeImagePages(const std::string& name, const std::string& bytes,
         return false;
       }
       if (!CheckSize(name, w, h, error)) return false;
+      if (n >= kMaxTiffPages) {
+        *error = name + ": more than " + std::to_string(kMaxTiffPages) + " pages";
+        return false;
+      }
       PixOwner pix(pixReadMemTiff(data, size, n));
       if (!pix) {
         *error = name + ": cannot decode page " + std::to_string(n + 1) + " (damaged or truncated?)";

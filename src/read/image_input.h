@@ -13,6 +13,8 @@ namespace glyfrule {
 /// fits; anything bigger is refused before it is decoded.
 inline constexpr int kMaxImageSide = 20000;
 inline constexpr long long kMaxImagePixels = 200000000;
+/// Most pages one TIFF may bring: a job prints at most 95.
+inline constexpr int kMaxTiffPages = 200;
 /// Largest file read at all.
 inline constexpr long long kMaxFileBytes = 1LL << 30;
 
