@@ -5,7 +5,7 @@
 #include <string>
 #include <vector>
 
-#include "read/pix_owner.h"
+#include "image/pix_owner.h"
 
 namespace glyfrule {
 

@@ -6,7 +6,7 @@
 #include <cmath>
 #include <string>
 
-#include "read/pix_owner.h"
+#include "image/pix_owner.h"
 
 namespace glyfrule {
 

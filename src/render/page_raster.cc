@@ -12,9 +12,9 @@ PixelBox LogicalPageBox(const PageGeometry& page, int dpi) {
                   page.paperHeight * scale};
 }
 
-PixPtr NewPagePix(const PageGeometry& page, int dpi) {
+PixOwner NewPagePix(const PageGeometry& page, int dpi) {
   const int scale = dpi / 300;
-  PixPtr pix(pixCreate(page.paperWidth * scale, page.paperHeight * scale, 8));
+  PixOwner pix(pixCreate(page.paperWidth * scale, page.paperHeight * scale, 8));
   if (!pix) return nullptr;
   pixSetAllArbitrary(pix.get(), 255);
   pixSetResolution(pix.get(), dpi, dpi);

@@ -6,15 +6,12 @@
 
 #include <memory>
 
+#include "image/pix_owner.h"
 #include "render/font_face.h"
 #include "render/page_geometry.h"
 
 namespace glyfrule {
 
-struct PixDeleter {
-  void operator()(PIX* p) const { pixDestroy(&p); }
-};
-using PixPtr = std::unique_ptr<PIX, PixDeleter>;
 
 /// A rectangle of pixels, x0 <= x < x1, y0 <= y < y1.
 struct PixelBox {
@@ -27,7 +24,7 @@ PixelBox LogicalPageBox(const PageGeometry& page, int dpi);
 
 /// A white 8-bit page the size of the paper at `dpi`, its resolution set.
 /// Null when Leptonica cannot allocate it.
-PixPtr NewPagePix(const PageGeometry& page, int dpi);
+PixOwner NewPagePix(const PageGeometry& page, int dpi);
 
 /// The intersection of `a` and `b`; empty (x0 >= x1 or y0 >= y1) when they
 /// do not meet.

@@ -12,7 +12,7 @@ std::string PagePath(const std::string& prefix, int number) {
 }
 
 bool WritePagePng(PIX* page, const std::string& path, bool mono, std::string* error) {
-  PixPtr binary;
+  PixOwner binary;
   PIX* out = page;
   if (mono) {
     binary.reset(pixThresholdToBinary(page, 128));
@@ -33,7 +33,7 @@ bool WritePagePng(PIX* page, const std::string& path, bool mono, std::string* er
     *error = "cannot write " + path + ": PNG encoding failed";
     return false;
   }
-  std::unique_ptr<l_uint8, decltype(&lept_free)> owned(data, &lept_free);
+  LeptBytes owned(data);
   return WriteFileAtomically(path, std::string_view(reinterpret_cast<const char*>(data), size),
                              error);
 }

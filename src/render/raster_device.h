@@ -59,7 +59,7 @@ class RasterDevice : public PageDevice {
   FT_Library library_;
   int scale_;
   PixelBox clip_;
-  PixPtr page_;
+  PixOwner page_;
   int pageNumber_ = 0;
   std::map<std::pair<std::string, int>, FtFacePtr> faces_;  ///< by path and index
   std::vector<std::unique_ptr<SizedFont>> fonts_;

@@ -10,7 +10,7 @@
 #include <gtest/gtest.h>
 
 #include "e2e/process.h"
-#include "read/pix_owner.h"
+#include "image/pix_owner.h"
 #include "read/read_command_line.h"
 #include "read/synthetic_sheet.h"
 

@@ -8,7 +8,7 @@
 
 #include "glyfrule/grid_metrics.h"
 #include "glyfrule/job_settings.h"
-#include "read/pix_owner.h"
+#include "image/pix_owner.h"
 #include "setup/grid_layout.h"
 
 namespace glyfrule::test {

@@ -99,7 +99,7 @@ TEST_F(FontTest, LargeGlyphsDrawnStraightMatchRenderedOnes) {
   auto font = Open("DejaVu Sans", 400, 300);  // 100 points
   ASSERT_TRUE(font);
   const PageGeometry letter = GeometryOf(Paper::kLetter);
-  PixPtr whole = NewPagePix(letter, 300), straight = NewPagePix(letter, 300);
+  PixOwner whole = NewPagePix(letter, 300), straight = NewPagePix(letter, 300);
   // Clipped on the left by the logical page and at the top by the paper.
   const PixelBox clip{75, 0, 2475, 3300};
   const GlyphBitmap* glyph = RenderGlyph(*font, '@', 3);
@@ -107,14 +107,14 @@ TEST_F(FontTest, LargeGlyphsDrawnStraightMatchRenderedOnes) {
   DrawCoverage(whole.get(), *glyph, 40, 200, clip);
   DrawLargeGlyph(straight.get(), freetype.get(), LoadOutline(*font, '@', 3), 40, 200, clip);
   // Same pixels; FreeType rounds the coverage of its spans a few levels apart.
-  PixPtr diff(pixAbsDifference(whole.get(), straight.get()));
+  PixOwner diff(pixAbsDifference(whole.get(), straight.get()));
   l_int32 most = 0;
   pixGetExtremeValue(diff.get(), 1, L_SELECT_MAX, nullptr, nullptr, nullptr, &most);
   EXPECT_LE(most, 8);
   l_uint32 v = 255;
   pixGetPixel(whole.get(), 74, 150, &v);
   EXPECT_EQ(v, 255u);
-  PixPtr ink(pixThresholdToBinary(whole.get(), 128));
+  PixOwner ink(pixThresholdToBinary(whole.get(), 128));
   l_int32 inked = 0;
   pixCountPixels(ink.get(), &inked, nullptr);
   EXPECT_GT(inked, 5000);

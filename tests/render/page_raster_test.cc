@@ -13,7 +13,7 @@ int Grey(PIX* pix, int x, int y) {
 
 TEST(PageRasterTest, LogicalPageClipsFills) {
   const PageGeometry letter = GeometryOf(Paper::kLetter);
-  PixPtr pix = NewPagePix(letter, 300);
+  PixOwner pix = NewPagePix(letter, 300);
   ASSERT_TRUE(pix);
   EXPECT_EQ(pixGetWidth(pix.get()), 2550);
   EXPECT_EQ(pixGetHeight(pix.get()), 3300);
@@ -42,7 +42,7 @@ TEST(PageRasterTest, LogicalPageClipsFills) {
 
 TEST(PageRasterTest, CoverageDarkensAndClips) {
   const PageGeometry letter = GeometryOf(Paper::kLetter);
-  PixPtr pix = NewPagePix(letter, 600);
+  PixOwner pix = NewPagePix(letter, 600);
   ASSERT_TRUE(pix);
   EXPECT_EQ(pixGetWidth(pix.get()), 5100);
   const PixelBox clip = LogicalPageBox(letter, 600);

@@ -18,6 +18,7 @@
 #include <nlohmann/json.hpp>
 
 #include "e2e/process.h"
+#include "image/pix_owner.h"
 #include "render/render_options.h"
 
 namespace glyfrule {
@@ -33,10 +34,6 @@ const std::string kGlyfrule = GLYFRULE_BIN;
 const std::string kSerif = "--font=Liberation Serif";
 const std::string kSans = "--secondary-font=DejaVu Sans";
 
-struct PixDeleter {
-  void operator()(PIX* p) const { pixDestroy(&p); }
-};
-using PixPtr = std::unique_ptr<PIX, PixDeleter>;
 
 std::string Sheet(const std::vector<std::string>& args) {
   const Outcome o = RunProgram(kGlyfrule, args);
@@ -82,8 +79,8 @@ class RenderTest : public testing::Test {
     return s.str();
   }
 
-  PixPtr Page(const std::string& name) const {
-    PixPtr pix(pixRead(Path(name).c_str()));
+  PixOwner Page(const std::string& name) const {
+    PixOwner pix(pixRead(Path(name).c_str()));
     EXPECT_TRUE(pix) << name;
     return pix;
   }
@@ -140,7 +137,7 @@ TEST_F(RenderTest, DefaultSheetLandsOnThePrintersDots) {
   EXPECT_EQ(o.out, "");
   EXPECT_EQ(Files(), (std::vector<std::string>{"times-1.png", "times-2.png", "w.csv"}));
 
-  PixPtr p1 = Page("times-1.png");
+  PixOwner p1 = Page("times-1.png");
   ASSERT_TRUE(p1);
   EXPECT_EQ(pixGetWidth(p1.get()), 2550);
   EXPECT_EQ(pixGetHeight(p1.get()), 3300);
@@ -157,7 +154,7 @@ TEST_F(RenderTest, DefaultSheetLandsOnThePrintersDots) {
   // Page 2 begins with "Q" at 150 + 112; the "W" row (code 87, the 7th)
   // ends on the rule of unit 39, at 75 + 46 x 39 whole dots, not at
   // 46 x 39.327.
-  PixPtr p2 = Page("times-2.png");
+  PixOwner p2 = Page("times-2.png");
   ASSERT_TRUE(p2);
   ExpectDefaultRules(p2.get(), 1, 3040);
   const auto w = InkSpan(p2.get(), 0, 150 + 448 - 25, 150 + 448, DefaultRuleColumns());
@@ -183,7 +180,7 @@ TEST_F(RenderTest, RowOfSpacesEndsAtItsWholeWidth) {
   const Outcome o = Render({kSerif, "-o", Path("s")},
                            "\x1b(s1p10v0s0B\x1b*p0x500Y" + std::string(46, ' ') + "!");
   EXPECT_EQ(o.status, 0);
-  PixPtr p = Page("s-1.png");
+  PixOwner p = Page("s-1.png");
   ASSERT_TRUE(p);
   const auto bang = InkSpan(p.get(), 0, 0, 3299);
   EXPECT_GE(bang.first, 535);
@@ -193,7 +190,7 @@ TEST_F(RenderTest, RowOfSpacesEndsAtItsWholeWidth) {
 TEST_F(RenderTest, FractionalAdvanceMovesByExactWidths) {
   const Outcome o = Render({kSerif, kSans, "--fractional-advance", "-o", Path("f")}, Sheet({"Times"}));
   EXPECT_EQ(o.status, 0);
-  PixPtr p2 = Page("f-2.png");
+  PixOwner p2 = Page("f-2.png");
   ASSERT_TRUE(p2);
   const auto w = InkSpan(p2.get(), 0, 150 + 448 - 25, 150 + 448, DefaultRuleColumns());
   // The whole-dot row ends before 1869; this one reaches on past 1878.
@@ -204,7 +201,7 @@ TEST_F(RenderTest, FractionalAdvanceMovesByExactWidths) {
 TEST_F(RenderTest, SixHundredDotsScaleThePositions) {
   const Outcome o = Render({kSerif, kSans, "--dpi=600", "--mono", "-o", Path("hi")}, Sheet({"Times"}));
   EXPECT_EQ(o.status, 0) << o.err;
-  PixPtr p1 = Page("hi-1.png");
+  PixOwner p1 = Page("hi-1.png");
   ASSERT_TRUE(p1);
   EXPECT_EQ(pixGetWidth(p1.get()), 5100);
   EXPECT_EQ(pixGetHeight(p1.get()), 6600);
@@ -279,7 +276,7 @@ TEST_F(RenderTest, A4PageAndOffset) {
   const Outcome o = Render({kSerif, kSans, "--paper=a4", "-o", Path("a4")},
                            "\x1b*p0x0Y\x1b*c2a100b0P\x1b*p2337x0Y\x1b*c10a100b0P");
   EXPECT_EQ(o.status, 0);
-  PixPtr p = Page("a4-1.png");
+  PixOwner p = Page("a4-1.png");
   ASSERT_TRUE(p);
   EXPECT_EQ(pixGetWidth(p.get()), 2480);
   EXPECT_EQ(pixGetHeight(p.get()), 3508);
@@ -292,7 +289,7 @@ TEST_F(RenderTest, RulesBeyondTheLogicalPageAreClipped) {
   const Outcome o = Render({kSerif, "-o", Path("c")},
                            "\x1b*p2400x0Y\x1b*c6a2900b0P\x1b*p2396x0Y\x1b*c6a10b0P");
   EXPECT_EQ(o.status, 0);
-  PixPtr p = Page("c-1.png");
+  PixOwner p = Page("c-1.png");
   ASSERT_TRUE(p);
   EXPECT_EQ(InkSpan(p.get(), 0, 0, 3299), std::make_pair(75 + 2396, 75 + 2399));
 }

@@ -1,6 +1,7 @@
-// Owners for Leptonica objects, so no early return leaks one.
-#ifndef GLYFRULE_READ_PIX_OWNER_H_
-#define GLYFRULE_READ_PIX_OWNER_H_
+// Owners for Leptonica objects, so no early return leaks one. Both tools
+// that handle images hold them this way.
+#ifndef GLYFRULE_IMAGE_PIX_OWNER_H_
+#define GLYFRULE_IMAGE_PIX_OWNER_H_
 
 #include <leptonica/allheaders.h>
 
@@ -28,4 +29,4 @@ using LeptBytes = std::unique_ptr<l_uint8, LeptBytesDeleter>;
 
 }  // namespace glyfrule
 
-#endif  // GLYFRULE_READ_PIX_OWNER_H_
+#endif  // GLYFRULE_IMAGE_PIX_OWNER_H_
