@@ -54,6 +54,9 @@ bool WriteOverlay(const InkImage& img, const PageFinding& page, const GridMetric
       pixSetTextline(pix.get(), font.get(), text, (l_uint32(r) << 24) | (l_uint32(g) << 16) | (l_uint32(b) << 8),
                      static_cast<int>(x), static_cast<int>(y), nullptr, nullptr);
   }
+  // A colour page at the default zlib level costs seconds; a fast level
+  // a fraction of that, for a somewhat larger file.
+  pixSetZlibCompression(pix.get(), 1);
   l_uint8* data = nullptr;
   size_t size = 0;
   if (pixWriteMemPng(&data, &size, pix.get(), 0.0f) || !data) {
