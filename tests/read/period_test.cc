@@ -64,7 +64,11 @@ INSTANTIATE_TEST_SUITE_P(
                     PeriodCase{7, 76, 76, 4},          // small type, long rows
                     PeriodCase{183, 6, 6, 3},          // big type: half the columns hidden
                     PeriodCase{91.6, 6, 6, 3},         // ... and a fractional advance
-                    PeriodCase{41, 9, 9, 1}));
+                    PeriodCase{41, 9, 9, 1}),
+    [](const testing::TestParamInfo<PeriodCase>& info) {
+      return "case" + std::to_string(info.index) + "_" + std::to_string(info.param.copies) +
+             "copies";
+    });
 
 TEST(ReadPeriodTest, SaysWhyARowCannotBeRead) {
   RowProfile blank;

@@ -43,7 +43,8 @@ INSTANTIATE_TEST_SUITE_P(
         LineCase{{"-P=1.5", "page.png"}, Kind::kJobError, "1.5 is not a proper number"},
         LineCase{{"-B=12", "page.png"}, Kind::kJobError, "12 is out of range.  Must be -7..7."},
         LineCase{{"-P=0", "page.png"}, Kind::kJobError,
-                 "Point size 0 is out of range.  Must be 1..218."}));
+                 "Point size 0 is out of range.  Must be 1..218."}),
+    [](const testing::TestParamInfo<LineCase>& info) { return "case" + std::to_string(info.index); });
 
 TEST(ParseReadCommandLineTest, ReadsJobOptionsAndImagesInOrder) {
   ReadOptions o;

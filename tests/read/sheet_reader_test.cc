@@ -67,7 +67,11 @@ INSTANTIATE_TEST_SUITE_P(
     Scans, ReadsEveryWidth,
     testing::Values(ScanCase{10, 1, {}}, ScanCase{6, 1, {1.5, 1.01, 1, 6, 75}},
                     ScanCase{12, 2, {-2.0, 0.985, 1, 8, 75}}, ScanCase{24, 1, {0.7, 1.02, 1, 4, 0}},
-                    ScanCase{48, 1, {-1.2, 0.99, 1, 6, 75}}));
+                    ScanCase{48, 1, {-1.2, 0.99, 1, 6, 75}}),
+    [](const testing::TestParamInfo<ScanCase>& info) {
+      return std::to_string(info.param.points) + "pt_x" + std::to_string(info.param.zoom) +
+             "_case" + std::to_string(info.index);
+    });
 
 /// The 12-point job's three pages, clean.
 std::vector<PixOwner> Pages(const Job& job) {
