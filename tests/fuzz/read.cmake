@@ -1,6 +1,0 @@
-if(TARGET glyfrule_read_lib)
-  add_executable(fuzz_read fuzz_read.cc)
-  target_link_libraries(fuzz_read PRIVATE glyfrule_read_lib)
-  target_compile_options(fuzz_read PRIVATE ${fuzz_flags})
-  target_link_options(fuzz_read PRIVATE ${fuzz_flags})
-endif()

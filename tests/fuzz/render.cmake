@@ -1,6 +1,0 @@
-if(TARGET glyfrule_render_pcl)
-  add_executable(fuzz_render fuzz_render.cc)
-  target_link_libraries(fuzz_render PRIVATE glyfrule_render_pcl)
-  target_compile_options(fuzz_render PRIVATE ${fuzz_flags})
-  target_link_options(fuzz_render PRIVATE ${fuzz_flags})
-endif()
