@@ -2,35 +2,13 @@
 
 #include <cerrno>
 #include <cstdint>
-#include <cstdio>
 #include <cstring>
-#include <memory>
+
+#include "files/whole_file.h"
 
 namespace glyfrule {
 
 namespace {
-
-struct FileCloser {
-  void operator()(FILE* f) const { std::fclose(f); }
-};
-using FileOwner = std::unique_ptr<FILE, FileCloser>;
-
-bool ReadAll(FILE* f, const std::string& name, std::string* bytes, std::string* error) {
-  char buf[1 << 16];
-  size_t got;
-  while ((got = std::fread(buf, 1, sizeof buf, f)) > 0) {
-    bytes->append(buf, got);
-    if (static_cast<long long>(bytes->size()) > kMaxFileBytes) {
-      *error = name + ": file too large (over 1 GiB)";
-      return false;
-    }
-  }
-  if (std::ferror(f)) {
-    *error = name + ": " + std::strerror(errno);
-    return false;
-  }
-  return true;
-}
 
 bool CheckSize(const std::string& name, int w, int h, std::string* error) {
   if (w <= 0 || h <= 0) {
@@ -121,18 +99,13 @@ bool DecodeImagePages(const std::string& name, const std::string& bytes,
 }
 
 bool LoadImagePages(const std::string& path, std::vector<PixOwner>* pages, std::string* error) {
+  const std::string name = path == "-" ? "standard input" : path;
   std::string bytes;
-  if (path == "-") {
-    if (!ReadAll(stdin, "standard input", &bytes, error)) return false;
-    return DecodeImagePages("standard input", bytes, pages, error);
-  }
-  FileOwner f(std::fopen(path.c_str(), "rb"));
-  if (!f) {
-    *error = path + ": " + std::strerror(errno);
+  if (const int err = ReadWholeFile(path, kMaxFileBytes, &bytes); err != 0) {
+    *error = name + ": " + (err == EFBIG ? "file too large (over 1 GiB)" : std::strerror(err));
     return false;
   }
-  if (!ReadAll(f.get(), path, &bytes, error)) return false;
-  return DecodeImagePages(path, bytes, pages, error);
+  return DecodeImagePages(name, bytes, pages, error);
 }
 
 }  // namespace glyfrule

@@ -1,0 +1,36 @@
+#include "files/whole_file.h"
+
+#include <cerrno>
+#include <cstdio>
+#include <memory>
+
+namespace glyfrule {
+namespace {
+
+struct FileCloser {
+  void operator()(FILE* f) const { std::fclose(f); }
+};
+
+}  // namespace
+
+int ReadWholeFile(const std::string& path, std::size_t maxBytes, std::string* data) {
+  std::unique_ptr<FILE, FileCloser> owned;
+  FILE* f = stdin;
+  if (path != "-") {
+    owned.reset(std::fopen(path.c_str(), "rb"));
+    if (!owned) return errno ? errno : EIO;
+    f = owned.get();
+  }
+  data->clear();
+  char buf[1 << 16];
+  std::size_t n;
+  errno = 0;
+  while ((n = std::fread(buf, 1, sizeof buf, f)) > 0) {
+    data->append(buf, n);
+    if (maxBytes > 0 && data->size() > maxBytes) return EFBIG;
+  }
+  if (std::ferror(f)) return errno ? errno : EIO;
+  return 0;
+}
+
+}  // namespace glyfrule
