@@ -107,6 +107,10 @@ PeriodReading ReadPeriod(const RowProfile& p, int n, int pointDots) {
   // rule may widen a gap up to the next rule's blurred flank, no further.
   const double spread = n >= 0.5 * pointDots ? std::min(1.2 * pointDots, 0.9 * n) : 0.9 * pointDots;
   const int gapLimit = std::max(12, static_cast<int>(spread));
+  // A narrow glyph can lie wholly under a rule: a gap that a rule
+  // interrupts may hold one hidden copy, so two gaps and the speck of it
+  // that shows.
+  const int hiddenGapLimit = 2 * gapLimit + 2;
   int a = -1, b = -1, runStart = -1, runLength = 0, last = -1, gap = 0, runGap = 0;
   float runPeak = 0;
   for (int i = 0; i <= size; ++i) {
@@ -118,9 +122,14 @@ PeriodReading ReadPeriod(const RowProfile& p, int n, int pointDots) {
       continue;
     }
     const bool speck = runLength <= 2 && runPeak < 0.25f * peak;
-    if (runLength >= 2 && !speck) {
+    // One column beside a rule is what the rule leaves of a copy.
+    const bool clipped = runLength > 0 && (!p.valid[std::max(0, runStart - 1)] || i > last + 1);
+    const bool copy = (runLength >= 2 || (runLength == 1 && clipped)) && !speck;
+    if (copy) {
+      bool masked = false;  // does a rule interrupt the gap before this run?
+      for (int j = b + 1; a >= 0 && j < runStart && !masked; ++j) masked = !p.valid[j];
       if (a < 0) a = runStart, b = last;
-      else if (runGap <= gapLimit) b = last;
+      else if (runGap <= (masked ? hiddenGapLimit : gapLimit)) b = last;
       else break;
       gap = 0;
     } else {
