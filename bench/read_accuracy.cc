@@ -12,6 +12,7 @@
 #include <cmath>
 #include <cstdio>
 #include <fstream>
+#include <functional>
 #include <map>
 #include <sstream>
 #include <string>
@@ -48,6 +49,12 @@ std::map<std::string, std::string> kFonts = {
 
 std::string Quote(const std::string& s) { return "'" + s + "'"; }
 
+std::string Fixed(double v) {
+  char text[32];
+  std::snprintf(text, sizeof text, "%.3f", v);
+  return text;
+}
+
 std::vector<std::string> Split(const std::string& s) {
   std::vector<std::string> out;
   std::stringstream in(s);
@@ -78,8 +85,12 @@ struct Outcome {
 };
 
 Outcome ReadCase(const std::vector<PixOwner>& rendered, const Scan& scan, const JobSettings& settings,
-                 const GridMetrics& metrics, const std::map<int, Truth>& truth, bool fractional) {
+                 const GridMetrics& metrics, const std::map<int, Truth>& truth, bool fractional,
+                 unsigned seed) {
   Outcome o;
+  // The scanner's noise comes from rand(): seeded per case, a case reads
+  // the same alone as in the whole matrix.
+  std::srand(seed);
   const auto start = std::chrono::steady_clock::now();
   std::vector<InkImage> images(rendered.size());
   std::vector<const InkImage*> pointers;
@@ -103,17 +114,20 @@ Outcome ReadCase(const std::vector<PixOwner>& rendered, const Scan& scan, const 
   for (const CharacterReading& c : reading.characters) {
     ++o.characters;
     const Truth& t = truth.at(c.code);
+    std::string miss;
     if (!c.ok) {
-      if (o.status.empty()) o.status = "code " + std::to_string(c.code) + ": " + c.reason;
-      continue;
+      miss = "code " + std::to_string(c.code) + ": " + c.reason;
+    } else {
+      const double error = std::abs(c.estimate - (fractional ? t.exact : t.whole));
+      o.worst = std::max(o.worst, error);
+      const bool right = fractional ? error <= tolerance : c.widthDots == t.whole;
+      o.exact += right;
+      if (!right)
+        miss = "code " + std::to_string(c.code) + " read " + Fixed(c.estimate) + ", true " +
+               (fractional ? Fixed(t.exact) : std::to_string(t.whole));
     }
-    const double error = std::abs(c.estimate - (fractional ? t.exact : t.whole));
-    o.worst = std::max(o.worst, error);
-    const bool right = fractional ? error <= tolerance : c.widthDots == t.whole;
-    o.exact += right;
-    if (!right && o.status.empty())
-      o.status = "code " + std::to_string(c.code) + " read " + std::to_string(c.estimate) +
-                 ", true " + std::to_string(fractional ? t.exact : t.whole);
+    // Every miss, so that one run tells all that is left to mend.
+    if (!miss.empty()) o.status += (o.status.empty() ? "" : "; ") + miss;
   }
   return o;
 }
@@ -171,7 +185,10 @@ int Main(int argc, char** argv) {
             if (!LoadImagePages(prefix + "-" + std::to_string(p) + ".png", &pages, &error)) break;
           for (const Scan& scan : kScans) {
             if (quick && &scan != &kScans[1]) continue;
-            const Outcome o = ReadCase(pages, scan, settings, metrics, truth, fractional);
+            const unsigned seed = static_cast<unsigned>(std::hash<std::string>{}(
+                font + "/" + std::to_string(points) + "/" + std::to_string(dpi) + "/" +
+                std::to_string(fractional) + "/" + scan.name));
+            const Outcome o = ReadCase(pages, scan, settings, metrics, truth, fractional, seed);
             const bool right = o.status.empty() && o.exact == 95;
             allRight &= right;
             std::printf("| %s | %d | %d | %s | %s | %d | %d/95 | %.3f | %s |\n", font.c_str(), points, dpi,

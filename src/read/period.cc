@@ -2,8 +2,6 @@
 
 #include <algorithm>
 #include <cmath>
-#include <cstdio>
-#include <cstdlib>
 
 namespace glyfrule {
 
@@ -111,7 +109,7 @@ PeriodReading ReadPeriod(const RowProfile& p, int n, int pointDots) {
   // interrupts may hold one hidden copy, so two gaps and the speck of it
   // that shows.
   const int hiddenGapLimit = 2 * gapLimit + 2;
-  int a = -1, b = -1, runStart = -1, runLength = 0, last = -1, gap = 0, runGap = 0;
+  int a = -1, b = -1, runStart = -1, runLength = 0, last = -1, gap = 0, runGap = 0, widest = 0;
   float runPeak = 0;
   for (int i = 0; i <= size; ++i) {
     if (i < size && !p.valid[i]) continue;  // rules neither join nor part runs
@@ -122,9 +120,12 @@ PeriodReading ReadPeriod(const RowProfile& p, int n, int pointDots) {
       continue;
     }
     const bool speck = runLength <= 2 && runPeak < 0.25f * peak;
-    // One column beside a rule is what the rule leaves of a copy.
-    const bool clipped = runLength > 0 && (!p.valid[std::max(0, runStart - 1)] || i > last + 1);
-    const bool copy = (runLength >= 2 || (runLength == 1 && clipped)) && !speck;
+    // One column beside a rule is what the rule leaves of a copy, when
+    // the rest of a copy as wide as the others fits under the rule.
+    int hiding = i - last - 1;
+    for (int j = runStart - 1; j >= 0 && !p.valid[j]; --j) hiding = std::max(hiding, runStart - j);
+    const bool clipped = runLength == 1 && hiding > 0 && hiding + 1 >= widest;
+    const bool copy = (runLength >= 2 || clipped) && !speck;
     if (copy) {
       bool masked = false;  // does a rule interrupt the gap before this run?
       for (int j = b + 1; a >= 0 && j < runStart && !masked; ++j) masked = !p.valid[j];
@@ -132,6 +133,7 @@ PeriodReading ReadPeriod(const RowProfile& p, int n, int pointDots) {
       else if (runGap <= (masked ? hiddenGapLimit : gapLimit)) b = last;
       else break;
       gap = 0;
+      widest = std::max(widest, runLength);
     } else {
       gap += runLength;
     }
@@ -141,11 +143,6 @@ PeriodReading ReadPeriod(const RowProfile& p, int n, int pointDots) {
   if (a < 0) {
     out.reason = "the row is blank";
     return out;
-  }
-  if (getenv("GR_DEBUG")) {
-    fprintf(stderr, "peak %.2f floor %.2f a %d b %d\n", peak, floor, (int)p.X(a), (int)p.X(b));
-    if (getenv("GR_PROFILE")) for (int i = 0; i < size; ++i) fprintf(stderr, "%d:%s%.1f ", (int)p.X(i), p.valid[i]?"":"x", p.ink[i]);
-    fprintf(stderr, "\n");
   }
   out.inkStart = p.X(a);
   out.inkEnd = p.X(b + 1);
@@ -160,10 +157,6 @@ PeriodReading ReadPeriod(const RowProfile& p, int n, int pointDots) {
   // Many: the small multiples pick the peak and ever longer lags, up to
   // first copy against last, fix it.
   const bool pooled = n <= 12;
-  if (getenv("GR_LAGS")) {
-    const double q0 = (extent) / (n - 0.5);
-    for (int k = 1; k < n; k += 4) fprintf(stderr, "k %d C %.3f\n", k, Correlate(p, p, k * std::round(q0), from, to, 8));
-  }
   const int k0 = std::min(n - 1, 8);
   const double step = 0.5 / k0;
   auto score = [&](double q) {
@@ -189,8 +182,15 @@ PeriodReading ReadPeriod(const RowProfile& p, int n, int pointDots) {
     while (strong > a && !(p.valid[strong] && p.ink[strong] >= 0.5f * peak)) --strong;
     out.ok = true;
     out.inkEnd = p.X(strong + 1);
-    out.period = out.inkEnd / n;
+    out.period = out.rulerPeriod = out.inkEnd / n;
     out.confidence = 0.5;
+    // A bar that runs into a rule and does not come out of it ends
+    // somewhere under it: the ruler reads the rule's near edge, the
+    // estimate takes the middle.
+    int clear = strong + 1;
+    while (clear < size && !p.valid[clear]) ++clear;
+    if (clear > strong + 1 && (clear == size || p.ink[clear] < 0.5f * peak))
+      out.period = (out.inkEnd + p.X(clear)) / 2 / n;
     return out;
   }
   double q = best, final = bestScore;
@@ -210,13 +210,18 @@ PeriodReading ReadPeriod(const RowProfile& p, int n, int pointDots) {
   } else {
     double error = step / 2;
     for (int k = k0;; k = std::min(n - 1, 2 * k)) {
-      q = BestLag(p, k * q, std::max(1.0, 2 * k * error), from, to, &final) / k;
+      double seen = 0;
+      const double lag = BestLag(p, k * q, std::max(1.0, 2 * k * error), from, to, &seen);
+      // Rules and the left edge can hide all but a sliver of the copies a
+      // long lag pairs: then the shorter lag stands.
+      if (seen < 0.5 * final) break;
+      q = lag / k, final = seen;
       error = 0.1 / k;
       if (k == n - 1) break;
     }
   }
   out.ok = true;
-  out.period = q;
+  out.period = out.rulerPeriod = q;
   out.confidence = std::clamp(std::min(final, bestScore), 0.0, 1.0);
   if (out.inkEnd > n * q + 0.75 * q + slack || out.inkStart < -0.75 * q - slack) {
     out.ok = false;
@@ -225,29 +230,67 @@ PeriodReading ReadPeriod(const RowProfile& p, int n, int pointDots) {
   return out;
 }
 
+RowProfile FoldCopies(const RowProfile& p, double period, int copies, int length) {
+  RowProfile out;
+  out.ink.assign(length, 0.f);
+  out.valid.assign(length, 0);
+  const int size = static_cast<int>(p.ink.size());
+  for (int x = 0; x < length; ++x) {
+    double sum = 0;
+    int count = 0;
+    for (int k = 0; k < copies; ++k) {
+      const double at = x + k * period + p.origin;
+      const int j = static_cast<int>(std::floor(at));
+      if (j < 0 || j + 1 >= size || !p.valid[j] || !p.valid[j + 1]) continue;
+      sum += p.ink[j] + (p.ink[j + 1] - p.ink[j]) * (at - j);
+      ++count;
+    }
+    if (count > 0) out.ink[x] = static_cast<float>(sum / count), out.valid[x] = 1;
+  }
+  return out;
+}
+
+namespace {
+
+/// What placing the template at `shift` explains of the row: the ink it
+/// accounts for less what it puts where the row shows none (the row's
+/// squared error falls by this much), with `*match` the agreement of the
+/// two over the samples both show.
+double Explained(const RowProfile& tmpl, const RowProfile& row, double shift, double* match) {
+  Sums sums;
+  Accumulate(tmpl, row, shift, 0, static_cast<int>(tmpl.ink.size()), 0,
+             static_cast<int>(row.ink.size()), &sums);
+  *match = sums.Match(3);
+  return 2 * sums.ab - sums.aa;
+}
+
+}  // namespace
+
 bool LocateTemplate(const RowProfile& tmpl, const RowProfile& row, double* shift,
                     double* score) {
   const int nt = static_cast<int>(tmpl.ink.size());
   const double first = row.X(0) - tmpl.X(0), last = row.X(row.ink.size() - 1) - tmpl.X(nt - 1);
-  double best = first, bestScore = -1;
-  const int minPairs = std::max(3, nt / 10);  // rules hide up to half of a row
+  // Where rules hide most of the mark, what shows of it agrees with the
+  // template about as well as a speck does anywhere: the placement that
+  // explains the most ink wins, and it must stand well clear of the next.
+  std::vector<double> gain;
+  double best = first, bestGain = 0, match = 0;
   for (double s = std::ceil(first); s <= last; s += 1) {
-    Sums sums;
-    Accumulate(tmpl, row, s, 0, nt, 0, static_cast<int>(row.ink.size()), &sums);
-    const double c = sums.Match(minPairs);
-    if (c > bestScore) bestScore = c, best = s;
+    gain.push_back(Explained(tmpl, row, s, &match));
+    if (gain.back() > bestGain) bestGain = gain.back(), best = s;
   }
-  if (bestScore <= 0) return false;
+  if (bestGain <= 0) return false;
+  double runnerUp = 0;
+  for (size_t i = 0; i < gain.size(); ++i)
+    if (std::abs(std::ceil(first) + static_cast<double>(i) - best) > nt) runnerUp = std::max(runnerUp, gain[i]);
   const double centre = best;
   for (double s = centre - 1; s <= centre + 1 + 1e-9; s += 0.05) {
-    Sums sums;
-    Accumulate(tmpl, row, s, 0, nt, 0, static_cast<int>(row.ink.size()), &sums);
-    const double c = sums.Match(minPairs);
-    if (c > bestScore) bestScore = c, best = s;
+    const double g = Explained(tmpl, row, s, &match);
+    if (g > bestGain) bestGain = g, best = s;
   }
+  Explained(tmpl, row, best, &match);
   *shift = best;
-  *score = bestScore;
-  if (getenv("GR_DEBUG")) fprintf(stderr, "template nt %d best %g score %g\n", nt, best, bestScore);
+  *score = match * (1 - runnerUp / bestGain);
   return true;
 }
 

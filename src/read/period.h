@@ -23,6 +23,9 @@ struct PeriodReading {
   bool ok = false;
   std::string reason;       ///< why not, when !ok
   double period = 0;        ///< dots from one copy to the next
+  /// The period as the ruler reads it: `period`, except where a rule hides
+  /// the end of a row whose copies run together; then the rule's near edge.
+  double rulerPeriod = 0;
   double confidence = 0;    ///< 0..1, how alike the copies are
   double inkStart = 0;      ///< x of the first ink, dots
   double inkEnd = 0;        ///< x just past the last ink, dots
@@ -42,10 +45,19 @@ double LagCorrelation(const RowProfile& p, double lag, int minPairs = 8);
 /// ink, or when its ink does not look like `copies` copies.
 PeriodReading ReadPeriod(const RowProfile& p, int copies, int pointDots);
 
-/// Where a template (a few samples of one glyph, `tmpl` from x = tmplX
-/// dots) best matches in `row`: the shift in dots that carries the
-/// template onto the row, with `*score` the normalised correlation there.
-/// Returns false when no placement overlaps enough valid samples.
+/// One glyph's column profile, `length` dots from x = 0, as the mean of
+/// the `copies` copies of row `p` at `period` dots apart (linear
+/// interpolation between samples). A column is valid where any copy shows
+/// it, so the rules that hide parts of single copies leave no hole.
+RowProfile FoldCopies(const RowProfile& p, double period, int copies, int length);
+
+/// Where a template (one glyph's profile, `tmpl`) stands in `row`, which
+/// holds it once among noise: the shift in dots that carries the template
+/// onto the row, to 1/20 dot. The placement chosen is the one that
+/// explains the most of the row's ink. `*score` (0..1) is the agreement of
+/// template and row where both show, scaled down as the best placement
+/// elsewhere comes near this one. Returns false when no placement explains
+/// any ink.
 bool LocateTemplate(const RowProfile& tmpl, const RowProfile& row,
                     double* shift, double* score);
 

@@ -188,7 +188,7 @@ bool ReadSheet(const std::vector<const InkImage*>& images, const JobSettings& se
         c.ok = pr.ok;
         c.reason = pr.reason;
         c.estimate = pr.period;
-        c.widthDots = static_cast<int>(std::lround(pr.period));
+        c.widthDots = static_cast<int>(std::lround(pr.rulerPeriod));
         c.confidence = pr.confidence;
       }
       profiles[c.code] = p;
@@ -206,15 +206,10 @@ bool ReadSheet(const std::vector<const InkImage*>& images, const JobSettings& se
       c.reason = "its end mark is read against the \"!\" row, which was not read";
       break;
     }
-    const RowProfile& marks = profiles[kSpaceEndMark];
-    RowProfile tmpl;
+    // Every copy of the "!" row adds to the template: rules hide different
+    // parts of each.
     const int len = std::max(2, static_cast<int>(std::floor(mark->estimate)));
-    tmpl.origin = 0;
-    for (int x = 0; x < len; ++x) {
-      const int j = x + marks.origin;
-      tmpl.ink.push_back(marks.ink[j]);
-      tmpl.valid.push_back(marks.valid[j]);
-    }
+    const RowProfile tmpl = FoldCopies(profiles[kSpaceEndMark], mark->estimate, R, len);
     double shift = 0, score = 0;
     if (InkOf(profiles[kFirstCode]) <= 0 || !LocateTemplate(tmpl, profiles[kFirstCode], &shift, &score) ||
         score < 0.5) {
