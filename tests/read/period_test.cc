@@ -128,5 +128,128 @@ TEST(LocateTemplateTest, FindsTheEndMarkBehindTheSpaces) {
   EXPECT_GT(score, 0.9);
 }
 
+/// A blank row of `size` samples from x = -4.
+RowProfile Blank(int size) {
+  RowProfile p;
+  p.origin = 4;
+  p.ink.assign(size, 0.f);
+  p.valid.assign(size, 1);
+  return p;
+}
+
+void Hide(RowProfile* p, int fromX, int toX) {  // a rule's mask, [fromX, toX]
+  for (int x = fromX; x <= toX; ++x) p->valid[x + p->origin] = 0, p->ink[x + p->origin] = 0;
+}
+
+struct HiddenCopyCase {
+  const char* name;
+  int hideFrom, hideTo;  // relative to the hidden copy's place
+};
+
+class ACopyUnderARule : public testing::TestWithParam<HiddenCopyCase> {};
+
+TEST_P(ACopyUnderARule, DoesNotEndTheRow) {
+  // A "'" three dots wide every 30 dots, 38 copies in 12-point type; a
+  // heavy rule over copy 25 leaves one column of it, or none.
+  RowProfile p = Blank(1300);
+  for (int k = 0; k < 38; ++k)
+    for (int i = 12; i < 15; ++i) p.ink[k * 30 + i + p.origin] = 10.f;
+  Hide(&p, 25 * 30 + GetParam().hideFrom, 25 * 30 + GetParam().hideTo);
+  const PeriodReading r = ReadPeriod(p, 38, 50);
+  ASSERT_TRUE(r.ok) << r.reason;
+  EXPECT_NEAR(r.period, 30, 1.0 / 38 + 0.05);
+  EXPECT_NEAR(r.inkEnd, 37 * 30 + 15, 0.5);
+}
+
+INSTANTIATE_TEST_SUITE_P(Rows, ACopyUnderARule,
+                         testing::Values(HiddenCopyCase{"OneColumnShows", 5, 13},
+                                         HiddenCopyCase{"NoneShows", 8, 16}),
+                         [](const testing::TestParamInfo<HiddenCopyCase>& info) {
+                           return std::string(info.param.name);
+                         });
+
+TEST(ReadPeriodTest, ASpeckBesideARuleAfterTheRowDoesNotLengthenIt) {
+  // Wide copies: one column beside a narrow rule cannot be what the rule
+  // left of one.
+  RowProfile p = Row(25, 46, 46, 1);
+  p.ink.resize(1300, 0.f);
+  p.valid.resize(1300, 1);
+  Hide(&p, 1195, 1197);
+  p.ink[1194 + p.origin] = 12.f;
+  const PeriodReading r = ReadPeriod(p, 46, 41);
+  ASSERT_TRUE(r.ok) << r.reason;
+  EXPECT_LT(r.inkEnd, 1160);
+}
+
+TEST(ReadPeriodTest, ALongLagTheRulesHideLeavesThePeriodAlone) {
+  // The left edge and a rule hide the first copy: first against last
+  // pairs nothing.
+  RowProfile p = Blank(800);
+  for (int k = 0; k < 76; ++k)
+    for (int i = 3; i < 5; ++i) p.ink[k * 10 + i + p.origin] = 13.f;
+  Hide(&p, 0, 9);
+  const PeriodReading r = ReadPeriod(p, 76, 25);
+  ASSERT_TRUE(r.ok) << r.reason;
+  EXPECT_NEAR(r.period, 10, 0.005);
+  EXPECT_GT(r.confidence, 0.8);
+}
+
+struct BarEndCase {
+  const char* name;
+  double advance;  // of the "_", whose copies join up into one bar
+  int ruledFrom, ruledTo;
+};
+
+class ABarEndingUnderARule : public testing::TestWithParam<BarEndCase> {};
+
+TEST_P(ABarEndingUnderARule, ReadsTheRuleAndEstimatesItsMiddle) {
+  const BarEndCase& c = GetParam();
+  RowProfile p = Blank(1300);
+  const double end = 46 * c.advance;
+  for (int x = 0; x < end; ++x) p.ink[x + p.origin] = static_cast<float>(5 * std::min(1.0, end - x));
+  Hide(&p, c.ruledFrom, c.ruledTo);
+  const PeriodReading r = ReadPeriod(p, 46, 41);
+  ASSERT_TRUE(r.ok) << r.reason;
+  EXPECT_EQ(std::lround(r.rulerPeriod), 25);  // the row ends at unit 25
+  EXPECT_NEAR(r.period, c.advance, 1.0 / 46 + 0.05);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Rows, ABarEndingUnderARule,
+    testing::Values(BarEndCase{"WholeDots", 25, 1149, 1155},         // ends at the rule's edge
+                    BarEndCase{"FractionalDots", 25.0854, 1149, 1155}),  // ends under it
+    [](const testing::TestParamInfo<BarEndCase>& info) { return std::string(info.param.name); });
+
+TEST(FoldCopiesTest, FillsWhatRulesHideOfOneCopy) {
+  RowProfile p = Row(12, 46);
+  const RowProfile whole = FoldCopies(p, 12, 46, 12);
+  Hide(&p, 0, 3);  // the left edge over copy 0's first stem
+  const RowProfile folded = FoldCopies(p, 12, 46, 12);
+  for (int x = 0; x < 12; ++x) {
+    ASSERT_TRUE(folded.valid[x]) << x;
+    EXPECT_NEAR(folded.ink[x], whole.ink[x], 1e-3) << x;
+  }
+}
+
+TEST(LocateTemplateTest, PrefersTheMarkThatExplainsInkOverAPerfectSliver) {
+  // A 6-point "!" whose stem a rule mostly hides, at 76 spaces of 7.95
+  // dots; elsewhere a rule hides all of a template-sized place but the
+  // faint tail it matches exactly, and a speck stands apart.
+  const float mark[] = {0, 0, 0, 7.9f, 13.0f, 13.6f, 6.7f, 1.2f, 0, 0};
+  RowProfile tmpl;
+  for (float v : mark) tmpl.ink.push_back(v), tmpl.valid.push_back(1);
+  RowProfile space = Blank(2400);
+  const int at = 604;
+  for (int x = 0; x < 10; ++x) space.ink[at + x + space.origin] = mark[x];
+  Hide(&space, at + 3, at + 5);
+  Hide(&space, 1138, 1144);
+  space.ink[1145 + space.origin] = 1.2f;
+  space.ink[1370 + space.origin] = 3.1f;
+  double shift = 0, score = 0;
+  ASSERT_TRUE(LocateTemplate(tmpl, space, &shift, &score));
+  EXPECT_NEAR(shift, at, 0.05);
+  EXPECT_GT(score, 0.5);
+}
+
 }  // namespace
 }  // namespace glyfrule
