@@ -178,19 +178,31 @@ PeriodReading ReadPeriod(const RowProfile& p, int n, int pointDots) {
   if (bestScore - worstScore < 0.02) {
     // Copies that run together show no period: only the ends tell, and
     // they say where the row ends.
+    // The bar's own level, not the row's peak, which a rule's flank or a
+    // speck can set: the bar ends where it falls below half of it.
+    std::vector<float> bar;
+    for (int i = a; i <= b; ++i)
+      if (p.valid[i]) bar.push_back(p.ink[i]);
+    std::nth_element(bar.begin(), bar.begin() + bar.size() / 2, bar.end());
+    const float level = bar[bar.size() / 2];
     int strong = b;  // where the bar itself ends, not the blur beside the rules
-    while (strong > a && !(p.valid[strong] && p.ink[strong] >= 0.5f * peak)) --strong;
-    out.ok = true;
+    while (strong > a && !(p.valid[strong] && p.ink[strong] >= 0.5f * level)) --strong;
     out.inkEnd = p.X(strong + 1);
-    out.period = out.rulerPeriod = out.inkEnd / n;
-    out.confidence = 0.5;
-    // A bar that runs into a rule and does not come out of it ends
-    // somewhere under it: the ruler reads the rule's near edge, the
-    // estimate takes the middle.
+    // A bar that ends under a rule is read at the rule's near edge, where
+    // a printer that moves by whole dots ends it. Where rules stand so
+    // close that their masks join, it may end at any of them: no guess.
     int clear = strong + 1;
     while (clear < size && !p.valid[clear]) ++clear;
-    if (clear > strong + 1 && (clear == size || p.ink[clear] < 0.5f * peak))
-      out.period = (out.inkEnd + p.X(clear)) / 2 / n;
+    const int firstUnit = static_cast<int>(std::ceil(out.inkEnd / n));
+    const int lastUnit = static_cast<int>(std::floor(p.X(clear) / n));
+    if (clear > strong + 1 && lastUnit > firstUnit && (clear == size || p.ink[clear] < 0.5f * level)) {
+      out.reason = "its end is hidden under the rules of units " + std::to_string(firstUnit) + " to " +
+                   std::to_string(lastUnit);
+      return out;
+    }
+    out.ok = true;
+    out.period = out.inkEnd / n;
+    out.confidence = 0.5;
     return out;
   }
   double q = best, final = bestScore;
@@ -221,7 +233,7 @@ PeriodReading ReadPeriod(const RowProfile& p, int n, int pointDots) {
     }
   }
   out.ok = true;
-  out.period = out.rulerPeriod = q;
+  out.period = q;
   out.confidence = std::clamp(std::min(final, bestScore), 0.0, 1.0);
   if (out.inkEnd > n * q + 0.75 * q + slack || out.inkStart < -0.75 * q - slack) {
     out.ok = false;

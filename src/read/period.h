@@ -23,9 +23,6 @@ struct PeriodReading {
   bool ok = false;
   std::string reason;       ///< why not, when !ok
   double period = 0;        ///< dots from one copy to the next
-  /// The period as the ruler reads it: `period`, except where a rule hides
-  /// the end of a row whose copies run together; then the rule's near edge.
-  double rulerPeriod = 0;
   double confidence = 0;    ///< 0..1, how alike the copies are
   double inkStart = 0;      ///< x of the first ink, dots
   double inkEnd = 0;        ///< x just past the last ink, dots
@@ -41,8 +38,11 @@ double LagCorrelation(const RowProfile& p, double lag, int minPairs = 8);
 /// bounds the gap between copies). Uses the ink extent to bound the
 /// period, the correlation at the small multiples to pick it, and the
 /// correlation across the whole row (first copy against last) to fix it
-/// to a small fraction of a dot. Fails with a reason when the row has no
-/// ink, or when its ink does not look like `copies` copies.
+/// to a small fraction of a dot. Copies that run together are read from
+/// where the row ends; the sheet's rules stand every `copies` dots, so a
+/// row that ends under rules whose masks join cannot say at which. Fails
+/// with a reason when the row has no ink, when its ink does not look like
+/// `copies` copies, or when its end is hidden that way.
 PeriodReading ReadPeriod(const RowProfile& p, int copies, int pointDots);
 
 /// One glyph's column profile, `length` dots from x = 0, as the mean of

@@ -188,7 +188,7 @@ bool ReadSheet(const std::vector<const InkImage*>& images, const JobSettings& se
         c.ok = pr.ok;
         c.reason = pr.reason;
         c.estimate = pr.period;
-        c.widthDots = static_cast<int>(std::lround(pr.rulerPeriod));
+        c.widthDots = static_cast<int>(std::lround(pr.period));
         c.confidence = pr.confidence;
       }
       profiles[c.code] = p;
@@ -213,7 +213,7 @@ bool ReadSheet(const std::vector<const InkImage*>& images, const JobSettings& se
     double shift = 0, score = 0;
     if (InkOf(profiles[kFirstCode]) <= 0 || !LocateTemplate(tmpl, profiles[kFirstCode], &shift, &score) ||
         score < 0.5) {
-      c.reason = "its end mark is missing";
+      c.reason = "its end mark is missing or hidden under a rule";
       break;
     }
     c.ok = true;

@@ -35,6 +35,19 @@ RowProfile Row(double period, int copies, int ruleEvery = 0, int ruleWidth = 0) 
   return p;
 }
 
+/// A blank row of `size` samples from x = -4.
+RowProfile Blank(int size) {
+  RowProfile p;
+  p.origin = 4;
+  p.ink.assign(size, 0.f);
+  p.valid.assign(size, 1);
+  return p;
+}
+
+void Hide(RowProfile* p, int fromX, int toX) {  // a rule's mask, [fromX, toX]
+  for (int x = fromX; x <= toX; ++x) p->valid[x + p->origin] = 0, p->ink[x + p->origin] = 0;
+}
+
 struct PeriodCase {
   double period;
   int copies;
@@ -95,6 +108,19 @@ TEST(ReadPeriodTest, CopiesThatRunTogetherAreReadFromTheRowsEnd) {
   EXPECT_LE(r.confidence, 0.5);  // only the end says it
 }
 
+TEST(ReadPeriodTest, ABarIsReadToItsOwnEndNotToHalfTheRowsPeak) {
+  // A 6-point "_": a one-dot bar whose noisy level a rule's flank
+  // outshines three times over in one column.
+  RowProfile bar = Blank(1100);
+  for (int x = 0; x < 76 * 13; ++x) bar.ink[x + bar.origin] = (x % 7 == 3) ? 0.6f : 1.0f;
+  Hide(&bar, 455, 457);
+  bar.ink[458 + bar.origin] = 3.1f;
+  const PeriodReading r = ReadPeriod(bar, 76, 25);
+  ASSERT_TRUE(r.ok) << r.reason;
+  EXPECT_EQ(std::lround(r.period), 13);
+  EXPECT_NEAR(r.period, 13, 1.0 / 76 + 0.05);
+}
+
 TEST(ReadPeriodTest, DustBeyondTheRowDoesNotLengthenIt) {
   RowProfile p = Row(12, 46);
   p.ink.resize(2400, 0.f);
@@ -126,19 +152,6 @@ TEST(LocateTemplateTest, FindsTheEndMarkBehindTheSpaces) {
   ASSERT_TRUE(LocateTemplate(tmpl, space, &shift, &score));
   EXPECT_NEAR(shift, 46 * 13, 0.05);
   EXPECT_GT(score, 0.9);
-}
-
-/// A blank row of `size` samples from x = -4.
-RowProfile Blank(int size) {
-  RowProfile p;
-  p.origin = 4;
-  p.ink.assign(size, 0.f);
-  p.valid.assign(size, 1);
-  return p;
-}
-
-void Hide(RowProfile* p, int fromX, int toX) {  // a rule's mask, [fromX, toX]
-  for (int x = fromX; x <= toX; ++x) p->valid[x + p->origin] = 0, p->ink[x + p->origin] = 0;
 }
 
 struct HiddenCopyCase {
@@ -196,28 +209,33 @@ TEST(ReadPeriodTest, ALongLagTheRulesHideLeavesThePeriodAlone) {
 
 struct BarEndCase {
   const char* name;
-  double advance;  // of the "_", whose copies join up into one bar
-  int ruledFrom, ruledTo;
+  int copies, endX;        // a "_" whose copies join into one bar to endX
+  int maskFrom, maskTo;    // the rules' masks where it ends
+  const char* reason;      // empty: read, as endX / copies
 };
 
-class ABarEndingUnderARule : public testing::TestWithParam<BarEndCase> {};
+class ABarEndingUnderRules : public testing::TestWithParam<BarEndCase> {};
 
-TEST_P(ABarEndingUnderARule, ReadsTheRuleAndEstimatesItsMiddle) {
+TEST_P(ABarEndingUnderRules, IsReadAtTheRuleOrNotAtAll) {
   const BarEndCase& c = GetParam();
-  RowProfile p = Blank(1300);
-  const double end = 46 * c.advance;
-  for (int x = 0; x < end; ++x) p.ink[x + p.origin] = static_cast<float>(5 * std::min(1.0, end - x));
-  Hide(&p, c.ruledFrom, c.ruledTo);
-  const PeriodReading r = ReadPeriod(p, 46, 41);
-  ASSERT_TRUE(r.ok) << r.reason;
-  EXPECT_EQ(std::lround(r.rulerPeriod), 25);  // the row ends at unit 25
-  EXPECT_NEAR(r.period, c.advance, 1.0 / 46 + 0.05);
+  RowProfile p = Blank(c.copies * 200 + 400);
+  for (int x = 0; x < c.endX; ++x) p.ink[x + p.origin] = 5.f;
+  Hide(&p, c.maskFrom, c.maskTo);
+  const PeriodReading r = ReadPeriod(p, c.copies, 41);
+  EXPECT_EQ(r.reason, c.reason);
+  if (!*c.reason) {
+    EXPECT_EQ(std::lround(r.period), c.endX / c.copies);
+  }
 }
 
 INSTANTIATE_TEST_SUITE_P(
-    Rows, ABarEndingUnderARule,
-    testing::Values(BarEndCase{"WholeDots", 25, 1149, 1155},         // ends at the rule's edge
-                    BarEndCase{"FractionalDots", 25.0854, 1149, 1155}),  // ends under it
+    Rows, ABarEndingUnderRules,
+    testing::Values(
+        // 10 points: one 4-dot rule at unit 25 hides the end.
+        BarEndCase{"OneRule", 46, 46 * 25, 1149, 1155, ""},
+        // 72 points: the 6-dot rule of unit 180 and the next one's masks
+        // join; the bar may end at either.
+        BarEndCase{"JoinedRules", 6, 6 * 181, 1079, 1087, "its end is hidden under the rules of units 180 to 181"}),
     [](const testing::TestParamInfo<BarEndCase>& info) { return std::string(info.param.name); });
 
 TEST(FoldCopiesTest, FillsWhatRulesHideOfOneCopy) {
