@@ -175,7 +175,11 @@ PeriodReading ReadPeriod(const RowProfile& p, int n, int pointDots) {
     out.reason = "its copies do not repeat alike";
     return out;
   }
-  if (bestScore - worstScore < 0.02) {
+  // Copies whose ink meets leave no gap: a bar, however the comb wavers
+  // where rules and noise break its flatness.
+  bool gapless = true;
+  for (int i = a; i <= b && gapless; ++i) gapless = !p.valid[i] || p.ink[i] > floor;
+  if (bestScore - worstScore < 0.02 || gapless) {
     // Copies that run together show no period: only the ends tell, and
     // they say where the row ends.
     // The bar's own level, not the row's peak, which a rule's flank or a

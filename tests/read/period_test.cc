@@ -4,6 +4,7 @@
 #include "read/period.h"
 
 #include <cmath>
+#include <numbers>
 
 #include <gtest/gtest.h>
 
@@ -119,6 +120,17 @@ TEST(ReadPeriodTest, ABarIsReadToItsOwnEndNotToHalfTheRowsPeak) {
   ASSERT_TRUE(r.ok) << r.reason;
   EXPECT_EQ(std::lround(r.period), 13);
   EXPECT_NEAR(r.period, 13, 1.0 / 76 + 0.05);
+}
+
+TEST(ReadPeriodTest, ABarWhoseInkRipplesIsStillABar) {
+  // 72 points: six "_" joined up, the scan's texture rippling along it
+  // every 7 dots. No gap, so no period but the row's end.
+  RowProfile bar = Blank(1500);
+  for (int x = 0; x < 6 * 181; ++x)
+    bar.ink[x + bar.origin] = static_cast<float>(10 + 4 * std::sin(2 * std::numbers::pi * x / 7));
+  const PeriodReading r = ReadPeriod(bar, 6, 300);
+  ASSERT_TRUE(r.ok) << r.reason;
+  EXPECT_EQ(std::lround(r.period), 181);
 }
 
 TEST(ReadPeriodTest, DustBeyondTheRowDoesNotLengthenIt) {
