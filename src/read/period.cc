@@ -175,11 +175,19 @@ PeriodReading ReadPeriod(const RowProfile& p, int n, int pointDots) {
     out.reason = "its copies do not repeat alike";
     return out;
   }
-  // Copies whose ink meets leave no gap: a bar, however the comb wavers
-  // where rules and noise break its flatness.
+  // Copies that join into an even bar, with no gap and no strokes, are a
+  // bar however the comb wavers where rules and noise break its flatness.
   bool gapless = true;
-  for (int i = a; i <= b && gapless; ++i) gapless = !p.valid[i] || p.ink[i] > floor;
-  if (bestScore - worstScore < 0.02 || gapless) {
+  double sum = 0, squares = 0;
+  int seen = 0;
+  for (int i = a; i <= b && gapless; ++i) {
+    if (!p.valid[i]) continue;
+    gapless = p.ink[i] > floor;
+    sum += p.ink[i], squares += p.ink[i] * p.ink[i], ++seen;
+  }
+  const double mean = seen ? sum / seen : 0;
+  const bool even = gapless && seen > 0 && squares / seen - mean * mean < 0.0625 * mean * mean;
+  if (bestScore - worstScore < 0.02 || even) {
     // Copies that run together show no period: only the ends tell, and
     // they say where the row ends.
     // The bar's own level, not the row's peak, which a rule's flank or a
@@ -202,6 +210,7 @@ PeriodReading ReadPeriod(const RowProfile& p, int n, int pointDots) {
     if (clear > strong + 1 && lastUnit > firstUnit && (clear == size || p.ink[clear] < 0.5f * level)) {
       out.reason = "its end is hidden under the rules of units " + std::to_string(firstUnit) + " to " +
                    std::to_string(lastUnit);
+      out.hidden = true;
       return out;
     }
     out.ok = true;

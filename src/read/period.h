@@ -22,6 +22,7 @@ struct RowProfile {
 struct PeriodReading {
   bool ok = false;
   std::string reason;       ///< why not, when !ok
+  bool hidden = false;      ///< !ok because rules hide where the row ends
   double period = 0;        ///< dots from one copy to the next
   double confidence = 0;    ///< 0..1, how alike the copies are
   double inkStart = 0;      ///< x of the first ink, dots

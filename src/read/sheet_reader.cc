@@ -178,7 +178,8 @@ bool ReadSheet(const std::vector<const InkImage*>& images, const JobSettings& se
         PeriodReading pr = ReadPeriod(p, R, m.pointDots);
         // The line between two rows of big glyphs can cut off a lone "_"
         // or "`": read such a row again in the plain band of its size.
-        for (int retry = 0; retry < 2 && !pr.ok; ++retry) {
+        // No band shows an end the rules hide.
+        for (int retry = 0; retry < 2 && !pr.ok && !pr.hidden; ++retry) {
           BandSpec plain = bands[k - 1];
           if (retry == 0) plain.yBottom = std::max(plain.yBottom, c.rowY + static_cast<int>(std::ceil(0.4 * m.pointDots)));
           else plain.yTop = std::min(plain.yTop, c.rowY - static_cast<int>(0.8 * m.pointDots));

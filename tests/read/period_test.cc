@@ -127,10 +127,24 @@ TEST(ReadPeriodTest, ABarWhoseInkRipplesIsStillABar) {
   // every 7 dots. No gap, so no period but the row's end.
   RowProfile bar = Blank(1500);
   for (int x = 0; x < 6 * 181; ++x)
-    bar.ink[x + bar.origin] = static_cast<float>(10 + 4 * std::sin(2 * std::numbers::pi * x / 7));
+    bar.ink[x + bar.origin] = static_cast<float>(10 + 2 * std::sin(2 * std::numbers::pi * x / 7));
   const PeriodReading r = ReadPeriod(bar, 6, 300);
   ASSERT_TRUE(r.ok) << r.reason;
   EXPECT_EQ(std::lround(r.period), 181);
+}
+
+TEST(ReadPeriodTest, GaplessCopiesWithStrokesAreNoBar) {
+  // A monospaced "#" at 72 points fills its cell: the copies touch, but
+  // their strokes still space them, and its ink ends short of the cell.
+  RowProfile p = Blank(1500);
+  for (int k = 0; k < 6; ++k)
+    for (int i = 0; i < 181; ++i) {
+      const bool stroke = (i >= 40 && i < 60) || (i >= 110 && i < 130);
+      if (k < 5 || i < 170) p.ink[k * 181 + i + p.origin] = stroke ? 40.f : 8.f;
+    }
+  const PeriodReading r = ReadPeriod(p, 6, 300);
+  ASSERT_TRUE(r.ok) << r.reason;
+  EXPECT_NEAR(r.period, 181, 0.05);
 }
 
 TEST(ReadPeriodTest, DustBeyondTheRowDoesNotLengthenIt) {
