@@ -225,13 +225,10 @@ PeriodReading ReadPeriod(const RowProfile& p, int n, int pointDots) {
       const double v = score(c);
       if (v > final) final = v, q = c;
     }
+    // Every pair of copies counts: the longest lag alone pairs two copies
+    // only, and where rules hide their edges it drifts.
     const double l = score(q - fine), r = score(q + fine), den = l - 2 * final + r;
     if (den < 0) q += std::clamp(0.5 * (l - r) / den, -0.5, 0.5) * fine;
-    // Printers that move by fractions round each copy's place: the
-    // longest lag alone is the least affected, when rules leave it seen.
-    double last = 0;
-    const double longest = BestLag(p, (n - 1) * q, 1.0, from, to, &last) / (n - 1);
-    if (last >= 0.9 * final) q = longest;
   } else {
     double error = step / 2;
     for (int k = k0;; k = std::min(n - 1, 2 * k)) {

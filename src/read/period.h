@@ -37,8 +37,9 @@ double LagCorrelation(const RowProfile& p, double lag, int minPairs = 8);
 /// Reads the period of a row that holds `copies` copies of one glyph
 /// (copies >= 2), starting at x = 0, in a font of `pointDots` dots (which
 /// bounds the gap between copies). Uses the ink extent to bound the
-/// period, the correlation at the small multiples to pick it, and the
-/// correlation across the whole row (first copy against last) to fix it
+/// period, the correlation at the small multiples to pick it, and then,
+/// for a dozen copies or fewer, every pair of copies pooled, for more the
+/// correlation across the whole row (first copy against last), to fix it
 /// to a small fraction of a dot. Copies that run together are read from
 /// where the row ends; the sheet's rules stand every `copies` dots, so a
 /// row that ends under rules whose masks join cannot say at which. Fails
