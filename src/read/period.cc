@@ -129,8 +129,10 @@ PeriodReading ReadPeriod(const RowProfile& p, int n, int pointDots) {
     if (copy) {
       bool masked = false;  // does a rule interrupt the gap before this run?
       for (int j = b + 1; a >= 0 && j < runStart && !masked; ++j) masked = !p.valid[j];
+      // Past a hidden copy comes a whole one, not the two flanks of a rule.
+      const bool whole = 2 * (last - runStart + 1) >= widest;
       if (a < 0) a = runStart, b = last;
-      else if (runGap <= (masked ? hiddenGapLimit : gapLimit)) b = last;
+      else if (runGap <= gapLimit || (masked && whole && runGap <= hiddenGapLimit)) b = last;
       else break;
       gap = 0;
       widest = std::max(widest, runLength);
@@ -175,8 +177,9 @@ PeriodReading ReadPeriod(const RowProfile& p, int n, int pointDots) {
     out.reason = "its copies do not repeat alike";
     return out;
   }
-  // Copies that join into an even bar, with no gap and no strokes, are a
-  // bar however the comb wavers where rules and noise break its flatness.
+  // Copies that join into a thin, even bar, with no gap and no strokes,
+  // are a bar however the comb wavers where rules and noise break its
+  // flatness; a glyph that fills its cell in small type is no bar.
   bool gapless = true;
   double sum = 0, squares = 0;
   int seen = 0;
@@ -186,7 +189,8 @@ PeriodReading ReadPeriod(const RowProfile& p, int n, int pointDots) {
     sum += p.ink[i], squares += p.ink[i] * p.ink[i], ++seen;
   }
   const double mean = seen ? sum / seen : 0;
-  const bool even = gapless && seen > 0 && squares / seen - mean * mean < 0.0625 * mean * mean;
+  const bool even = gapless && seen > 0 && squares / seen - mean * mean < 0.0625 * mean * mean &&
+                    mean < 0.15 * pointDots;
   if (bestScore - worstScore < 0.02 || even) {
     // Copies that run together show no period: only the ends tell, and
     // they say where the row ends.

@@ -122,6 +122,21 @@ TEST(ReadPeriodTest, ABarIsReadToItsOwnEndNotToHalfTheRowsPeak) {
   EXPECT_NEAR(r.period, 13, 1.0 / 76 + 0.05);
 }
 
+TEST(ReadPeriodTest, TheFlanksOfRulesPastABarDoNotLengthenIt) {
+  // 24 points, a far corner of a turned scan: past the "_" some rules
+  // leave a little of themselves on both sides of their masks, further
+  // apart than copies stand but near enough to pass for hidden ones.
+  RowProfile bar = Blank(1400);
+  for (int x = 0; x < 19 * 50; ++x) bar.ink[x + bar.origin] = 3.8f;
+  for (int u = 1; u * 19 < 1350; ++u) {
+    Hide(&bar, u * 19, u * 19 + 2);
+    if (u >= 58 && u % 6 == 4) bar.ink[u * 19 - 1 + bar.origin] = bar.ink[u * 19 + 3 + bar.origin] = 2.0f;
+  }
+  const PeriodReading r = ReadPeriod(bar, 19, 100);
+  ASSERT_TRUE(r.ok) << r.reason;
+  EXPECT_EQ(std::lround(r.period), 50);
+}
+
 TEST(ReadPeriodTest, ABarWhoseInkRipplesIsStillABar) {
   // 72 points: six "_" joined up, the scan's texture rippling along it
   // every 7 dots. No gap, so no period but the row's end.
