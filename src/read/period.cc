@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <vector>
 
 namespace glyfrule {
 
@@ -236,12 +237,12 @@ PeriodReading ReadPeriod(const RowProfile& p, int n, int pointDots) {
   } else {
     double error = step / 2;
     for (int k = k0;; k = std::min(n - 1, 2 * k)) {
-      double seen = 0;
-      const double lag = BestLag(p, k * q, std::max(1.0, 2 * k * error), from, to, &seen);
+      double alike = 0;
+      const double lag = BestLag(p, k * q, std::max(1.0, 2 * k * error), from, to, &alike);
       // Rules and the left edge can hide all but a sliver of the copies a
       // long lag pairs: then the shorter lag stands.
-      if (seen < 0.5 * final) break;
-      q = lag / k, final = seen;
+      if (alike < 0.5 * final) break;
+      q = lag / k, final = alike;
       error = 0.1 / k;
       if (k == n - 1) break;
     }
