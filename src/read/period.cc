@@ -78,13 +78,6 @@ double BestLag(const RowProfile& p, double centre, double reach, int from, int t
 
 }  // namespace
 
-double LagCorrelation(const RowProfile& p, double lag, int minPairs) {
-  const int n = static_cast<int>(p.ink.size());
-  Sums s;
-  Accumulate(p, p, lag, 0, n, 0, n, &s);
-  return s.Value(minPairs);
-}
-
 PeriodReading ReadPeriod(const RowProfile& p, int n, int pointDots) {
   PeriodReading out;
   const int size = static_cast<int>(p.ink.size());

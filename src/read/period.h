@@ -29,11 +29,6 @@ struct PeriodReading {
   double inkEnd = 0;        ///< x just past the last ink, dots
 };
 
-/// Normalised correlation of `p` with itself shifted by `lag` dots
-/// (fractional lags interpolate), over the pairs where both samples are
-/// valid; 0 when they share fewer than `minPairs` samples.
-double LagCorrelation(const RowProfile& p, double lag, int minPairs = 8);
-
 /// Reads the period of a row that holds `copies` copies of one glyph
 /// (copies >= 2), starting at x = 0, in a font of `pointDots` dots (which
 /// bounds the gap between copies). Uses the ink extent to bound the
