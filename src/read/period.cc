@@ -211,6 +211,10 @@ PeriodReading ReadPeriod(const RowProfile& p, int n, int pointDots) {
       out.hidden = true;
       return out;
     }
+    // A rule's blurred flank masks a column or two before its own dots: a
+    // bar still solid where the mask begins runs on to the rule.
+    if (clear > strong + 1 && firstUnit * n < p.X(clear) && p.ink[strong] >= 0.75f * level)
+      out.inkEnd = firstUnit * n;
     out.ok = true;
     out.period = out.inkEnd / n;
     out.confidence = 0.5;

@@ -7,51 +7,116 @@
 
 namespace glyfrule {
 
-RowProfile SampleBand(const InkImage& img, const DotFrame& f, const GridMetrics& metrics,
-                      const BandSpec& band, const RowProfile* residue) {
-  RowProfile p;
-  const int n = band.xTo - band.xFrom;
-  p.origin = -band.xFrom;
-  p.ink.assign(n, 0.f);
-  p.valid.assign(n, 1);
-  for (int i = 0; i < n; ++i) {
-    const double X = i + band.xFrom + 0.5;
-    double ink = 0;
-    double px, py;
-    f.ToPixel(X, band.yTop + 0.5, &px, &py);
-    for (int Y = band.yTop; Y < band.yBottom; ++Y, px += f.yx, py += f.yy) {
-      bool inside = true;
-      ink += img.Sample(px, py, &inside);
-      if (!inside) {
-        p.valid[i] = 0;
-        break;
-      }
-    }
-    p.ink[i] = static_cast<float>(ink);
-  }
-  // A rule's own dots show nothing of the glyph; its blurred flanks do,
-  // once what the rule adds there (`residue`) is taken off: ink combines
-  // as v = r + g (1 - r), so the glyph's share is (v - r) / (1 - r).
+namespace {
+
+/// The band's samples, line by line (`ink[line * columns + i]`), and per
+/// column what the rules leave there and whether it shows the glyph.
+struct BandSamples {
+  int columns = 0, lines = 0;
+  std::vector<float> ink;
+  std::vector<float> rule;  ///< the residue's share per sample
+  std::vector<unsigned char> valid;
+};
+
+BandSamples Sample(const InkImage& img, const DotFrame& f, const GridMetrics& metrics,
+                   const BandSpec& band, const RowProfile* residue) {
+  BandSamples s;
+  s.columns = band.xTo - band.xFrom;
+  s.lines = band.yBottom - band.yTop;
+  s.ink.assign(static_cast<size_t>(s.columns) * s.lines, 0.f);
+  s.rule.assign(s.columns, 0.f);
+  s.valid.assign(s.columns, 1);
+  const int origin = -band.xFrom;
+  // A rule's own dots show nothing of the glyph.
   auto mask = [&](int left, int width) {
-    for (int i = std::max(0, left + p.origin); i <= std::min(n - 1, left + width - 1 + p.origin); ++i)
-      p.valid[i] = 0;
+    for (int i = std::max(0, left + origin); i <= std::min(s.columns - 1, left + width - 1 + origin); ++i)
+      s.valid[i] = 0;
   };
   mask(0, kLeftEdgeWidth);
   for (int u = FirstUnit(metrics); u <= metrics.rulerTop; ++u)
     mask(u * metrics.rowLength, UnitRuleWidth(u));
-  const int height = band.yBottom - band.yTop;
-  for (int i = 0; i < n; ++i) {
-    if (p.valid[i] && residue) {
-      const int j = i - p.origin + residue->origin;
+  if (residue) {
+    for (int i = 0; i < s.columns; ++i) {
+      const int j = i - origin + residue->origin;
       const float r = j >= 0 && j < static_cast<int>(residue->ink.size()) && residue->valid[j]
                           ? residue->ink[j]
                           : 1.f;
-      if (r > 0.03f) p.valid[i] = 0;
-      else p.ink[i] = std::max(0.f, (p.ink[i] - r * height) / (1 - r));
+      if (r > 0.03f) s.valid[i] = 0;
+      else s.rule[i] = r;
     }
-    if (!p.valid[i]) p.ink[i] = 0;
+  }
+  for (int i = 0; i < s.columns; ++i) {
+    if (!s.valid[i]) continue;
+    double px, py;
+    f.ToPixel(i + band.xFrom + 0.5, band.yTop + 0.5, &px, &py);
+    for (int line = 0; line < s.lines; ++line, px += f.yx, py += f.yy) {
+      bool inside = true;
+      s.ink[static_cast<size_t>(line) * s.columns + i] = img.Sample(px, py, &inside);
+      if (!inside) {
+        s.valid[i] = 0;
+        break;
+      }
+    }
+  }
+  return s;
+}
+
+/// Column sums over lines [first, last), the rules' share taken off: ink
+/// combines as v = r + g (1 - r), so the glyph's share is (v - r) / (1 - r).
+RowProfile Sum(const BandSamples& s, const BandSpec& band, int first, int last) {
+  RowProfile p;
+  p.origin = -band.xFrom;
+  p.valid = s.valid;
+  std::vector<double> ink(s.columns, 0.0);
+  for (int line = first; line < last; ++line) {
+    const float* row = &s.ink[static_cast<size_t>(line) * s.columns];
+    for (int i = 0; i < s.columns; ++i) ink[i] += row[i];
+  }
+  p.ink.assign(s.columns, 0.f);
+  const int height = last - first;
+  for (int i = 0; i < s.columns; ++i) {
+    const float r = s.rule[i];
+    if (p.valid[i]) p.ink[i] = std::max(0.f, static_cast<float>((ink[i] - r * height) / (1 - r)));
   }
   return p;
+}
+
+}  // namespace
+
+RowProfile SampleBand(const InkImage& img, const DotFrame& f, const GridMetrics& metrics,
+                      const BandSpec& band, const RowProfile* residue) {
+  const BandSamples s = Sample(img, f, metrics, band, residue);
+  return Sum(s, band, 0, s.lines);
+}
+
+RowProfile SampleInkedLines(const InkImage& img, const DotFrame& f, const GridMetrics& metrics,
+                            const BandSpec& band, const RowProfile& residue, BandSpec* used) {
+  const BandSamples s = Sample(img, f, metrics, band, &residue);
+  // A line is inked where samples well above what a flank leaves add up
+  // to a dot or more, and to a fiftieth of the richest line.
+  std::vector<double> sums(s.lines, 0.0);
+  double richest = 0;
+  for (int line = 0; line < s.lines; ++line) {
+    const float* row = &s.ink[static_cast<size_t>(line) * s.columns];
+    double sum = 0;
+    for (int i = 0; i < s.columns; ++i) {
+      if (!s.valid[i]) continue;
+      const float g = (row[i] - s.rule[i]) / (1 - s.rule[i]);
+      if (g > 0.25f) sum += g;
+    }
+    sums[line] = sum;
+    richest = std::max(richest, sum);
+  }
+  const double level = std::max(1.0, 0.02 * richest);
+  int first = 0, last = s.lines;
+  while (first < s.lines && sums[first] < level) ++first;
+  while (last > first && sums[last - 1] < level) --last;
+  if (first == last) first = 0, last = s.lines;  // blank: as SampleBand
+  // Blur spreads a glyph's top and bottom edges over a dot or two.
+  const int beside = 3;
+  first = std::max(0, first - beside), last = std::min(s.lines, last + beside);
+  if (used) *used = {band.yTop + first, band.yTop + last, band.xFrom, band.xTo};
+  return Sum(s, band, first, last);
 }
 
 }  // namespace glyfrule

@@ -19,11 +19,18 @@ struct BandSpec {
 /// and y, with the dots of `metrics`' rules (and the left edge) marked
 /// invalid. `residue`, when given, is what the rules leave per sample in
 /// each column of a band without text (SampleBand on such a band divided
-/// by its height): columns where they leave more than a tenth of solid
-/// ink are invalid (the fit of the page places a flank only so well), and elsewhere their share is taken off. Samples off
-/// the image are invalid.
+/// by its height): columns where they leave more than 3 % of solid ink
+/// are invalid (the fit of the page places a flank only so well), and
+/// elsewhere their share is taken off. Samples off the image are invalid.
 RowProfile SampleBand(const InkImage& img, const DotFrame& frame, const GridMetrics& metrics,
                       const BandSpec& band, const RowProfile* residue);
+
+/// Like SampleBand with `residue`, but sums only the lines of `band` that
+/// the row inks (and a few beside them for blur), since every blank line
+/// adds what the residue misses of a rule's flank there. `*used`, when
+/// given, receives the lines summed; a band without ink is summed whole.
+RowProfile SampleInkedLines(const InkImage& img, const DotFrame& frame, const GridMetrics& metrics,
+                            const BandSpec& band, const RowProfile& residue, BandSpec* used);
 
 }  // namespace glyfrule
 

@@ -157,7 +157,7 @@ bool ReadSheet(const std::vector<const InkImage*>& images, const JobSettings& se
     const int slots = kRuleHeight / m.lineHeight - 1;
     const std::vector<BandSpec> bands = RowBands(img, page.frame, m, slots, xTo);
     for (int k = 1; k <= slots; ++k) {
-      rows.rows.push_back(SampleBand(img, page.frame, m, bands[k - 1], &residue));
+      rows.rows.push_back(SampleInkedLines(img, page.frame, m, bands[k - 1], residue, nullptr));
       if (Inked(rows.rows.back(), m.pointDots)) rows.inked = k;
     }
     const PageRange& range = printed[i];
@@ -183,7 +183,7 @@ bool ReadSheet(const std::vector<const InkImage*>& images, const JobSettings& se
           BandSpec plain = bands[k - 1];
           if (retry == 0) plain.yBottom = std::max(plain.yBottom, c.rowY + static_cast<int>(std::ceil(0.4 * m.pointDots)));
           else plain.yTop = std::min(plain.yTop, c.rowY - static_cast<int>(0.8 * m.pointDots));
-          const PeriodReading again = ReadPeriod(SampleBand(img, page.frame, m, plain, &residue), R, m.pointDots);
+          const PeriodReading again = ReadPeriod(SampleInkedLines(img, page.frame, m, plain, residue, nullptr), R, m.pointDots);
           if (again.ok) pr = again;
         }
         c.ok = pr.ok;

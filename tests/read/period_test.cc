@@ -252,7 +252,8 @@ struct BarEndCase {
   const char* name;
   int copies, endX;        // a "_" whose copies join into one bar to endX
   int maskFrom, maskTo;    // the rules' masks where it ends
-  const char* reason;      // empty: read, as endX / copies
+  const char* reason;      // empty: read, as `period`
+  double period;
 };
 
 class ABarEndingUnderRules : public testing::TestWithParam<BarEndCase> {};
@@ -265,18 +266,22 @@ TEST_P(ABarEndingUnderRules, IsReadAtTheRuleOrNotAtAll) {
   const PeriodReading r = ReadPeriod(p, c.copies, 41);
   EXPECT_EQ(r.reason, c.reason);
   if (!*c.reason) {
-    EXPECT_EQ(std::lround(r.period), c.endX / c.copies);
+    EXPECT_NEAR(r.period, c.period, 1e-9);
   }
 }
 
 INSTANTIATE_TEST_SUITE_P(
     Rows, ABarEndingUnderRules,
     testing::Values(
-        // 10 points: one 4-dot rule at unit 25 hides the end.
-        BarEndCase{"OneRule", 46, 46 * 25, 1149, 1155, ""},
+        // 10 points: the 4-dot rule of unit 25 and its blurred flank (from
+        // 1149) hide the end; the bar runs on to the rule.
+        BarEndCase{"AtTheRule", 46, 46 * 25, 1149, 1155, "", 25.0},
+        BarEndCase{"InsideTheRule", 46, 46 * 25 + 3, 1149, 1155, "", 25.0},
+        // A bar that stops short of the flank ends where it stops.
+        BarEndCase{"BeforeTheFlank", 46, 46 * 25 - 2, 1149, 1155, "", 1148.0 / 46},
         // 72 points: the 6-dot rule of unit 180 and the next one's masks
         // join; the bar may end at either.
-        BarEndCase{"JoinedRules", 6, 6 * 181, 1079, 1087, "its end is hidden under the rules of units 180 to 181"}),
+        BarEndCase{"JoinedRules", 6, 6 * 181, 1079, 1087, "its end is hidden under the rules of units 180 to 181", 0}),
     [](const testing::TestParamInfo<BarEndCase>& info) { return std::string(info.param.name); });
 
 TEST(FoldCopiesTest, FillsWhatRulesHideOfOneCopy) {

@@ -1,0 +1,90 @@
+// Column profiles of a band: what the rules' residue leaves, and which
+// lines a row's profile sums.
+#include "read/row_sampler.h"
+
+#include <gtest/gtest.h>
+
+#include "setup/derive_metrics.h"
+#include "setup/grid_layout.h"
+
+namespace glyfrule {
+namespace {
+
+/// A white page, one pixel per dot, with a block of solid ink (the
+/// glyph: columns [100, 110), lines [140, 151)) and a column (x = 150)
+/// that the rules' blur greys on every line.
+struct Page {
+  PixOwner pix{pixCreate(400, 400, 8)};
+  InkImage img;
+  GridMetrics metrics;
+  Page() {
+    pixSetAll(pix.get());
+    pixRasterop(pix.get(), 100, 140, 10, 11, PIX_CLR, nullptr, 0, 0);
+    pixRasterop(pix.get(), 0, 0, 2, 400, PIX_CLR, nullptr, 0, 0);  // dark enough to find levels
+    for (int y = 0; y < 400; ++y) pixSetPixel(pix.get(), 150, y, 160);
+    std::string error;
+    EXPECT_TRUE(MakeInkImage(pix.get(), &img, &error)) << error;
+    JobSettings s;
+    s.pointSize = 10;
+    metrics = DeriveMetrics(s);
+    EXPECT_GT(FirstUnit(metrics) * metrics.rowLength, 160);  // no rule in the way
+  }
+};
+
+/// What the clean band says the rules leave: too little at x = 150, as
+/// when the page's fit places a flank a little off.
+RowProfile Residue() {
+  RowProfile r;
+  r.origin = 4;
+  r.ink.assign(404, 0.f);
+  r.valid.assign(404, 1);
+  r.ink[150 + r.origin] = 0.03f;
+  return r;
+}
+
+TEST(SampleInkedLinesTest, SumsOnlyTheLinesTheRowInks) {
+  const Page page;
+  const RowProfile residue = Residue();
+  const BandSpec band{40, 240, -4, 400};
+  const RowProfile whole = SampleBand(page.img, DotFrame{}, page.metrics, band, &residue);
+  BandSpec used;
+  const RowProfile tight = SampleInkedLines(page.img, DotFrame{}, page.metrics, band, residue, &used);
+  EXPECT_EQ(used.yTop, 137);
+  EXPECT_EQ(used.yBottom, 154);
+  // The glyph's ink is all there either way.
+  EXPECT_NEAR(whole.ink[105 + whole.origin], 11, 0.01);
+  EXPECT_NEAR(tight.ink[105 + tight.origin], 11, 0.01);
+  // What the residue misses of the flank grows with every line summed.
+  const float perLine = whole.ink[150 + whole.origin] / 200;
+  EXPECT_GT(perLine, 0.1f);
+  EXPECT_NEAR(tight.ink[150 + tight.origin], 17 * perLine, 0.01);
+  // The left edge is no glyph.
+  EXPECT_FALSE(tight.valid[0 + tight.origin]);
+}
+
+TEST(SampleInkedLinesTest, SumsABlankBandWhole) {
+  const Page page;
+  const RowProfile residue = Residue();
+  const BandSpec band{200, 300, -4, 400};
+  BandSpec used;
+  const RowProfile p = SampleInkedLines(page.img, DotFrame{}, page.metrics, band, residue, &used);
+  EXPECT_EQ(used.yTop, 200);
+  EXPECT_EQ(used.yBottom, 300);
+  const RowProfile whole = SampleBand(page.img, DotFrame{}, page.metrics, band, &residue);
+  EXPECT_EQ(p.ink, whole.ink);
+  EXPECT_EQ(p.valid, whole.valid);
+  EXPECT_NEAR(p.ink[105 + p.origin], 0, 1e-6);
+}
+
+TEST(SampleBandTest, MasksTheFlanksTheResidueCannotMend) {
+  const Page page;
+  RowProfile residue = Residue();
+  residue.ink[150 + residue.origin] = 0.2f;
+  const RowProfile p = SampleBand(page.img, DotFrame{}, page.metrics, {40, 240, -4, 400}, &residue);
+  EXPECT_FALSE(p.valid[150 + p.origin]);
+  EXPECT_EQ(p.ink[150 + p.origin], 0.f);
+  EXPECT_TRUE(p.valid[149 + p.origin]);
+}
+
+}  // namespace
+}  // namespace glyfrule
