@@ -19,7 +19,7 @@ struct BandSamples {
 };
 
 BandSamples Sample(const InkImage& img, const DotFrame& f, const GridMetrics& metrics,
-                   const BandSpec& band, const RowProfile* residue) {
+                   const BandSpec& band, const RowProfile* residue, float flankLimit) {
   BandSamples s;
   s.columns = band.xTo - band.xFrom;
   s.lines = band.yBottom - band.yTop;
@@ -41,7 +41,7 @@ BandSamples Sample(const InkImage& img, const DotFrame& f, const GridMetrics& me
       const float r = j >= 0 && j < static_cast<int>(residue->ink.size()) && residue->valid[j]
                           ? residue->ink[j]
                           : 1.f;
-      if (r > 0.03f) s.valid[i] = 0;
+      if (r > flankLimit) s.valid[i] = 0;
       else s.rule[i] = r;
     }
   }
@@ -85,22 +85,24 @@ RowProfile Sum(const BandSamples& s, const BandSpec& band, int first, int last) 
 
 RowProfile SampleBand(const InkImage& img, const DotFrame& f, const GridMetrics& metrics,
                       const BandSpec& band, const RowProfile* residue) {
-  const BandSamples s = Sample(img, f, metrics, band, residue);
+  const BandSamples s = Sample(img, f, metrics, band, residue, kFlankLimit);
   return Sum(s, band, 0, s.lines);
 }
 
 RowProfile SampleInkedLines(const InkImage& img, const DotFrame& f, const GridMetrics& metrics,
-                            const BandSpec& band, const RowProfile& residue, BandSpec* used) {
-  const BandSamples s = Sample(img, f, metrics, band, &residue);
+                            const BandSpec& band, const RowProfile& residue, BandSpec* used,
+                            float flankLimit) {
+  const BandSamples s = Sample(img, f, metrics, band, &residue, flankLimit);
   // A line is inked where samples well above what a flank leaves add up
-  // to a dot or more, and to a fiftieth of the richest line.
+  // to a dot or more, and to a fiftieth of the richest line; the flanks
+  // that only `flankLimit` admits are too rough to say.
   std::vector<double> sums(s.lines, 0.0);
   double richest = 0;
   for (int line = 0; line < s.lines; ++line) {
     const float* row = &s.ink[static_cast<size_t>(line) * s.columns];
     double sum = 0;
     for (int i = 0; i < s.columns; ++i) {
-      if (!s.valid[i]) continue;
+      if (!s.valid[i] || s.rule[i] > kFlankLimit) continue;
       const float g = (row[i] - s.rule[i]) / (1 - s.rule[i]);
       if (g > 0.25f) sum += g;
     }

@@ -15,12 +15,15 @@ struct BandSpec {
   int xFrom = -4, xTo = 2400;  ///< dots, [xFrom, xTo)
 };
 
+/// What the rules may leave per sample in a column that still counts.
+inline constexpr float kFlankLimit = 0.03f;
+
 /// Sums the ink of each dot column x of `band`, one sample per dot in x
 /// and y, with the dots of `metrics`' rules (and the left edge) marked
 /// invalid. `residue`, when given, is what the rules leave per sample in
 /// each column of a band without text (SampleBand on such a band divided
-/// by its height): columns where they leave more than 3 % of solid ink
-/// are invalid (the fit of the page places a flank only so well), and
+/// by its height): columns where they leave more than kFlankLimit of
+/// solid ink are invalid (the fit of the page places a flank only so well), and
 /// elsewhere their share is taken off. Samples off the image are invalid.
 RowProfile SampleBand(const InkImage& img, const DotFrame& frame, const GridMetrics& metrics,
                       const BandSpec& band, const RowProfile* residue);
@@ -29,8 +32,11 @@ RowProfile SampleBand(const InkImage& img, const DotFrame& frame, const GridMetr
 /// the row inks (and a few beside them for blur), since every blank line
 /// adds what the residue misses of a rule's flank there. `*used`, when
 /// given, receives the lines summed; a band without ink is summed whole.
+/// A `flankLimit` above kFlankLimit reads into the rules' flanks, which
+/// the fewer lines make bearable where a mark stands alone.
 RowProfile SampleInkedLines(const InkImage& img, const DotFrame& frame, const GridMetrics& metrics,
-                            const BandSpec& band, const RowProfile& residue, BandSpec* used);
+                            const BandSpec& band, const RowProfile& residue, BandSpec* used,
+                            float flankLimit = kFlankLimit);
 
 }  // namespace glyfrule
 

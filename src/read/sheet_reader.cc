@@ -192,7 +192,12 @@ bool ReadSheet(const std::vector<const InkImage*>& images, const JobSettings& se
         c.widthDots = static_cast<int>(std::lround(pr.period));
         c.confidence = pr.confidence;
       }
-      profiles[c.code] = p;
+      // The end mark stands alone in its row, and in small type a rule's
+      // blurred flanks can cover all of it that the rule leaves: there the
+      // flanks' share is taken off rather than the columns dropped.
+      profiles[c.code] = c.code == kFirstCode
+                             ? SampleInkedLines(img, page.frame, m, bands[k - 1], residue, nullptr, 0.4f)
+                             : p;
       out->characters.push_back(c);
     }
     out->pages.push_back(page);

@@ -86,5 +86,22 @@ TEST(SampleBandTest, MasksTheFlanksTheResidueCannotMend) {
   EXPECT_TRUE(p.valid[149 + p.origin]);
 }
 
+TEST(SampleInkedLinesTest, ReadsAMarkInARulesFlankWhenAsked) {
+  Page page;
+  // A stem of the mark over the greyed column, lines [140, 151).
+  pixRasterop(page.pix.get(), 149, 140, 2, 11, PIX_CLR, nullptr, 0, 0);
+  std::string error;
+  ASSERT_TRUE(MakeInkImage(page.pix.get(), &page.img, &error)) << error;
+  RowProfile residue = Residue();
+  residue.ink[150 + residue.origin] = page.img.ink[160];  // the flank, known exactly
+  const BandSpec band{40, 240, -4, 400};
+  const RowProfile strict = SampleInkedLines(page.img, DotFrame{}, page.metrics, band, residue, nullptr);
+  const RowProfile open = SampleInkedLines(page.img, DotFrame{}, page.metrics, band, residue, nullptr, 0.4f);
+  EXPECT_FALSE(strict.valid[150 + strict.origin]);
+  ASSERT_TRUE(open.valid[150 + open.origin]);
+  EXPECT_NEAR(open.ink[150 + open.origin], 11, 0.05);
+  EXPECT_NEAR(open.ink[149 + open.origin], 11, 0.05);
+}
+
 }  // namespace
 }  // namespace glyfrule
