@@ -92,7 +92,7 @@ RowProfile SampleBand(const InkImage& img, const DotFrame& f, const GridMetrics&
 RowProfile SampleInkedLines(const InkImage& img, const DotFrame& f, const GridMetrics& metrics,
                             const BandSpec& band, const RowProfile& residue, BandSpec* used,
                             float flankLimit) {
-  const BandSamples s = Sample(img, f, metrics, band, &residue, flankLimit);
+  BandSamples s = Sample(img, f, metrics, band, &residue, flankLimit);
   // A line is inked where samples well above what a flank leaves add up
   // to a dot or more, and to a fiftieth of the richest line; the flanks
   // that only `flankLimit` admits are too rough to say.
@@ -118,6 +118,25 @@ RowProfile SampleInkedLines(const InkImage& img, const DotFrame& f, const GridMe
   const int beside = 3;
   first = std::max(0, first - beside), last = std::min(s.lines, last + beside);
   if (used) *used = {band.yTop + first, band.yTop + last, band.xFrom, band.xTo};
+  // A scan's rules do not look quite the same all down the page: where
+  // the band has lines enough clear of the row, what the rules leave is
+  // measured there, beside the row, rather than in the clean band far
+  // above. Samples dark enough to be ink are no rule's flank.
+  const int apart = 2, enough = 16;
+  std::vector<int> blank;
+  for (int line = 0; line < s.lines; ++line)
+    if (line < first - apart || line >= last + apart) blank.push_back(line);
+  if (static_cast<int>(blank.size()) < enough) return Sum(s, band, first, last);
+  for (int i = 0; i < s.columns; ++i) {
+    if (!s.valid[i] || s.rule[i] <= 0) continue;
+    double sum = 0;
+    int n = 0;
+    for (int line : blank) {
+      const float v = s.ink[static_cast<size_t>(line) * s.columns + i];
+      if (v <= 0.3f) sum += v, ++n;
+    }
+    if (2 * n >= static_cast<int>(blank.size())) s.rule[i] = static_cast<float>(sum / n);
+  }
   return Sum(s, band, first, last);
 }
 

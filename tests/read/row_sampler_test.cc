@@ -54,12 +54,25 @@ TEST(SampleInkedLinesTest, SumsOnlyTheLinesTheRowInks) {
   // The glyph's ink is all there either way.
   EXPECT_NEAR(whole.ink[105 + whole.origin], 11, 0.01);
   EXPECT_NEAR(tight.ink[105 + tight.origin], 11, 0.01);
-  // What the residue misses of the flank grows with every line summed.
-  const float perLine = whole.ink[150 + whole.origin] / 200;
-  EXPECT_GT(perLine, 0.1f);
-  EXPECT_NEAR(tight.ink[150 + tight.origin], 17 * perLine, 0.01);
   // The left edge is no glyph.
   EXPECT_FALSE(tight.valid[0 + tight.origin]);
+}
+
+TEST(SampleInkedLinesTest, MeasuresWhatTheRulesLeaveBesideTheRow) {
+  const Page page;
+  const RowProfile residue = Residue();
+  // What the clean band's residue misses of the flank at x = 150 adds up
+  // over every line summed.
+  const RowProfile whole = SampleBand(page.img, DotFrame{}, page.metrics, {40, 240, -4, 400}, &residue);
+  const float perLine = whole.ink[150 + whole.origin] / 200;
+  EXPECT_GT(perLine, 0.1f);
+  // Lines enough above and below the row: the flank is measured there.
+  const RowProfile roomy = SampleInkedLines(page.img, DotFrame{}, page.metrics, {40, 240, -4, 400}, residue, nullptr);
+  EXPECT_NEAR(roomy.ink[150 + roomy.origin], 0, 0.01);
+  // Too few of them: the clean band's residue stands, for the 17 lines.
+  const RowProfile snug = SampleInkedLines(page.img, DotFrame{}, page.metrics, {130, 165, -4, 400}, residue, nullptr);
+  EXPECT_NEAR(snug.ink[150 + snug.origin], 17 * perLine, 0.01);
+  EXPECT_NEAR(snug.ink[105 + snug.origin], 11, 0.01);
 }
 
 TEST(SampleInkedLinesTest, SumsABlankBandWhole) {
