@@ -112,6 +112,7 @@ bool ReadSheet(const std::vector<const InkImage*>& images, const JobSettings& se
   }
   const int R = m.rowLength;
   std::map<int, RowProfile> profiles;  // code -> its row, for the space row
+  RowProfile spaceInFlanks;            // the space row, read into the rules' flanks
   for (size_t i = 0; i < images.size(); ++i) {
     const InkImage& img = *images[i];
     const std::string where = "page " + std::to_string(i + 1) + ": ";
@@ -192,12 +193,12 @@ bool ReadSheet(const std::vector<const InkImage*>& images, const JobSettings& se
         c.widthDots = static_cast<int>(std::lround(pr.period));
         c.confidence = pr.confidence;
       }
+      profiles[c.code] = p;
       // The end mark stands alone in its row, and in small type a rule's
       // blurred flanks can cover all of it that the rule leaves: there the
       // flanks' share is taken off rather than the columns dropped.
-      profiles[c.code] = c.code == kFirstCode
-                             ? SampleInkedLines(img, page.frame, m, bands[k - 1], residue, nullptr, 0.4f)
-                             : p;
+      if (c.code == kFirstCode)
+        spaceInFlanks = SampleInkedLines(img, page.frame, m, bands[k - 1], residue, nullptr, 0.4f);
       out->characters.push_back(c);
     }
     out->pages.push_back(page);
@@ -217,8 +218,12 @@ bool ReadSheet(const std::vector<const InkImage*>& images, const JobSettings& se
     const int len = std::max(2, static_cast<int>(std::floor(mark->estimate)));
     const RowProfile tmpl = FoldCopies(profiles[kSpaceEndMark], mark->estimate, R, len);
     double shift = 0, score = 0;
-    if (InkOf(profiles[kFirstCode]) <= 0 || !LocateTemplate(tmpl, profiles[kFirstCode], &shift, &score) ||
-        score < 0.5) {
+    auto locate = [&](const RowProfile& row) {
+      return InkOf(row) > 0 && LocateTemplate(tmpl, row, &shift, &score) && score >= 0.5;
+    };
+    // The flanks are rougher than the columns clear of them: only where
+    // the mark does not show clear of them.
+    if (!locate(profiles[kFirstCode]) && !locate(spaceInFlanks)) {
       c.reason = "its end mark is missing or hidden under a rule";
       break;
     }
