@@ -45,17 +45,17 @@ BandSamples Sample(const InkImage& img, const DotFrame& f, const GridMetrics& me
       else s.rule[i] = r;
     }
   }
-  for (int i = 0; i < s.columns; ++i) {
-    if (!s.valid[i]) continue;
+  // Line by line, so that neighbouring samples come from neighbouring
+  // pixels.
+  for (int line = 0; line < s.lines; ++line) {
     double px, py;
-    f.ToPixel(i + band.xFrom + 0.5, band.yTop + 0.5, &px, &py);
-    for (int line = 0; line < s.lines; ++line, px += f.yx, py += f.yy) {
+    f.ToPixel(band.xFrom + 0.5, band.yTop + line + 0.5, &px, &py);
+    float* out = &s.ink[static_cast<size_t>(line) * s.columns];
+    for (int i = 0; i < s.columns; ++i, px += f.xx, py += f.xy) {
+      if (!s.valid[i]) continue;
       bool inside = true;
-      s.ink[static_cast<size_t>(line) * s.columns + i] = img.Sample(px, py, &inside);
-      if (!inside) {
-        s.valid[i] = 0;
-        break;
-      }
+      out[i] = img.Sample(px, py, &inside);
+      if (!inside) s.valid[i] = 0;
     }
   }
   return s;
