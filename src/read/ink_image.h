@@ -32,11 +32,13 @@ struct InkImage {
   /// `*inside` becomes false when the position lies off the image.
   float Sample(double x, double y, bool* inside) const {
     const double fx = x - 0.5, fy = y - 0.5;
-    const int x0 = static_cast<int>(std::floor(fx)), y0 = static_cast<int>(std::floor(fy));
-    if (x0 < 0 || y0 < 0 || x0 + 1 >= width || y0 + 1 >= height) {
+    // Both neighbours on the image (and not a number off it): truncation
+    // is floor from here on, and much cheaper, once per sample.
+    if (!(fx >= 0 && fy >= 0 && fx < width - 1 && fy < height - 1)) {
       *inside = false;
       return 0.f;
     }
+    const int x0 = static_cast<int>(fx), y0 = static_cast<int>(fy);
     const float tx = static_cast<float>(fx - x0), ty = static_cast<float>(fy - y0);
     const l_uint32* l0 = Line(y0);
     const l_uint32* l1 = l0 + wpl_;

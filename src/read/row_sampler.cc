@@ -96,14 +96,18 @@ RowProfile SampleInkedLines(const InkImage& img, const DotFrame& f, const GridMe
   // A line is inked where samples well above what a flank leaves add up
   // to a dot or more, and to a fiftieth of the richest line; the flanks
   // that only `flankLimit` admits are too rough to say.
+  std::vector<int> clear;  // the columns that say
+  std::vector<float> scale;
+  for (int i = 0; i < s.columns; ++i)
+    if (s.valid[i] && s.rule[i] <= kFlankLimit) clear.push_back(i), scale.push_back(1 / (1 - s.rule[i]));
   std::vector<double> sums(s.lines, 0.0);
   double richest = 0;
   for (int line = 0; line < s.lines; ++line) {
     const float* row = &s.ink[static_cast<size_t>(line) * s.columns];
     double sum = 0;
-    for (int i = 0; i < s.columns; ++i) {
-      if (!s.valid[i] || s.rule[i] > kFlankLimit) continue;
-      const float g = (row[i] - s.rule[i]) / (1 - s.rule[i]);
+    for (size_t c = 0; c < clear.size(); ++c) {
+      const int i = clear[c];
+      const float g = (row[i] - s.rule[i]) * scale[c];
       if (g > 0.25f) sum += g;
     }
     sums[line] = sum;
