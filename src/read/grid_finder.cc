@@ -171,6 +171,30 @@ bool SightOnce(const InkImage& img, double shear, int rowStep, RulerSighting* r,
     c.centre = m > 0 ? mx / m : (c.left + c.right + 1) / 2.0;
     if (i > 0 && m / sampled >= 2.8 * s) heavy.push_back(c.centre);
   }
+  // Text all around a light rule can darken it like a heavy one (light
+  // strokes in a monospaced font line up down the page): heavy rules
+  // stand every fifth unit, and consecutive rules one unit apart, so the
+  // heavy rules are those of the fifth-unit phase most of them share.
+  if (grid.size() >= 4 && !heavy.empty()) {
+    std::vector<double> unitGaps;
+    for (size_t i = 2; i < grid.size(); ++i) unitGaps.push_back(grid[i].centre - grid[i - 1].centre);
+    const double unit = Median(unitGaps);
+    if (unit > 1.5 * s) {
+      auto phase = [&](double x) {
+        return static_cast<int>(((std::lround((x - grid[1].centre) / unit) % 5) + 5) % 5);
+      };
+      int votes[5] = {};
+      for (double x : heavy) ++votes[phase(x)];
+      const int common = static_cast<int>(std::max_element(votes, votes + 5) - votes);
+      int runnerUp = 0;
+      for (int k = 0; k < 5; ++k)
+        if (k != common) runnerUp = std::max(runnerUp, votes[k]);
+      // Only where the light rules were found (else "consecutive" rules
+      // are the heavy ones, five units apart, and no phase stands out).
+      if (votes[common] >= 3 && votes[common] >= 2 * runnerUp)
+        std::erase_if(heavy, [&](double x) { return phase(x) != common; });
+    }
+  }
   if (heavy.empty()) {
     *error = "the grid has no unit rules";
     return false;

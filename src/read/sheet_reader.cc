@@ -70,15 +70,19 @@ double InkOf(const RowProfile& p) {
 
 /// Whether a row slot holds a printed row: a run of columns (rules
 /// skipped) dark enough that no rule's blurred flank or speck of noise
-/// makes one, as even a lone "!" does.
+/// makes one, as even a lone "!" does; or, for a hairline glyph (a thin
+/// "~" in a light font), faint ink along a quarter of an em and more,
+/// which the specks and flanks a rule's ends leave do not join into.
 bool Inked(const RowProfile& p, int pointDots) {
   const double level = std::max(0.8, 0.06 * pointDots);
   const int need = std::max(2, static_cast<int>(0.05 * pointDots));
-  int run = 0;
+  const int spread = std::max(4, pointDots / 4);
+  int run = 0, faint = 0;
   for (size_t i = 0; i < p.ink.size(); ++i) {
     if (!p.valid[i]) continue;
     run = p.ink[i] >= level ? run + 1 : 0;
-    if (run >= need) return true;
+    faint = p.ink[i] >= 0.8f ? faint + 1 : 0;
+    if (run >= need || faint >= spread) return true;
   }
   return false;
 }
