@@ -119,7 +119,9 @@ PeriodReading ReadPeriod(const RowProfile& p, int n, int pointDots) {
     int hiding = i - last - 1;
     for (int j = runStart - 1; j >= 0 && !p.valid[j]; --j) hiding = std::max(hiding, runStart - j);
     const bool clipped = runLength == 1 && hiding > 0 && hiding + 1 >= widest;
-    const bool copy = (runLength >= 2 || clipped) && !speck;
+    // A hairline stem in small type is one column, but dark as the row.
+    const bool stem = runLength == 1 && runPeak >= 0.5f * peak;
+    const bool copy = (runLength >= 2 || clipped || stem) && !speck;
     if (copy) {
       bool masked = false;  // does a rule interrupt the gap before this run?
       for (int j = b + 1; a >= 0 && j < runStart && !masked; ++j) masked = !p.valid[j];

@@ -162,6 +162,19 @@ TEST(ReadPeriodTest, GaplessCopiesWithStrokesAreNoBar) {
   EXPECT_NEAR(r.period, 181, 0.05);
 }
 
+TEST(ReadPeriodTest, OneColumnStemsOfAHairlineFontAreCopies) {
+  // A light monospaced "+" at 6 points: a stem one dot wide, the bar a
+  // hairline too faint to join the copies.
+  RowProfile p = Blank(1300);
+  for (int k = 0; k < 76; ++k) {
+    for (int x = 2; x <= 12; ++x) p.ink[k * 15 + x + p.origin] = 0.8f;
+    p.ink[k * 15 + 7 + p.origin] = 12.f;
+  }
+  const PeriodReading r = ReadPeriod(p, 76, 25);
+  ASSERT_TRUE(r.ok) << r.reason;
+  EXPECT_NEAR(r.period, 15.0, 0.01);
+}
+
 TEST(ReadPeriodTest, DustBeyondTheRowDoesNotLengthenIt) {
   RowProfile p = Row(12, 46);
   p.ink.resize(2400, 0.f);
