@@ -37,6 +37,32 @@ double SkewShear(const InkImage& img) {
   return std::tan(angle * M_PI / 180.0);
 }
 
+/// The unit in pixels from the spacing of the rules found (grid[0], the
+/// left edge, aside): every gap is a whole number of units, since some
+/// light rules may be lost. The smallest spacing that several gaps share
+/// is the first guess. Fails unless nearly every gap fits the unit.
+bool UnitFromGaps(const std::vector<Column>& grid, double* unit) {
+  std::vector<double> gaps;
+  for (size_t i = 2; i < grid.size(); ++i) gaps.push_back(grid[i].centre - grid[i - 1].centre);
+  if (gaps.size() < 3) return false;
+  std::vector<double> sorted = gaps;
+  std::sort(sorted.begin(), sorted.end());
+  double guess = 0;
+  for (size_t k = 0; k + 2 < sorted.size() && guess == 0; ++k)
+    if (sorted[k] > 0 && sorted[k + 2] <= 1.06 * sorted[k]) guess = sorted[k + 1];
+  if (guess <= 0) return false;
+  double sum = 0, units = 0;
+  size_t fit = 0;
+  for (double g : gaps) {
+    const double n = std::round(g / guess);
+    if (n < 1 || std::abs(g - n * guess) > 0.15 * guess) continue;
+    sum += g, units += n, ++fit;
+  }
+  if (fit < 0.8 * gaps.size() || units <= 0) return false;
+  *unit = sum / units;
+  return true;
+}
+
 }  // namespace
 
 /// One look for the ruler with the page deskewed by `shear`; on the way,
@@ -172,28 +198,21 @@ bool SightOnce(const InkImage& img, double shear, int rowStep, RulerSighting* r,
     if (i > 0 && m / sampled >= 2.8 * s) heavy.push_back(c.centre);
   }
   // Text all around a light rule can darken it like a heavy one (light
-  // strokes in a monospaced font line up down the page): heavy rules
-  // stand every fifth unit, and consecutive rules one unit apart, so the
-  // heavy rules are those of the fifth-unit phase most of them share.
-  if (grid.size() >= 4 && !heavy.empty()) {
-    std::vector<double> unitGaps;
-    for (size_t i = 2; i < grid.size(); ++i) unitGaps.push_back(grid[i].centre - grid[i - 1].centre);
-    const double unit = Median(unitGaps);
-    if (unit > 1.5 * s) {
-      auto phase = [&](double x) {
-        return static_cast<int>(((std::lround((x - grid[1].centre) / unit) % 5) + 5) % 5);
-      };
-      int votes[5] = {};
-      for (double x : heavy) ++votes[phase(x)];
-      const int common = static_cast<int>(std::max_element(votes, votes + 5) - votes);
-      int runnerUp = 0;
-      for (int k = 0; k < 5; ++k)
-        if (k != common) runnerUp = std::max(runnerUp, votes[k]);
-      // Only where the light rules were found (else "consecutive" rules
-      // are the heavy ones, five units apart, and no phase stands out).
-      if (votes[common] >= 3 && votes[common] >= 2 * runnerUp)
-        std::erase_if(heavy, [&](double x) { return phase(x) != common; });
-    }
+  // strokes in a monospaced font line up down the page). Heavy rules
+  // stand every fifth unit: where the rules found fix the unit, the heavy
+  // rules are those of the fifth-unit phase most of them share.
+  if (double unit = 0; !heavy.empty() && UnitFromGaps(grid, &unit)) {
+    auto index = [&](double x) { return (x - grid[1].centre) / unit; };
+    auto phase = [&](double x) { return static_cast<int>(((std::lround(index(x)) % 5) + 5) % 5); };
+    int votes[5] = {};
+    for (double x : heavy)
+      if (std::abs(index(x) - std::round(index(x))) < 0.25) ++votes[phase(x)];
+    const int common = static_cast<int>(std::max_element(votes, votes + 5) - votes);
+    int runnerUp = 0;
+    for (int k = 0; k < 5; ++k)
+      if (k != common) runnerUp = std::max(runnerUp, votes[k]);
+    if (votes[common] >= 3 && votes[common] >= 2 * runnerUp)
+      std::erase_if(heavy, [&](double x) { return phase(x) != common; });
   }
   if (heavy.empty()) {
     *error = "the grid has no unit rules";
