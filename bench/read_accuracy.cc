@@ -4,6 +4,9 @@
 //
 //   read_accuracy [--quick] [--fonts=serif,sans,mono] [--sizes=6,10,...]
 //
+// --fonts also takes liberation-serif, liberation-sans, liberation-mono,
+// free-serif, free-sans and free-mono.
+//
 // Exit status 0 when every case read every character right, 1 otherwise.
 #include <stdlib.h>
 #include <unistd.h>
@@ -44,8 +47,18 @@ const Scan kScans[] = {
     {"+0.6 deg, -1 %, blur, noise 10, JPEG 75", {0.6, 0.99, 1, 10, 75}},
 };
 
+// The matrix runs the first three; the others, which the set-up also
+// installs, are for a wider look at fonts the reader was not tuned on.
 std::map<std::string, std::string> kFonts = {
-    {"serif", "DejaVu Serif"}, {"sans", "DejaVu Sans"}, {"mono", "DejaVu Sans Mono"}};
+    {"serif", "DejaVu Serif"},
+    {"sans", "DejaVu Sans"},
+    {"mono", "DejaVu Sans Mono"},
+    {"liberation-serif", "Liberation Serif"},
+    {"liberation-sans", "Liberation Sans"},
+    {"liberation-mono", "Liberation Mono"},
+    {"free-serif", "FreeSerif"},
+    {"free-sans", "FreeSans"},
+    {"free-mono", "FreeMono"}};
 
 std::string Quote(const std::string& s) { return "'" + s + "'"; }
 
