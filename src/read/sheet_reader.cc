@@ -7,6 +7,7 @@
 
 #include "read/period.h"
 #include "read/row_sampler.h"
+#include "read/row_slot.h"
 #include "setup/grid_layout.h"
 
 namespace glyfrule {
@@ -66,25 +67,6 @@ double InkOf(const RowProfile& p) {
   double s = 0;
   for (size_t i = 0; i < p.ink.size(); ++i) s += p.valid[i] ? p.ink[i] : 0;
   return s;
-}
-
-/// Whether a row slot holds a printed row: a run of columns (rules
-/// skipped) dark enough that no rule's blurred flank or speck of noise
-/// makes one, as even a lone "!" does; or, for a hairline glyph (a thin
-/// "~" in a light font), faint ink along a quarter of an em and more,
-/// which the specks and flanks a rule's ends leave do not join into.
-bool Inked(const RowProfile& p, int pointDots) {
-  const double level = std::max(0.8, 0.06 * pointDots);
-  const int need = std::max(2, static_cast<int>(0.05 * pointDots));
-  const int spread = std::max(4, pointDots / 4);
-  int run = 0, faint = 0;
-  for (size_t i = 0; i < p.ink.size(); ++i) {
-    if (!p.valid[i]) continue;
-    run = p.ink[i] >= level ? run + 1 : 0;
-    faint = p.ink[i] >= 0.8f ? faint + 1 : 0;
-    if (run >= need || faint >= spread) return true;
-  }
-  return false;
 }
 
 struct PageRows {
@@ -163,7 +145,7 @@ bool ReadSheet(const std::vector<const InkImage*>& images, const JobSettings& se
     const std::vector<BandSpec> bands = RowBands(img, page.frame, m, slots, xTo);
     for (int k = 1; k <= slots; ++k) {
       rows.rows.push_back(SampleInkedLines(img, page.frame, m, bands[k - 1], residue, nullptr));
-      if (Inked(rows.rows.back(), m.pointDots)) rows.inked = k;
+      if (SlotIsPrinted(rows.rows.back(), m.pointDots)) rows.inked = k;
     }
     const PageRange& range = printed[i];
     const int expected = range.lastChar - range.firstChar + 1;
