@@ -131,16 +131,18 @@ RowProfile SampleInkedLines(const InkImage& img, const DotFrame& f, const GridMe
   for (int line = 0; line < s.lines; ++line)
     if (line < first - apart || line >= last + apart) blank.push_back(line);
   if (static_cast<int>(blank.size()) < enough) return Sum(s, band, first, last);
-  for (int i = 0; i < s.columns; ++i) {
-    if (!s.valid[i] || s.rule[i] <= 0) continue;
-    double sum = 0;
-    int n = 0;
-    for (int line : blank) {
-      const float v = s.ink[static_cast<size_t>(line) * s.columns + i];
-      if (v <= 0.3f) sum += v, ++n;
-    }
-    if (2 * n >= static_cast<int>(blank.size())) s.rule[i] = static_cast<float>(sum / n);
+  std::vector<int> flanked;  // the columns where the rules leave something
+  for (int i = 0; i < s.columns; ++i)
+    if (s.valid[i] && s.rule[i] > 0) flanked.push_back(i);
+  std::vector<double> sum(flanked.size(), 0.0);
+  std::vector<int> count(flanked.size(), 0);
+  for (int line : blank) {  // line by line, as the samples lie
+    const float* row = &s.ink[static_cast<size_t>(line) * s.columns];
+    for (size_t c = 0; c < flanked.size(); ++c)
+      if (const float v = row[flanked[c]]; v <= 0.3f) sum[c] += v, ++count[c];
   }
+  for (size_t c = 0; c < flanked.size(); ++c)
+    if (2 * count[c] >= static_cast<int>(blank.size())) s.rule[flanked[c]] = static_cast<float>(sum[c] / count[c]);
   return Sum(s, band, first, last);
 }
 

@@ -23,8 +23,9 @@ inline constexpr float kFlankLimit = 0.03f;
 /// invalid. `residue`, when given, is what the rules leave per sample in
 /// each column of a band without text (SampleBand on such a band divided
 /// by its height): columns where they leave more than kFlankLimit of
-/// solid ink are invalid (the fit of the page places a flank only so well), and
-/// elsewhere their share is taken off. Samples off the image are invalid.
+/// solid ink are invalid (the fit of the page places a flank only so
+/// well), and elsewhere their share is taken off. Samples off the image
+/// are invalid.
 RowProfile SampleBand(const InkImage& img, const DotFrame& frame, const GridMetrics& metrics,
                       const BandSpec& band, const RowProfile* residue);
 
