@@ -222,7 +222,7 @@ PeriodReading ReadPeriod(const RowProfile& p, int n, int pointDots) {
     out.confidence = 0.5;
     return out;
   }
-  double q = best, final = bestScore;
+  double q = best, final = bestScore, plateau = 0;
   if (pooled) {
     const double fine = 0.01;
     for (double c = best - step; c <= best + step + 1e-9; c += fine) {
@@ -233,6 +233,21 @@ PeriodReading ReadPeriod(const RowProfile& p, int n, int pointDots) {
     // only, and where rules hide their edges it drifts.
     const double l = score(q - fine), r = score(q + fine), den = l - 2 * final + r;
     if (den < 0) q += std::clamp(0.5 * (l - r) / den, -0.5, 0.5) * fine;
+    // Where every edge that could place the copies lies under a rule in
+    // all of them (an advance that is a multiple of the rules' pattern),
+    // the copies match as well over a dot or more of spacing: the comb is
+    // flat there to a millionth, the peak is anywhere on it, and the
+    // middle is the fairest reading. A peak that is merely shallow still
+    // falls away from its top by more than that within a tenth of a dot.
+    const double flat = final - 1e-6;
+    const double reach = 2, walk = 0.02;
+    double left = q, right = q;
+    while (left > q - reach && score(left - walk) >= flat) left -= walk;
+    while (right < q + reach && score(right + walk) >= flat) right += walk;
+    if (right - left >= 1) {
+      q = (left + right) / 2;
+      plateau = right - left;
+    }
   } else {
     double error = step / 2;
     for (int k = k0;; k = std::min(n - 1, 2 * k)) {
@@ -249,6 +264,8 @@ PeriodReading ReadPeriod(const RowProfile& p, int n, int pointDots) {
   out.ok = true;
   out.period = q;
   out.confidence = std::clamp(std::min(final, bestScore), 0.0, 1.0);
+  // A plateau a dot or more wide leaves the spacing open by half of it.
+  if (plateau > 0) out.confidence = std::min(out.confidence, 1 / plateau);
   if (out.inkEnd > n * q + 0.75 * q + slack || out.inkStart < -0.75 * q - slack) {
     out.ok = false;
     out.reason = "its ink does not match " + std::to_string(n) + " copies";

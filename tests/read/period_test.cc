@@ -175,6 +175,25 @@ TEST(ReadPeriodTest, OneColumnStemsOfAHairlineFontAreCopies) {
   EXPECT_NEAR(r.period, 15.0, 0.01);
 }
 
+TEST(ReadPeriodTest, AnAdvanceTheRulesRepeatWithIsReadFromTheMiddleOfWhatFits) {
+  // A monospaced "L" at 72 points, 180 dots: three times the 60 dots in
+  // which the rules' pattern repeats, so every copy has its edges under
+  // the same rules, and only the first copy's left edge shows (no rules
+  // stand left of unit 10). The copies then match alike over a stretch
+  // of spacings; its middle is the reading, with less confidence.
+  RowProfile p = Blank(1300);
+  for (int k = 0; k < 6; ++k) {
+    for (int x = 35; x < 62; ++x) p.ink[k * 180 + x + p.origin] = 198.f;
+    for (int x = 62; x < 162; ++x) p.ink[k * 180 + x + p.origin] = 23.f;
+  }
+  for (int u = 10; 6 * u < 1290; ++u) Hide(&p, 6 * u - 1, 6 * u + (u % 5 == 0 ? 7 : 1));
+  const PeriodReading r = ReadPeriod(p, 6, 300);
+  ASSERT_TRUE(r.ok) << r.reason;
+  EXPECT_EQ(std::lround(r.period), 180);
+  EXPECT_NEAR(r.period, 180, 1.0 / 6 + 0.05);
+  EXPECT_LT(r.confidence, 1.0);
+}
+
 TEST(ReadPeriodTest, DustBeyondTheRowDoesNotLengthenIt) {
   RowProfile p = Row(12, 46);
   p.ink.resize(2400, 0.f);
