@@ -50,10 +50,20 @@ double Correlate(const RowProfile& a, const RowProfile& b, double shift, int fro
 }
 
 /// The row against itself at every multiple of `q` it holds, pooled:
-/// where rules hide much of the row, single lags see too few pairs.
+/// where rules hide much of the row, single lags see too few pairs. A
+/// pair k copies apart places the period k times as finely (a printer
+/// draws each copy's stems on whole pixels, so neighbours stand a pixel
+/// nearer or further); it weighs sqrt(k) times as much, not k, since a
+/// far lag's few pairs jump as one of them slips under a rule.
 double Comb(const RowProfile& p, double q, int copies, int from, int to) {
   Sums s;
-  for (int k = 1; k < copies; ++k) Accumulate(p, p, k * q, from, to, from, to, &s);
+  for (int k = 1; k < copies; ++k) {
+    Sums lag;
+    Accumulate(p, p, k * q, from, to, from, to, &lag);
+    const double w = std::sqrt(k);
+    s.ab += w * lag.ab, s.aa += w * lag.aa, s.bb += w * lag.bb;
+    s.pairs += lag.pairs;
+  }
   return s.Value(8);
 }
 

@@ -4,7 +4,10 @@
 #include "read/period.h"
 
 #include <cmath>
+#include <fstream>
 #include <numbers>
+#include <sstream>
+#include <string>
 
 #include <gtest/gtest.h>
 
@@ -192,6 +195,37 @@ TEST(ReadPeriodTest, AnAdvanceTheRulesRepeatWithIsReadFromTheMiddleOfWhatFits) {
   EXPECT_EQ(std::lround(r.period), 180);
   EXPECT_NEAR(r.period, 180, 1.0 / 6 + 0.05);
   EXPECT_LT(r.confidence, 1.0);
+}
+
+/// A row profile saved from a real scan: lines of x, valid, ink after
+/// "#" comments.
+RowProfile LoadProfile(const std::string& name) {
+  std::ifstream in(std::string(PROFILE_DIR) + "/" + name);
+  RowProfile p;
+  std::string line;
+  while (std::getline(in, line)) {
+    if (line.empty() || line[0] == '#') continue;
+    std::istringstream fields(line);
+    int x = 0, valid = 0;
+    float ink = 0;
+    fields >> x >> valid >> ink;
+    if (p.ink.empty()) p.origin = -x;
+    p.ink.push_back(ink);
+    p.valid.push_back(static_cast<unsigned char>(valid));
+  }
+  return p;
+}
+
+TEST(ReadPeriodTest, CopiesFarApartOutweighNeighboursAPixelOff) {
+  // An advance of 167.7 dots printed at 600 dpi: the stems of each copy
+  // fall on whole pixels, so neighbours are 167.5 or 168 dots apart, and
+  // where neighbouring copies counted as much as the first and last, the
+  // comb peaked at 168.01.
+  const RowProfile p = LoadProfile("free_sans_b_72pt.txt");
+  ASSERT_GT(p.ink.size(), 1000u);
+  const PeriodReading r = ReadPeriod(p, 6, 300);
+  ASSERT_TRUE(r.ok) << r.reason;
+  EXPECT_NEAR(r.period, 167.7, 1.0 / 6 + 0.05);
 }
 
 TEST(ReadPeriodTest, DustBeyondTheRowDoesNotLengthenIt) {
