@@ -166,6 +166,9 @@ PeriodReading ReadPeriod(const RowProfile& p, int n, int pointDots) {
   // first copy against last, fix it.
   const bool pooled = n <= 12;
   const int k0 = std::min(n - 1, 8);
+  // No finer: where the masks of a row's rules line up with themselves
+  // (at whole dots) the comb has narrow spikes, and a finer grid lands on
+  // them instead of the copies' broad peak.
   const double step = 0.5 / k0;
   auto score = [&](double q) {
     if (pooled) return Comb(p, q, n, from, to);
