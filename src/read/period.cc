@@ -350,4 +350,25 @@ bool LocateTemplate(const RowProfile& tmpl, const RowProfile& row, double* shift
   return true;
 }
 
+bool LocateEndMark(const RowProfile& tmpl, const RowProfile& clear, const RowProfile& flanks,
+                   double* shift, double* score) {
+  auto locate = [&](const RowProfile& row, double* at, double* how) {
+    bool inked = false;
+    for (size_t i = 0; i < row.ink.size() && !inked; ++i) inked = row.valid[i] && row.ink[i] > 0;
+    return inked && LocateTemplate(tmpl, row, at, how);
+  };
+  double clearAt = 0, clearScore = 0, flankAt = 0, flankScore = 0;
+  const bool inFlanks = locate(flanks, &flankAt, &flankScore);
+  if (locate(clear, &clearAt, &clearScore) && clearScore >= 0.5 &&
+      (!inFlanks || std::abs(flankAt - clearAt) <= 1)) {
+    *shift = clearAt, *score = clearScore;
+    return true;
+  }
+  // The flanks are rougher than the columns clear of them: only where the
+  // mark does not show clear of them.
+  if (!inFlanks || flankScore < 0.5) return false;
+  *shift = flankAt, *score = flankScore;
+  return true;
+}
+
 }  // namespace glyfrule

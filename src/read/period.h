@@ -58,6 +58,16 @@ RowProfile FoldCopies(const RowProfile& p, double period, int copies, int length
 bool LocateTemplate(const RowProfile& tmpl, const RowProfile& row,
                     double* shift, double* score);
 
+/// Where a lone mark like `tmpl` stands in a row, from two profiles of it:
+/// `clear`, which drops the columns beside the rules, and `flanks`, which
+/// keeps them with the rules' share taken off. The clear reading stands
+/// where it scores 0.5 or more and `flanks` puts the mark within a dot of
+/// it too (a speck clear of the rules can outweigh a mark they hide);
+/// otherwise the flanks' reading, where it scores 0.5 or more. Returns
+/// false, leaving `*shift` and `*score` alone, when neither stands.
+bool LocateEndMark(const RowProfile& tmpl, const RowProfile& clear, const RowProfile& flanks,
+                   double* shift, double* score);
+
 }  // namespace glyfrule
 
 #endif  // GLYFRULE_READ_PERIOD_H_

@@ -63,12 +63,6 @@ std::vector<BandSpec> RowBands(const InkImage& img, const DotFrame& f, const Gri
   return bands;
 }
 
-double InkOf(const RowProfile& p) {
-  double s = 0;
-  for (size_t i = 0; i < p.ink.size(); ++i) s += p.valid[i] ? p.ink[i] : 0;
-  return s;
-}
-
 struct PageRows {
   std::vector<RowProfile> rows;  ///< slot k at index k - 1
   int inked = 0;                 ///< the last slot with ink
@@ -204,12 +198,7 @@ bool ReadSheet(const std::vector<const InkImage*>& images, const JobSettings& se
     const int len = std::max(2, static_cast<int>(std::floor(mark->estimate)));
     const RowProfile tmpl = FoldCopies(profiles[kSpaceEndMark], mark->estimate, R, len);
     double shift = 0, score = 0;
-    auto locate = [&](const RowProfile& row) {
-      return InkOf(row) > 0 && LocateTemplate(tmpl, row, &shift, &score) && score >= 0.5;
-    };
-    // The flanks are rougher than the columns clear of them: only where
-    // the mark does not show clear of them.
-    if (!locate(profiles[kFirstCode]) && !locate(spaceInFlanks)) {
+    if (!LocateEndMark(tmpl, profiles[kFirstCode], spaceInFlanks, &shift, &score)) {
       c.reason = "its end mark is missing or hidden under a rule";
       break;
     }

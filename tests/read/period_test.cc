@@ -198,13 +198,15 @@ TEST(ReadPeriodTest, AnAdvanceTheRulesRepeatWithIsReadFromTheMiddleOfWhatFits) {
 }
 
 /// A row profile saved from a real scan: lines of x, valid, ink after
-/// "#" comments.
-RowProfile LoadProfile(const std::string& name) {
+/// "#" comments; in a file of several, those after "## `section`".
+RowProfile LoadProfile(const std::string& name, const std::string& section = "") {
   std::ifstream in(std::string(PROFILE_DIR) + "/" + name);
   RowProfile p;
   std::string line;
+  bool mine = section.empty();
   while (std::getline(in, line)) {
-    if (line.empty() || line[0] == '#') continue;
+    if (line.rfind("## ", 0) == 0) mine = line.substr(3) == section;
+    if (line.empty() || line[0] == '#' || !mine) continue;
     std::istringstream fields(line);
     int x = 0, valid = 0;
     float ink = 0;
@@ -380,6 +382,39 @@ TEST(LocateTemplateTest, PrefersTheMarkThatExplainsInkOverAPerfectSliver) {
   EXPECT_NEAR(shift, at, 0.05);
   EXPECT_GT(score, 0.5);
 }
+
+struct EndMarkCase {
+  const char* file;
+  bool found;
+};
+
+class LocateEndMarkTest : public testing::TestWithParam<EndMarkCase> {};
+
+TEST_P(LocateEndMarkTest, ReadsTheMarkOrNothing) {
+  // A 6-point "!" is narrower than a rule and its blur. Under the flanks
+  // it is read there; wholly under the rule, a speck in the clear columns
+  // once passed for it (17.96 dots for a 6.95-dot space).
+  const EndMarkCase& c = GetParam();
+  const RowProfile tmpl = LoadProfile(c.file, "template");
+  const RowProfile clear = LoadProfile(c.file, "clear"), flanks = LoadProfile(c.file, "flanks");
+  ASSERT_GT(clear.ink.size(), 2000u);
+  ASSERT_EQ(flanks.ink.size(), clear.ink.size());
+  double shift = -1, score = 0;
+  EXPECT_EQ(LocateEndMark(tmpl, clear, flanks, &shift, &score), c.found);
+  if (c.found) {
+    EXPECT_NEAR(shift / 76, 6.95, 1.0 / 76 + 0.05);
+    EXPECT_GE(score, 0.5);
+  } else {
+    EXPECT_EQ(shift, -1);
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(C059SpaceRows, LocateEndMarkTest,
+                         testing::Values(EndMarkCase{"c059_space_6pt_in_flanks.txt", true},
+                                         EndMarkCase{"c059_space_6pt_hidden.txt", false}),
+                         [](const testing::TestParamInfo<EndMarkCase>& info) {
+                           return info.param.found ? std::string("InTheFlanks") : std::string("Hidden");
+                         });
 
 }  // namespace
 }  // namespace glyfrule
