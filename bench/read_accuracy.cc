@@ -5,7 +5,8 @@
 //   read_accuracy [--quick] [--fonts=serif,sans,mono] [--sizes=6,10,...]
 //
 // --fonts also takes liberation-serif, liberation-sans, liberation-mono,
-// free-serif, free-sans and free-mono.
+// free-serif, free-sans, free-mono, urw-serif, urw-sans, urw-mono,
+// urw-gothic, urw-schoolbook and urw-script, or any fontconfig name.
 //
 // Exit status 0 when every case read every character right, 1 otherwise.
 #include <stdlib.h>
@@ -58,7 +59,13 @@ std::map<std::string, std::string> kFonts = {
     {"liberation-mono", "Liberation Mono"},
     {"free-serif", "FreeSerif"},
     {"free-sans", "FreeSans"},
-    {"free-mono", "FreeMono"}};
+    {"free-mono", "FreeMono"},
+    {"urw-serif", "Nimbus Roman"},
+    {"urw-sans", "Nimbus Sans"},
+    {"urw-mono", "Nimbus Mono PS"},
+    {"urw-gothic", "URW Gothic"},
+    {"urw-schoolbook", "C059"},
+    {"urw-script", "Z003"}};
 
 std::string Quote(const std::string& s) { return "'" + s + "'"; }
 
