@@ -62,9 +62,12 @@ bool LocateTemplate(const RowProfile& tmpl, const RowProfile& row,
 /// `clear`, which drops the columns beside the rules, and `flanks`, which
 /// keeps them with the rules' share taken off. The clear reading stands
 /// where it scores 0.5 or more and `flanks` puts the mark within a dot of
-/// it too (a speck clear of the rules can outweigh a mark they hide);
-/// otherwise the flanks' reading, where it scores 0.5 or more. Returns
-/// false, leaving `*shift` and `*score` alone, when neither stands.
+/// it too, or where it scores 0.9 or more (a speck clear of the rules can
+/// pass for a mark they hide, but matches it only roughly); a clear
+/// reading below that, which the flanks put elsewhere, reads nothing.
+/// Where nothing clear scores 0.5, the flanks' reading, where it scores
+/// 0.5 or more. Returns false, leaving `*shift` and `*score` alone, when
+/// neither stands.
 bool LocateEndMark(const RowProfile& tmpl, const RowProfile& clear, const RowProfile& flanks,
                    double* shift, double* score);
 

@@ -385,7 +385,8 @@ TEST(LocateTemplateTest, PrefersTheMarkThatExplainsInkOverAPerfectSliver) {
 
 struct EndMarkCase {
   const char* file;
-  bool found;
+  int rowLength;
+  double width;  ///< the space's, in dots; 0 where the mark is not to be read
 };
 
 class LocateEndMarkTest : public testing::TestWithParam<EndMarkCase> {};
@@ -393,27 +394,32 @@ class LocateEndMarkTest : public testing::TestWithParam<EndMarkCase> {};
 TEST_P(LocateEndMarkTest, ReadsTheMarkOrNothing) {
   // A 6-point "!" is narrower than a rule and its blur. Under the flanks
   // it is read there; wholly under the rule, a speck in the clear columns
-  // once passed for it (17.96 dots for a 6.95-dot space).
+  // once passed for it (17.96 dots for a 6.95-dot space). A wide script
+  // "!" shows clearly, and the flanks misplace it.
   const EndMarkCase& c = GetParam();
   const RowProfile tmpl = LoadProfile(c.file, "template");
   const RowProfile clear = LoadProfile(c.file, "clear"), flanks = LoadProfile(c.file, "flanks");
-  ASSERT_GT(clear.ink.size(), 2000u);
+  ASSERT_GT(clear.ink.size(), 800u);
   ASSERT_EQ(flanks.ink.size(), clear.ink.size());
   double shift = -1, score = 0;
-  EXPECT_EQ(LocateEndMark(tmpl, clear, flanks, &shift, &score), c.found);
-  if (c.found) {
-    EXPECT_NEAR(shift / 76, 6.95, 1.0 / 76 + 0.05);
+  EXPECT_EQ(LocateEndMark(tmpl, clear, flanks, &shift, &score), c.width > 0);
+  if (c.width > 0) {
+    EXPECT_NEAR(shift / c.rowLength, c.width, 1.0 / c.rowLength + 0.05);
     EXPECT_GE(score, 0.5);
   } else {
     EXPECT_EQ(shift, -1);
   }
 }
 
-INSTANTIATE_TEST_SUITE_P(C059SpaceRows, LocateEndMarkTest,
-                         testing::Values(EndMarkCase{"c059_space_6pt_in_flanks.txt", true},
-                                         EndMarkCase{"c059_space_6pt_hidden.txt", false}),
+INSTANTIATE_TEST_SUITE_P(SpaceRows, LocateEndMarkTest,
+                         testing::Values(EndMarkCase{"c059_space_6pt_in_flanks.txt", 76, 6.95},
+                                         EndMarkCase{"c059_space_6pt_hidden.txt", 76, 0},
+                                         EndMarkCase{"z003_space_72pt.txt", 6, 66}),
                          [](const testing::TestParamInfo<EndMarkCase>& info) {
-                           return info.param.found ? std::string("InTheFlanks") : std::string("Hidden");
+                           std::string name = info.param.file;
+                           name = name.substr(0, name.find('.'));
+                           std::erase(name, '_');
+                           return name;
                          });
 
 }  // namespace
