@@ -360,9 +360,10 @@ bool LocateEndMark(const RowProfile& tmpl, const RowProfile& clear, const RowPro
   double clearAt = 0, clearScore = 0, flankAt = 0, flankScore = 0;
   const bool inFlanks = locate(flanks, &flankAt, &flankScore);
   if (locate(clear, &clearAt, &clearScore) && clearScore >= 0.5) {
-    // The flanks hold the clear columns too: a mark there shows in them,
-    // where a speck that a hidden mark leaves the clear columns to
-    // explain is outweighed. Only a close match stands alone.
+    // The flanks' profile holds the clear columns too, so a mark found in
+    // them is found there as well. Where a rule hides the mark, the clear
+    // columns show only specks, and what the flanks show outweighs them.
+    // Only a close match stands without the flanks.
     const bool confirmed = !inFlanks || std::abs(flankAt - clearAt) <= 1;
     if (!confirmed && clearScore < 0.9) return false;
     *shift = clearAt, *score = clearScore;
