@@ -35,13 +35,7 @@ bool PrintPage(PrinterPort& port, const JobSettings& settings,
 bool PrintLabelLine(PrinterPort& port, const JobSettings& settings,
                     const GridMetrics& metrics, uint8_t pageNumber) {
   if (!SendShiftLine(port, kShiftOut) || !MoveTo(port, 0, kLabelLineY)) return false;
-  std::string line{kShiftOut};
-  line += settings.labelText;
-  line += " " + NumberText(settings.pointSize, 1) + " Points, ";
-  line += NumberText(metrics.rowLength, 1);
-  line += " chars/line.  Character widths in dots (300/inch). ";
-  line += NumberText(pageNumber, 1) + "/" + NumberText(metrics.pageCount, 1);
-  return SendLine(port, line);
+  return SendLine(port, std::string{kShiftOut} + LabelLineText(settings, metrics, pageNumber));
 }
 
 }  // namespace glyfrule

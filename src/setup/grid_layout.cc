@@ -1,5 +1,7 @@
 #include "setup/grid_layout.h"
 
+#include "print/primitives.h"
+
 namespace glyfrule {
 
 uint16_t FirstUnit(const GridMetrics& metrics) {
@@ -30,6 +32,16 @@ std::vector<PageRange> PrintedPages(const JobSettings& settings,
     if (settings.firstPageOnly) break;
   }
   return pages;
+}
+
+std::string LabelLineText(const JobSettings& settings, const GridMetrics& metrics,
+                          uint8_t pageNumber) {
+  std::string line = settings.labelText;
+  line += " " + NumberText(settings.pointSize, 1) + " Points, ";
+  line += NumberText(metrics.rowLength, 1);
+  line += " chars/line.  Character widths in dots (300/inch). ";
+  line += NumberText(pageNumber, 1) + "/" + NumberText(metrics.pageCount, 1);
+  return line;
 }
 
 }  // namespace glyfrule

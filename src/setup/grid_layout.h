@@ -4,6 +4,7 @@
 #define GLYFRULE_SETUP_GRID_LAYOUT_H_
 
 #include <cstdint>
+#include <string>
 #include <vector>
 
 #include "glyfrule/grid_metrics.h"
@@ -40,6 +41,12 @@ struct PageRange {
 /// alone when settings.firstPageOnly is set.
 std::vector<PageRange> PrintedPages(const JobSettings& settings,
                                     const GridMetrics& metrics);
+
+/// The text of page `pageNumber`'s label line, without the shift-out
+/// that selects its font: the label (with its style suffixes), the point
+/// size, the row length and "page/pageCount".
+std::string LabelLineText(const JobSettings& settings, const GridMetrics& metrics,
+                          uint8_t pageNumber);
 
 }  // namespace glyfrule
 

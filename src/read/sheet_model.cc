@@ -1,0 +1,29 @@
+#include "read/sheet_model.h"
+
+namespace glyfrule {
+
+const ModelRule* SheetModel::RuleOf(int unit) const {
+  for (const ModelRule& r : rules)
+    if (r.unit == unit) return &r;
+  return nullptr;
+}
+
+SheetModel BuildSheetModel(const JobSettings& settings, const GridMetrics& m,
+                           const PageRange& range) {
+  SheetModel model;
+  model.metrics = m;
+  model.range = range;
+  model.pageCount = m.pageCount;
+  model.clipX = kLogicalPageWidth;
+  model.rules.push_back({0, 0, kLeftEdgeWidth, false});
+  for (int u = FirstUnit(m); u <= m.rulerTop; ++u) {
+    const int x = u * m.rowLength;
+    model.rules.push_back({u, x, UnitRuleWidth(static_cast<uint16_t>(u)), x >= model.clipX});
+  }
+  for (unsigned c = range.firstChar, k = 1; c <= range.lastChar; ++c, ++k)
+    model.rows.push_back({static_cast<uint8_t>(c), static_cast<int>(k), RowY(m, k)});
+  model.labelText = LabelLineText(settings, m, range.pageNumber);
+  return model;
+}
+
+}  // namespace glyfrule
