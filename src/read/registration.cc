@@ -45,7 +45,7 @@ bool RegisterPage(const InkImage& img, const GridSighting& sighting, const Sheet
     return false;
   }
   if (r.topUnit != m.rulerTop || r.firstUnit != FirstUnit(m)) {
-    *error = "the ruler has " + std::to_string(r.topUnit) + " units; the job prints " +
+    *error = "the ruler has " + std::to_string(r.topUnit) + " units; " + model.jobName + " prints " +
              std::to_string(m.rulerTop);
     return false;
   }
@@ -54,9 +54,8 @@ bool RegisterPage(const InkImage& img, const GridSighting& sighting, const Sheet
   const double unit = R * fit->scaleX() / fit->scaleY();
   if (std::abs(unit - R) > 0.01 * R + 0.1) {
     char buf[120];
-    std::snprintf(buf, sizeof buf, "the ruler's units are %.0f dots apart; the job prints %d", unit,
-                  m.rowLength);
-    *error = buf;
+    std::snprintf(buf, sizeof buf, "the ruler's units are %.0f dots apart; ", unit);
+    *error = buf + model.jobName + " prints " + std::to_string(m.rowLength);
     return false;
   }
   fit->rulesExpected = static_cast<int>(model.rules.size());

@@ -8,6 +8,11 @@ const ModelRule* SheetModel::RuleOf(int unit) const {
   return nullptr;
 }
 
+std::string JobName(const JobSettings& settings) {
+  return settings.rowLength ? "-C=" + std::to_string(settings.rowLength)
+                            : "-P=" + std::to_string(settings.pointSize);
+}
+
 SheetModel BuildSheetModel(const JobSettings& settings, const GridMetrics& m,
                            const PageRange& range) {
   SheetModel model;
@@ -22,6 +27,7 @@ SheetModel BuildSheetModel(const JobSettings& settings, const GridMetrics& m,
   }
   for (unsigned c = range.firstChar, k = 1; c <= range.lastChar; ++c, ++k)
     model.rows.push_back({static_cast<uint8_t>(c), static_cast<int>(k), RowY(m, k)});
+  model.jobName = JobName(settings);
   model.labelText = LabelLineText(settings, m, range.pageNumber);
   return model;
 }

@@ -41,6 +41,7 @@ struct SheetModel {
   std::vector<ModelRow> rows;     ///< in slot order
   int labelY = kLabelLineY;       ///< the label line's baseline
   std::string labelText;          ///< what the label line says, as printed
+  std::string jobName;            ///< the options that print this grid, for messages ("-P=12")
   int clipX = 0;                  ///< dots, the logical page's right edge
 
   /// The rule of `unit`, or nullptr when the ruler has none.
@@ -49,6 +50,10 @@ struct SheetModel {
 
 /// The logical page's width in dots: what lies at or beyond it is not printed.
 inline constexpr int kLogicalPageWidth = 2400;
+
+/// How the options that print `settings`' grid are written, for
+/// messages: "-C=n" when a row length was given, else "-P=n".
+std::string JobName(const JobSettings& settings);
 
 /// The model of page `range` of the job that `settings` and `metrics`
 /// describe; `settings.labelText` carries the style suffixes the printer

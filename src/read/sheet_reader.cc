@@ -8,17 +8,12 @@
 #include "read/period.h"
 #include "read/row_sampler.h"
 #include "read/row_slot.h"
+#include "read/sheet_model.h"
 #include "setup/grid_layout.h"
 
 namespace glyfrule {
 
 namespace {
-
-std::string Format(const char* fmt, double a, double b = 0, double c = 0) {
-  char buf[200];
-  std::snprintf(buf, sizeof buf, fmt, a, b, c);
-  return buf;
-}
 
 /// Ink along the line y = Y of the grid, every fourth dot column: the
 /// rows show as humps, the lines between them as valleys.
@@ -76,11 +71,6 @@ int SheetReading::unread() const {
   return n;
 }
 
-std::string JobName(const JobSettings& settings) {
-  return settings.rowLength ? "-C=" + std::to_string(settings.rowLength)
-                            : "-P=" + std::to_string(settings.pointSize);
-}
-
 bool ReadSheet(const std::vector<const InkImage*>& images, const JobSettings& settings,
                const GridMetrics& m, SheetReading* out, std::string* error) {
   const std::vector<PageRange> printed = PrintedPages(settings, m);
@@ -98,35 +88,13 @@ bool ReadSheet(const std::vector<const InkImage*>& images, const JobSettings& se
     const std::string where = "page " + std::to_string(i + 1) + ": ";
     PageFinding page;
     std::string why;
-    if (!SightRuler(img, &page.ruler, &why)) {
+    const SheetModel model = BuildSheetModel(settings, m, printed[i]);
+    if (!SightGrid(img, &page.sighting, &why) ||
+        !RegisterPage(img, page.sighting, model, &page.fit, &why)) {
       *error = where + why;
       return false;
     }
-    const RulerSighting& r = page.ruler;
-    if (r.pixelsPerDotY < 0.9) {
-      *error = where + Format("scanned at about %.0f dpi; reading needs 300 dpi or more",
-                              25.0 * std::lround(12 * r.pixelsPerDotY));
-      return false;
-    }
-    if (r.topUnit != m.rulerTop || r.firstUnit != FirstUnit(m)) {
-      *error = where + "the ruler has " + std::to_string(r.topUnit) + " units; " +
-               JobName(settings) + " prints " + std::to_string(m.rulerTop);
-      return false;
-    }
-    if (!FitDotFrame(img, r, R, &page.frame, &why)) {
-      *error = where + why;
-      return false;
-    }
-    // The fit takes the options' unit for granted; the rules' 2900-dot
-    // height says whether the page agrees (scanners keep both axes within
-    // a fraction of a per cent).
-    const double unit = R * std::hypot(page.frame.xx, page.frame.xy) /
-                        std::hypot(page.frame.yx, page.frame.yy);
-    if (std::abs(unit - R) > 0.01 * R + 0.1) {
-      *error = where + Format("the ruler's units are %.0f dots apart; ", unit) +
-               JobName(settings) + " prints " + std::to_string(R);
-      return false;
-    }
+    page.frame = page.fit.frame;
     const int xTo = std::min(2400 + 2 * m.pointDots, 2400 + 200);
     // Between the scale's numbers and the first row only the rules stand:
     // what they leave in each column is taken off every row.

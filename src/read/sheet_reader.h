@@ -9,8 +9,8 @@
 #include "glyfrule/grid_metrics.h"
 #include "glyfrule/job_settings.h"
 #include "read/dot_frame.h"
-#include "read/grid_finder.h"
 #include "read/ink_image.h"
+#include "read/registration.h"
 
 namespace glyfrule {
 
@@ -28,8 +28,9 @@ struct CharacterReading {
 
 /// What was found on one page image.
 struct PageFinding {
-  RulerSighting ruler;
-  DotFrame frame;
+  GridSighting sighting;
+  PageFit fit;
+  DotFrame frame;  ///< fit.frame, where the page was registered
 };
 
 struct SheetReading {
@@ -37,10 +38,6 @@ struct SheetReading {
   std::vector<PageFinding> pages;
   int unread() const;
 };
-
-/// How the options that print `settings`' grid are written, for
-/// messages: "-C=n" when a row length was given, else "-P=n".
-std::string JobName(const JobSettings& settings);
 
 /// Reads every character of the job from `pages`, the page images in
 /// page order. A page that cannot be matched with the job (no grid, a
