@@ -2,13 +2,18 @@
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
+#include <algorithm>
 #include <exception>
+#include <memory>
+#include <mutex>
+#include <thread>
 #include <string>
 #include <vector>
 
 #include "options/parse_result.h"
 #include "read/image_input.h"
 #include "read/ink_image.h"
+#include "read/job_reader.h"
 #include "read/overlay.h"
 #include "read/read_command_line.h"
 #include "read/sheet_reader.h"
@@ -57,7 +62,6 @@ int Run(int argc, char** argv) {
       return kExitJobOption;
     }
   }
-  const GridMetrics metrics = DeriveMetrics(options.settings);
   std::vector<PixOwner> pix;
   std::string error;
   for (const std::string& path : options.images)
@@ -65,43 +69,74 @@ int Run(int argc, char** argv) {
       Diagnose(error);
       return kExitBadInput;
     }
-  std::vector<InkImage> pages(pix.size());
-  std::vector<const InkImage*> pointers;
-  for (size_t i = 0; i < pix.size(); ++i) {
-    if (!MakeInkImage(pix[i].get(), &pages[i], &error)) {
-      Diagnose("page " + std::to_string(i + 1) + ": " + error);
-      return kExitBadInput;
+  std::mutex overlayLock;
+  std::string overlayError;
+  JobRequest request;
+  request.settings = options.settings;
+  request.jobGiven = true;  // until the label lines can be read
+  request.imageCount = static_cast<int>(pix.size());
+  request.threads = static_cast<int>(std::max(1u, std::thread::hardware_concurrency()));
+  request.decode = [&](int i, std::shared_ptr<const InkImage>* out, std::string* why) {
+    auto img = std::make_shared<InkImage>();
+    PixOwner page;
+    {
+      std::lock_guard<std::mutex> hold(overlayLock);
+      page = std::move(pix[i]);
     }
-    pix[i].reset();  // the grey copy is all that is needed from here on
-    pointers.push_back(&pages[i]);
+    if (!page || !MakeInkImage(page.get(), img.get(), why)) {
+      if (!page) *why = "decoded twice";
+      return false;
+    }
+    *out = std::move(img);
+    return true;
+  };
+  if (!options.overlayPrefix.empty())
+    request.pageDone = [&](const PageReading& page, const InkImage& img, const GridMetrics& m) {
+      const std::string path = options.overlayPrefix + "-" + std::to_string(page.image) + ".png";
+      std::string why;
+      if (!WriteOverlay(img, page.finding, m, page.characters, path, &why)) {
+        std::lock_guard<std::mutex> hold(overlayLock);
+        if (overlayError.empty()) overlayError = why;
+      }
+    };
+  JobReading job;
+  const bool any = ReadJob(request, &job);
+  for (const std::string& note : job.notes) Diagnose(note);
+  if (!overlayError.empty()) {
+    Diagnose(overlayError);
+    return kExitOutput;
   }
-  SheetReading reading;
-  if (!ReadSheet(pointers, options.settings, metrics, &reading, &error)) {
-    Diagnose(error);
+  if (!any) {
+    Diagnose(job.failure);
     return kExitBadInput;
   }
-  if (!Show(FormatTable(reading.characters, options.format, metrics.rowLength,
-                        options.settings.pointSize)))
+  if (!Show(FormatTable(job.sheet.characters, options.format, job.metrics.rowLength,
+                        job.settings.pointSize)))
     return kExitOutput;
-  if (!options.overlayPrefix.empty())
-    for (size_t i = 0; i < pages.size(); ++i) {
-      std::vector<CharacterReading> rows;
-      for (const CharacterReading& c : reading.characters)
-        if (c.page == static_cast<int>(i + 1)) rows.push_back(c);
-      const std::string path = options.overlayPrefix + "-" + std::to_string(i + 1) + ".png";
-      if (!WriteOverlay(pages[i], reading.pages[i], metrics, rows, path, &error)) {
-        Diagnose(error);
-        return kExitOutput;
-      }
+  if (job.sheet.unread() == 0) return kExitAllRead;
+  // A page that was not read is one line, not one line a character.
+  for (const PageReading& page : job.sheet.pages)
+    if (!page.usable) Diagnose("page " + std::to_string(page.image) + ": not read: " + page.failure);
+  int missingFrom = -1;
+  for (size_t i = 0; i <= job.sheet.characters.size(); ++i) {
+    const CharacterReading* c = i < job.sheet.characters.size() ? &job.sheet.characters[i] : nullptr;
+    const bool missing = c && !c->ok && c->page == 0;
+    if (missing && missingFrom < 0) missingFrom = static_cast<int>(i);
+    if (!missing && missingFrom >= 0) {
+      const CharacterReading& first = job.sheet.characters[missingFrom];
+      Diagnose("characters " + std::to_string(first.code) + " to " +
+               std::to_string(job.sheet.characters[i - 1].code) + " not read: " + first.reason);
+      missingFrom = -1;
     }
-  if (const int unread = reading.unread()) {
-    for (const CharacterReading& c : reading.characters)
-      if (!c.ok)
-        Diagnose("page " + std::to_string(c.page) + ": character " + std::to_string(c.code) +
-                 " not read: " + c.reason);
-    return kExitSomeUnread;
   }
-  return kExitAllRead;
+  for (const CharacterReading& c : job.sheet.characters) {
+    if (c.ok || c.page == 0) continue;
+    const PageReading& page = job.sheet.pages[c.page - 1];
+    if (page.usable)
+      Diagnose("page " + std::to_string(c.page) + ": character " + std::to_string(c.code) +
+               " not read: " + c.reason);
+  }
+  return kExitSomeUnread;
 }
 
 }  // namespace

@@ -57,7 +57,11 @@ ReadParse ParseReadCommandLine(const std::vector<std::string_view>& args, ReadOp
     } else {
       const ParseResult r = ParseArgument(arg, &o->settings);
       switch (r.kind) {
-        case ParseResult::Kind::kAccepted: break;
+        case ParseResult::Kind::kAccepted:
+          // The grid follows from the point size and the row length alone.
+          if (arg.size() > 1 && std::string_view("PpCcNn").find(arg[1]) != std::string_view::npos)
+            o->jobGiven = true;
+          break;
         case ParseResult::Kind::kBannerAndHelp: return {ReadParse::Kind::kHelp, {}};
         case ParseResult::Kind::kUnrecognised:
           return Usage("unknown job option '" + r.text + "'");

@@ -14,6 +14,7 @@ namespace glyfrule {
 
 struct ReadOptions {
   JobSettings settings;
+  bool jobGiven = false;            ///< -P, -C or -N named the grid; else the label lines tell it
   TableFormat format = TableFormat::kText;
   std::string overlayPrefix;        ///< empty: no overlays
   std::vector<std::string> images;  ///< in page order; "-" is standard input

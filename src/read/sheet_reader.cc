@@ -2,24 +2,46 @@
 
 #include <algorithm>
 #include <cmath>
-#include <cstdio>
-#include <map>
 
-#include "read/period.h"
 #include "read/row_sampler.h"
 #include "read/row_slot.h"
-#include "read/sheet_model.h"
 #include "setup/grid_layout.h"
 
 namespace glyfrule {
 
 namespace {
 
+// Row bands, in ems of the type (pointDots): where the line between two
+// rows is looked for, and how far a row reaches above and below its
+// baseline.
+constexpr double kDescenderDepth = 0.34;    ///< em below the baseline a deep descender ("_") reaches
+constexpr double kAccentHeight = 0.82;      ///< em above the baseline a high accent ("`") reaches
+constexpr double kValleySearch = 0.12;      ///< em either side of where the line between rows is expected
+constexpr double kRowAscent = 1.0;          ///< em above the first row's baseline its band starts
+constexpr double kLastRowDescent = 0.5;     ///< em below the last slot's baseline its band ends
+constexpr double kLoneMarkDepth = 0.4;      ///< em: a retry's band reaches this far below the baseline
+constexpr double kLoneMarkHeight = 0.8;     ///< em: ... and this far above it
+constexpr double kCleanBandGap = 1.05;      ///< em above the first row kept free of its ink
+/// A row's profile reaches this far past the ruler (dots), capped below:
+/// a character of the last unit may end beyond it.
+constexpr int kProfileOverrun = 200;
+/// Flank limit for the space row: its lone end mark may hide in a rule's
+/// flanks, which are then read with their share taken off.
+constexpr float kSpaceFlankLimit = 0.4f;
+/// Slots past the last expected row that may show a row of copies before
+/// the page is taken for another page: none. Ink there that reads as a
+/// row of copies means the page holds more rows than this page of the job.
+constexpr int kExtraRowsAllowed = 0;
+/// Trailing expected rows that may show no ink at all before the page is
+/// taken for a shorter page of the job (a single empty row is a character
+/// that did not print, or an unlucky scan).
+constexpr int kTrailingEmptyAllowed = 1;
+
 /// Ink along the line y = Y of the grid, every fourth dot column: the
 /// rows show as humps, the lines between them as valleys.
 double InkAlong(const InkImage& img, const DotFrame& f, int Y) {
   double sum = 0;
-  for (int X = 3; X < 2400; X += 4) {
+  for (int X = 3; X < kLogicalPageWidth; X += 4) {
     double px, py;
     f.ToPixel(X + 0.5, Y + 0.5, &px, &py);
     bool inside = true;
@@ -38,9 +60,9 @@ std::vector<BandSpec> RowBands(const InkImage& img, const DotFrame& f, const Gri
     // Only near where a deep descender (or "_") of one row and a high
     // accent (or "`") of the next part: a lone underscore or accent must
     // stay with its own row.
-    const double expected = (RowY(m, k) + 0.34 * pd + RowY(m, k + 1) - 0.82 * pd) / 2;
-    const int lo = static_cast<int>(std::floor(expected - 0.12 * pd));
-    const int hi = static_cast<int>(std::ceil(expected + 0.12 * pd));
+    const double expected = (RowY(m, k) + kDescenderDepth * pd + RowY(m, k + 1) - kAccentHeight * pd) / 2;
+    const int lo = static_cast<int>(std::floor(expected - kValleySearch * pd));
+    const int hi = static_cast<int>(std::ceil(expected + kValleySearch * pd));
     int best = lo;
     double least = InkAlong(img, f, lo);
     for (int Y = lo + 1; Y <= hi; ++Y)
@@ -48,20 +70,42 @@ std::vector<BandSpec> RowBands(const InkImage& img, const DotFrame& f, const Gri
     return best;
   };
   std::vector<BandSpec> bands;
-  int top = RowY(m, 1) - static_cast<int>(std::ceil(1.0 * pd));
+  int top = RowY(m, 1) - static_cast<int>(std::ceil(kRowAscent * pd));
   for (int k = 1; k <= slots; ++k) {
     const int bottom = k < slots ? valley(k) + 1
-                                 : std::min<int>(kRuleHeight + 40, RowY(m, k) + static_cast<int>(std::ceil(0.5 * pd)));
+                                 : std::min<int>(kRuleHeight + 40, RowY(m, k) + static_cast<int>(std::ceil(kLastRowDescent * pd)));
     bands.push_back({std::max(top, 4), bottom, -4, xTo});
     top = bottom;
   }
   return bands;
 }
 
-struct PageRows {
-  std::vector<RowProfile> rows;  ///< slot k at index k - 1
-  int inked = 0;                 ///< the last slot with ink
-};
+/// Marks every character of `page` not read, with `why`.
+void FailPage(PageReading* page, const std::string& why) {
+  page->usable = false;
+  page->failure = why;
+  for (CharacterReading& c : page->characters) {
+    c.ok = false;
+    c.reason = "its page was not read: " + why;
+  }
+}
+
+/// The reading of one character's row, with the retries a lone "_" or
+/// "`" needs where the line between rows of big glyphs cut it off.
+PeriodReading ReadRow(const InkImage& img, const DotFrame& f, const GridMetrics& m,
+                      const BandSpec& band, const RowProfile& residue, const RowProfile& p, int rowY) {
+  PeriodReading pr = ReadPeriod(p, m.rowLength, m.pointDots);
+  // No band shows an end the rules hide.
+  for (int retry = 0; retry < 2 && !pr.ok && !pr.hidden; ++retry) {
+    BandSpec plain = band;
+    if (retry == 0) plain.yBottom = std::max(plain.yBottom, rowY + static_cast<int>(std::ceil(kLoneMarkDepth * m.pointDots)));
+    else plain.yTop = std::min(plain.yTop, rowY - static_cast<int>(kLoneMarkHeight * m.pointDots));
+    const PeriodReading again =
+        ReadPeriod(SampleInkedLines(img, f, m, plain, residue, nullptr), m.rowLength, m.pointDots);
+    if (again.ok) pr = again;
+  }
+  return pr;
+}
 
 }  // namespace
 
@@ -71,109 +115,168 @@ int SheetReading::unread() const {
   return n;
 }
 
-bool ReadSheet(const std::vector<const InkImage*>& images, const JobSettings& settings,
-               const GridMetrics& m, SheetReading* out, std::string* error) {
-  const std::vector<PageRange> printed = PrintedPages(settings, m);
-  const std::string job = JobName(settings) + (settings.firstPageOnly ? " -D" : "");
-  if (images.size() != printed.size()) {
-    *error = std::to_string(images.size()) + (images.size() == 1 ? " page" : " pages") +
-             " given; " + job + " prints " + std::to_string(printed.size());
-    return false;
+int SheetReading::usablePages() const {
+  int n = 0;
+  for (const PageReading& p : pages) n += p.usable;
+  return n;
+}
+
+PageReading ReadPage(const InkImage& img, int image, const SheetModel& model,
+                     const GridSighting* sighting) {
+  const GridMetrics& m = model.metrics;
+  PageReading page;
+  page.image = image;
+  page.pageNumber = model.range.pageNumber;
+  page.rowLength = m.rowLength;
+  for (const ModelRow& row : model.rows) {
+    CharacterReading c;
+    c.code = row.code;
+    c.page = image;
+    c.rowY = row.y;
+    page.characters.push_back(c);
   }
-  const int R = m.rowLength;
-  std::map<int, RowProfile> profiles;  // code -> its row, for the space row
-  RowProfile spaceInFlanks;            // the space row, read into the rules' flanks
-  for (size_t i = 0; i < images.size(); ++i) {
-    const InkImage& img = *images[i];
-    const std::string where = "page " + std::to_string(i + 1) + ": ";
-    PageFinding page;
-    std::string why;
-    const SheetModel model = BuildSheetModel(settings, m, printed[i]);
-    if (!SightGrid(img, &page.sighting, &why) ||
-        !RegisterPage(img, page.sighting, model, &page.fit, &why)) {
-      *error = where + why;
-      return false;
-    }
-    page.frame = page.fit.frame;
-    const int xTo = std::min(2400 + 2 * m.pointDots, 2400 + 200);
-    // Between the scale's numbers and the first row only the rules stand:
-    // what they leave in each column is taken off every row.
-    BandSpec clean{4, std::max(6, 2 * m.lineHeight - static_cast<int>(std::ceil(1.05 * m.pointDots))), -4,
-                   xTo};
-    RowProfile residue = SampleBand(img, page.frame, m, clean, nullptr);
-    for (float& v : residue.ink) v /= (clean.yBottom - clean.yTop);
-    PageRows rows;
-    const int slots = kRuleHeight / m.lineHeight - 1;
-    const std::vector<BandSpec> bands = RowBands(img, page.frame, m, slots, xTo);
-    for (int k = 1; k <= slots; ++k) {
-      rows.rows.push_back(SampleInkedLines(img, page.frame, m, bands[k - 1], residue, nullptr));
-      if (SlotIsPrinted(rows.rows.back(), m.pointDots)) rows.inked = k;
-    }
-    const PageRange& range = printed[i];
-    const int expected = range.lastChar - range.firstChar + 1;
-    if (rows.inked != expected) {
-      *error = where + std::to_string(rows.inked) + " character rows; page " +
-               std::to_string(range.pageNumber) + " of " + job + " holds " +
-               std::to_string(expected) + " (pages missing, repeated or out of order?)";
-      return false;
-    }
-    for (int k = 1; k <= expected; ++k) {
-      CharacterReading c;
-      c.code = static_cast<uint8_t>(range.firstChar + k - 1);
-      c.page = static_cast<int>(i + 1);
-      c.rowY = RowY(m, k);
-      const RowProfile& p = rows.rows[k - 1];
-      if (c.code != kFirstCode) {
-        PeriodReading pr = ReadPeriod(p, R, m.pointDots);
-        // The line between two rows of big glyphs can cut off a lone "_"
-        // or "`": read such a row again in the plain band of its size.
-        // No band shows an end the rules hide.
-        for (int retry = 0; retry < 2 && !pr.ok && !pr.hidden; ++retry) {
-          BandSpec plain = bands[k - 1];
-          if (retry == 0) plain.yBottom = std::max(plain.yBottom, c.rowY + static_cast<int>(std::ceil(0.4 * m.pointDots)));
-          else plain.yTop = std::min(plain.yTop, c.rowY - static_cast<int>(0.8 * m.pointDots));
-          const PeriodReading again = ReadPeriod(SampleInkedLines(img, page.frame, m, plain, residue, nullptr), R, m.pointDots);
-          if (again.ok) pr = again;
-        }
-        c.ok = pr.ok;
-        c.reason = pr.reason;
-        c.estimate = pr.period;
-        c.widthDots = static_cast<int>(std::lround(pr.period));
-        c.confidence = pr.confidence;
-      }
-      profiles[c.code] = p;
+  std::string why;
+  if (sighting) page.finding.sighting = *sighting;
+  if ((!sighting && !SightGrid(img, &page.finding.sighting, &why)) ||
+      !RegisterPage(img, page.finding.sighting, model, &page.finding.fit, &why)) {
+    FailPage(&page, why);
+    return page;
+  }
+  page.finding.frame = page.finding.fit.frame;
+  page.finding.registered = true;
+  const DotFrame& frame = page.finding.frame;
+  const int xTo = std::min(kLogicalPageWidth + 2 * m.pointDots, kLogicalPageWidth + kProfileOverrun);
+  // Between the scale's numbers and the first row only the rules stand:
+  // what they leave in each column is taken off every row.
+  BandSpec clean{4, std::max(6, 2 * m.lineHeight - static_cast<int>(std::ceil(kCleanBandGap * m.pointDots))), -4,
+                 xTo};
+  RowProfile residue = SampleBand(img, frame, m, clean, nullptr);
+  for (float& v : residue.ink) v /= (clean.yBottom - clean.yTop);
+  const int slots = kRuleHeight / m.lineHeight - 1;
+  const std::vector<BandSpec> bands = RowBands(img, frame, m, slots, xTo);
+  const int expected = static_cast<int>(model.rows.size());
+  // The rows are where the model puts them; ink elsewhere is noise, unless
+  // it reads as a row of copies, which only another page would print.
+  int extra = 0;
+  for (int k = expected + 1; k <= slots; ++k) {
+    const RowProfile p = SampleInkedLines(img, frame, m, bands[k - 1], residue, nullptr);
+    extra += SlotIsPrinted(p, m.pointDots) && ReadPeriod(p, m.rowLength, m.pointDots).ok;
+  }
+  if (extra > kExtraRowsAllowed) {
+    FailPage(&page, std::to_string(expected + extra) + " character rows; page " +
+                        std::to_string(model.range.pageNumber) + " of " + model.jobName + " holds " +
+                        std::to_string(expected) + " (pages missing, repeated or out of order?)");
+    return page;
+  }
+  int lastPrinted = 0;
+  std::vector<RowProfile> profiles(expected);
+  for (int k = 1; k <= expected; ++k) {
+    profiles[k - 1] = SampleInkedLines(img, frame, m, bands[k - 1], residue, nullptr);
+    if (SlotIsPrinted(profiles[k - 1], m.pointDots)) lastPrinted = k;
+  }
+  // The space row shows only its end mark, and a page's last row is never
+  // the space (it opens page 1), so a page whose last rows are all blank
+  // is a shorter page than this one.
+  if (expected - lastPrinted > kTrailingEmptyAllowed) {
+    FailPage(&page, std::to_string(lastPrinted) + " character rows; page " +
+                        std::to_string(model.range.pageNumber) + " of " + model.jobName + " holds " +
+                        std::to_string(expected) + " (pages missing, repeated or out of order?)");
+    return page;
+  }
+  page.usable = true;
+  for (int k = 1; k <= expected; ++k) {
+    CharacterReading& c = page.characters[k - 1];
+    const RowProfile& p = profiles[k - 1];
+    if (c.code == kSpaceEndMark) page.markRow = p, page.holdsMarkRow = true;
+    if (c.code == kFirstCode) {
       // The end mark stands alone in its row, and in small type a rule's
       // blurred flanks can cover all of it that the rule leaves: there the
       // flanks' share is taken off rather than the columns dropped.
-      if (c.code == kFirstCode)
-        spaceInFlanks = SampleInkedLines(img, page.frame, m, bands[k - 1], residue, nullptr, 0.4f);
-      out->characters.push_back(c);
+      page.spaceRow = p, page.holdsSpaceRow = true;
+      page.spaceInFlanks = SampleInkedLines(img, frame, m, bands[k - 1], residue, nullptr, kSpaceFlankLimit);
+      c.reason = "its end mark is read against the \"!\" row, which was not given";
+      continue;
     }
-    out->pages.push_back(page);
+    const PeriodReading pr = ReadRow(img, frame, m, bands[k - 1], residue, p, c.rowY);
+    c.ok = pr.ok;
+    c.reason = pr.reason;
+    c.estimate = pr.period;
+    c.widthDots = static_cast<int>(std::lround(pr.period));
+    c.confidence = pr.confidence;
+  }
+  return page;
+}
+
+void ReadSpace(const std::vector<PageReading>& pages, std::vector<CharacterReading>* characters) {
+  auto space = std::find_if(characters->begin(), characters->end(),
+                            [](const CharacterReading& x) { return x.code == kFirstCode; });
+  auto mark = std::find_if(characters->begin(), characters->end(),
+                           [](const CharacterReading& x) { return x.code == kSpaceEndMark; });
+  if (space == characters->end()) return;
+  const PageReading* spacePage = nullptr;
+  const PageReading* markPage = nullptr;
+  for (const PageReading& p : pages) {
+    if (p.usable && p.holdsSpaceRow) spacePage = &p;
+    if (p.usable && p.holdsMarkRow) markPage = &p;
+  }
+  if (!spacePage) return;  // its page's reason stands
+  if (mark == characters->end() || !mark->ok || !markPage) {
+    space->reason = "its end mark is read against the \"!\" row, which was not read";
+    return;
   }
   // The space row shows only its end mark: where that "!" stands, against
-  // the first "!" of the next row, is rowLength spaces.
-  for (CharacterReading& c : out->characters) {
-    if (c.code != kFirstCode) continue;
-    auto mark = std::find_if(out->characters.begin(), out->characters.end(),
-                             [](const CharacterReading& x) { return x.code == kSpaceEndMark; });
-    if (mark == out->characters.end() || !mark->ok) {
-      c.reason = "its end mark is read against the \"!\" row, which was not read";
-      break;
+  // the first "!" of the next row, is rowLength spaces. Every copy of the
+  // "!" row adds to the template: rules hide different parts of each.
+  const int R = spacePage->rowLength;
+  const int len = std::max(2, static_cast<int>(std::floor(mark->estimate)));
+  const RowProfile tmpl = FoldCopies(markPage->markRow, mark->estimate, R, len);
+  double shift = 0, score = 0;
+  if (!LocateEndMark(tmpl, spacePage->spaceRow, spacePage->spaceInFlanks, &shift, &score)) {
+    space->ok = false;
+    space->reason = "its end mark is missing or hidden under a rule";
+    return;
+  }
+  space->ok = true;
+  space->reason.clear();
+  space->estimate = shift / R;
+  space->widthDots = static_cast<int>(std::lround(space->estimate));
+  space->confidence = std::clamp(score, 0.0, 1.0);
+}
+
+bool ReadSheet(const std::vector<const InkImage*>& images, const JobSettings& settings,
+               const GridMetrics& m, SheetReading* out, std::string* error) {
+  *out = SheetReading();
+  const std::vector<PageRange> printed = PrintedPages(settings, m);
+  for (size_t i = 0; i < images.size(); ++i) {
+    if (i < printed.size()) {
+      out->pages.push_back(ReadPage(*images[i], static_cast<int>(i + 1), BuildSheetModel(settings, m, printed[i])));
+      continue;
     }
-    // Every copy of the "!" row adds to the template: rules hide different
-    // parts of each.
-    const int len = std::max(2, static_cast<int>(std::floor(mark->estimate)));
-    const RowProfile tmpl = FoldCopies(profiles[kSpaceEndMark], mark->estimate, R, len);
-    double shift = 0, score = 0;
-    if (!LocateEndMark(tmpl, profiles[kFirstCode], spaceInFlanks, &shift, &score)) {
-      c.reason = "its end mark is missing or hidden under a rule";
-      break;
+    PageReading extra;
+    extra.image = static_cast<int>(i + 1);
+    extra.failure = JobName(settings) + (settings.firstPageOnly ? " -D" : "") + " prints " +
+                    std::to_string(printed.size()) + (printed.size() == 1 ? " page" : " pages");
+    out->pages.push_back(extra);
+  }
+  for (size_t i = 0; i < printed.size(); ++i) {
+    if (i < out->pages.size() && i < images.size()) {
+      for (const CharacterReading& c : out->pages[i].characters) out->characters.push_back(c);
+      continue;
     }
-    c.ok = true;
-    c.estimate = shift / R;
-    c.widthDots = static_cast<int>(std::lround(c.estimate));
-    c.confidence = std::clamp(score, 0.0, 1.0);
+    for (const ModelRow& row : BuildSheetModel(settings, m, printed[i]).rows) {
+      CharacterReading c;
+      c.code = row.code;
+      c.rowY = row.y;
+      c.reason = "its page (" + std::to_string(printed[i].pageNumber) + " of " +
+                 std::to_string(printed.size()) + ") was not given";
+      out->characters.push_back(c);
+    }
+  }
+  ReadSpace(out->pages, &out->characters);
+  if (out->usablePages() == 0) {
+    *error = out->pages.empty() ? "no page given"
+                                : "page 1: " + out->pages.front().failure;
+    return false;
   }
   return true;
 }

@@ -1,4 +1,28 @@
-// Reading the widths off the scanned pages of one job.
+// Reading the widths off the scanned pages of one job, a page at a time.
+//
+// The method, stage by stage (each a function with a small type between):
+//   model         SheetModel    what the page must show, from the layout code
+//   registration  PageFit       the affine map from sheet dots to scan pixels,
+//                               fitted to the model's rules and their ends
+//   rows          RowProfile    each expected row's ink, column by column
+//                               (one sample per dot), where the model puts it
+//   period        PeriodReading the row's period: the character's width
+//   table         text, CSV, JSON
+//
+// Words used throughout:
+//   flank    the blurred sides of a rule, where its ink fades into the paper
+//   residue  what the rules leave in a column of a band without text, taken
+//            off every row's profile
+//   mask     the columns a rule and its flanks make invalid in a profile
+//   comb     the pooled correlation of a row's copies at one trial period
+//   bar      a row whose copies run together and show no spacing (the
+//            underscore), read from where it ends
+//
+// Known limits: a bar that ends under a rule is read at the rule's near
+// edge or not at all (its end is hidden); a glyph that overhangs its
+// advance reads long by the overhang over the row length; copies that
+// overlap their neighbours by much of a glyph (connected scripts at large
+// sizes) can read a dot off.
 #ifndef GLYFRULE_READ_SHEET_READER_H_
 #define GLYFRULE_READ_SHEET_READER_H_
 
@@ -10,7 +34,9 @@
 #include "glyfrule/job_settings.h"
 #include "read/dot_frame.h"
 #include "read/ink_image.h"
+#include "read/period.h"
 #include "read/registration.h"
+#include "read/sheet_model.h"
 
 namespace glyfrule {
 
@@ -22,7 +48,7 @@ struct CharacterReading {
   double estimate = 0;      ///< dots, from the row's own evidence
   double confidence = 0;    ///< 0..1
   std::string reason;       ///< why it was not read, when !ok
-  int page = 0;             ///< 1-based index of its page image
+  int page = 0;             ///< 1-based index of its page image (0: no image held it)
   int rowY = 0;             ///< baseline, dots
 };
 
@@ -30,21 +56,54 @@ struct CharacterReading {
 struct PageFinding {
   GridSighting sighting;
   PageFit fit;
-  DotFrame frame;  ///< fit.frame, where the page was registered
+  DotFrame frame;           ///< fit.frame, where the page was registered
+  bool registered = false;  ///< frame holds a fit
 };
+
+/// One page image read against its page of the job.
+struct PageReading {
+  int image = 0;                 ///< 1-based index of the image among those given
+  int pageNumber = 0;            ///< the job's page it was read as (0: none)
+  int rowLength = 0;             ///< copies per row of its job
+  bool usable = false;           ///< its rows were read
+  std::string failure;           ///< why not, when !usable
+  PageFinding finding;
+  std::vector<CharacterReading> characters;  ///< the page's characters, in code order
+  /// The rows the space is read from, when this page holds them: its end
+  /// mark's own row ("!") and the space row, twice (see ReadSpace).
+  RowProfile markRow, spaceRow, spaceInFlanks;
+  bool holdsMarkRow = false, holdsSpaceRow = false;
+};
+
+/// Reads page `model.range` of the job from `img`, the image numbered
+/// `image` (1-based, for messages). Never fails as a whole: a page that
+/// cannot be registered, or whose rows do not match the model (another
+/// page of the job, or another job), comes back !usable with its reason,
+/// and every character of it not read with that reason.
+/// `sighting`, when given, is the page's grid as SightGrid found it.
+PageReading ReadPage(const InkImage& img, int image, const SheetModel& model,
+                     const GridSighting* sighting = nullptr);
+
+/// Reads the space from the end mark of its row against the "!" row,
+/// which `pages` must hold (on one page or two). Fills the space's entry
+/// in `characters` (code order, the space first) with its reading or the
+/// reason it has none.
+void ReadSpace(const std::vector<PageReading>& pages, std::vector<CharacterReading>* characters);
 
 struct SheetReading {
-  std::vector<CharacterReading> characters;  ///< in code order
-  std::vector<PageFinding> pages;
+  std::vector<CharacterReading> characters;  ///< every character the job prints, in code order
+  std::vector<PageReading> pages;            ///< one per image, in the order given
   int unread() const;
+  int usablePages() const;
 };
 
-/// Reads every character of the job from `pages`, the page images in
-/// page order. A page that cannot be matched with the job (no grid, a
-/// different ruler, the wrong number of rows, too coarse a scan) fails
-/// the whole reading with `*error` = "page N: ..." and nothing read; a
-/// single row that cannot be read is kept with its reason.
-bool ReadSheet(const std::vector<const InkImage*>& pages, const JobSettings& settings,
+/// Reads every character of the job from `images`, taken as the job's
+/// pages in the order given (the first image as page 1, and so on). A page
+/// that cannot be read loses only its own characters, each listed with the
+/// page's reason; the characters of pages not given are listed as such.
+/// Returns false, with `*error` = the first page's reason ("page N: ..."),
+/// only when no page at all could be read.
+bool ReadSheet(const std::vector<const InkImage*>& images, const JobSettings& settings,
                const GridMetrics& metrics, SheetReading* out, std::string* error);
 
 }  // namespace glyfrule

@@ -148,18 +148,63 @@ INSTANTIATE_TEST_SUITE_P(
         Refusal{"size", {"-P=300", "@1"}, "", "ERROR: Point size 300 is out of range.  Must be 1..218.\r\n", 1},
         Refusal{"missing", {"/nonexistent/scan.png"}, "", kNotFound, 4},
         Refusal{"folder", {"/"}, "", "glyfrule-read: /: Is a directory\n", 4},
-        Refusal{"pages", {"-P=12", "@1", "@2"}, "", "glyfrule-read: 2 pages given; -P=12 prints 3\n", 4},
         Refusal{"ruler", {"-P=12", "-D", "@1"}, "",
                 "glyfrule-read: page 1: the ruler has 50 units; -P=12 prints 60\n", 4},
         Refusal{"order", {"@2", "@1"}, "",
                 "glyfrule-read: page 1: 46 character rows; page 1 of -P=10 holds 49 (pages missing, "
                 "repeated or out of order?)\n",
                 4},
-        Refusal{"repeat", {"@1", "@1"}, "",
-                "glyfrule-read: page 2: 49 character rows; page 2 of -P=10 holds 46 (pages missing, "
-                "repeated or out of order?)\n",
-                4}),
+        Refusal{"wrong_job", {"-P=12", "@1", "@2"}, "",
+                "glyfrule-read: page 1: the ruler has 50 units; -P=12 prints 60\n", 4}),
     [](const testing::TestParamInfo<Refusal>& info) { return std::string(info.param.name); });
+
+/// The lines of `text`.
+std::vector<std::string> Lines(const std::string& text) {
+  std::vector<std::string> lines;
+  for (size_t at = 0, end; at < text.size(); at = end + 1) {
+    end = text.find('\n', at);
+    if (end == std::string::npos) end = text.size();
+    lines.push_back(text.substr(at, end - at));
+  }
+  return lines;
+}
+
+struct PartialJob {
+  const char* name;
+  std::vector<std::string> args;  // "@1" and "@2" stand for the pages
+  std::string err;
+  int csvRowsRead;                // of the 95
+};
+
+class PartialJobs : public ReadEndToEnd, public testing::WithParamInterface<PartialJob> {};
+
+// One page that cannot be read, or one not given, costs only its own
+// characters: the rest of the table stands, and the status says 3.
+TEST_P(PartialJobs, ReadEveryPageThatCanBeRead) {
+  std::vector<std::string> args = GetParam().args;
+  for (std::string& a : args)
+    if (a == "@1" || a == "@2") a = Page(a[1] - '0');
+  args.push_back("--format=csv");
+  const Outcome o = RunProgram(kRead, args);
+  EXPECT_EQ(o.err, GetParam().err);
+  EXPECT_EQ(o.status, 3);
+  const std::vector<std::string> rows = Lines(o.out);
+  ASSERT_EQ(rows.size(), 96u) << o.out.substr(0, 200);
+  int read = 0;
+  for (size_t i = 1; i < rows.size(); ++i) read += rows[i].find(",,") == std::string::npos;
+  EXPECT_EQ(read, GetParam().csvRowsRead);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Runs, PartialJobs,
+    testing::Values(
+        PartialJob{"page_missing", {"@1"},
+                   "glyfrule-read: characters 81 to 126 not read: its page (2 of 2) was not given\n", 49},
+        PartialJob{"page_repeated", {"@1", "@1"},
+                   "glyfrule-read: page 2: not read: 49 character rows; page 2 of -P=10 holds 46 (pages "
+                   "missing, repeated or out of order?)\n",
+                   49}),
+    [](const testing::TestParamInfo<PartialJob>& info) { return std::string(info.param.name); });
 
 TEST_F(ReadEndToEnd, SaysWhenStandardOutputFails) {
   const Outcome o = RunProgram(kRead, {"-D", Page(1)}, StdOut::kDevFull);

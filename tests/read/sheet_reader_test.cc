@@ -80,18 +80,41 @@ std::vector<PixOwner> Pages(const Job& job) {
   return pages;
 }
 
-TEST(ReadSheetTest, RefusesPagesThatDoNotFitTheJob) {
+/// Each page's failure, "" where it was read.
+std::vector<std::string> Failures(const SheetReading& reading) {
+  std::vector<std::string> f;
+  for (const PageReading& p : reading.pages) f.push_back(p.usable ? "" : p.failure);
+  return f;
+}
+
+TEST(ReadSheetTest, APageThatDoesNotFitTheJobLosesOnlyItsOwnCharacters) {
   const Job twelve = MakeJob(12);
   std::vector<PixOwner> pages = Pages(twelve);
+  const std::string shorter =
+      "11 character rows; page 2 of -P=12 holds 42 (pages missing, repeated or out of order?)";
+  const std::string longer =
+      "42 character rows; page 3 of -P=12 holds 11 (pages missing, repeated or out of order?)";
+  struct Case {
+    std::vector<int> given;
+    std::vector<std::string> failures;
+    int unread;
+  };
+  // Pages missing, out of order, repeated: the rows each page shows tell.
+  for (const Case& c : {Case{{0, 1}, {"", ""}, 11},
+                        Case{{0, 2, 1}, {"", shorter, longer}, 53},
+                        Case{{2, 2, 2}, {"11 character rows; page 1 of -P=12 holds 42 (pages missing, "
+                                         "repeated or out of order?)",
+                                         shorter, ""},
+                             84}}) {
+    std::vector<PIX*> given;
+    for (int i : c.given) given.push_back(pages[i].get());
+    SheetReading reading;
+    ASSERT_EQ(Read(twelve, given, &reading), "");
+    EXPECT_EQ(Failures(reading), c.failures);
+    EXPECT_EQ(reading.characters.size(), 95u);
+    EXPECT_EQ(reading.unread(), c.unread);
+  }
   SheetReading reading;
-  // Pages missing, out of order, repeated: the row counts tell.
-  EXPECT_EQ(Read(twelve, {pages[0].get(), pages[1].get()}, &reading), "2 pages given; -P=12 prints 3");
-  EXPECT_EQ(Read(twelve, {pages[0].get(), pages[2].get(), pages[1].get()}, &reading),
-            "page 2: 11 character rows; page 2 of -P=12 holds 42 (pages missing, repeated or out of "
-            "order?)");
-  EXPECT_EQ(Read(twelve, {pages[2].get(), pages[2].get(), pages[2].get()}, &reading),
-            "page 1: 11 character rows; page 1 of -P=12 holds 42 (pages missing, repeated or out of "
-            "order?)");
   // A sheet printed at 12 points read with the default options.
   const Job ten = MakeJob(10, true);
   EXPECT_EQ(Read(ten, {pages[0].get()}, &reading), "page 1: the ruler has 60 units; -P=10 prints 50");

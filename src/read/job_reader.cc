@@ -1,0 +1,273 @@
+#include "read/job_reader.h"
+
+#include <algorithm>
+#include <atomic>
+#include <exception>
+#include <map>
+#include <thread>
+
+#include "setup/derive_metrics.h"
+#include "setup/grid_layout.h"
+
+namespace glyfrule {
+
+namespace {
+
+/// Runs task(0) .. task(n - 1) on `threads` threads, each taking the next
+/// index as it comes free. Pages take hundreds of milliseconds each, so a
+/// shared counter is all the scheduling they need.
+void ForEachIndex(int n, int threads, const std::function<void(int)>& task) {
+  std::atomic<int> next{0};
+  auto work = [&] {
+    for (int i = next++; i < n; i = next++) task(i);
+  };
+  const int extra = std::clamp(threads, 1, std::max(1, n)) - 1;
+  std::vector<std::thread> pool;
+  for (int t = 0; t < extra; ++t) pool.emplace_back(work);
+  work();
+  for (std::thread& t : pool) t.join();
+}
+
+/// What became of one image.
+struct ImageOutcome {
+  PageReading reading;     ///< reading.pageNumber 0 until it is known
+  bool labelled = false;   ///< its page number comes from its label line
+  bool deferred = false;   ///< its job was unknown when it was first looked at
+  bool haveJob = false;    ///< labelJob holds the job its label names
+  JobSettings labelJob;
+};
+
+std::string PagesText(size_t n) { return std::to_string(n) + (n == 1 ? " page" : " pages"); }
+
+std::string JobWords(const JobSettings& s, const GridMetrics& m) {
+  return std::to_string(s.pointSize) + " points, " + std::to_string(m.rowLength) + " chars/line";
+}
+
+bool SameGrid(const JobSettings& a, const JobSettings& b) {
+  const GridMetrics ma = DeriveMetrics(a), mb = DeriveMetrics(b);
+  return a.pointSize == b.pointSize && ma.rowLength == mb.rowLength;
+}
+
+/// An image's reading before its page is known, or when it cannot be.
+PageReading Unplaced(int image, const std::string& why) {
+  PageReading r;
+  r.image = image;
+  r.failure = why;
+  return r;
+}
+
+/// Reads image `index` as page `pageNumber` of `job` (null: the label
+/// says which job; page 0: the label or the image's place says which
+/// page), filling `*o`. Holds the image only while it reads it.
+void ReadImage(const JobRequest& q, int index, const JobSettings* job, int pageNumber,
+               ImageOutcome* o) {
+  const int image = index + 1;
+  std::shared_ptr<const InkImage> img;
+  std::string why;
+  if (!q.decode(index, &img, &why)) {
+    o->reading = Unplaced(image, why);
+    return;
+  }
+  JobSettings settings = job ? *job : q.settings;
+  // Every image that was decoded gets its overlay, the pages that failed too.
+  auto done = [&] {
+    if (q.pageDone && !o->deferred) q.pageDone(o->reading, *img, DeriveMetrics(settings));
+  };
+  GridSighting sighting;
+  if (!SightGrid(*img, &sighting, &why)) {
+    o->reading = Unplaced(image, why);
+    return done();
+  }
+  LabelSighting label;
+  if (q.label && pageNumber == 0) label = q.label(*img, sighting.Rough());
+  if (label.read) {
+    o->haveJob = true;
+    o->labelJob = JobFromLabel(label, q.settings.firstPageOnly);
+    if (!job) {
+      settings = o->labelJob;
+      settings.labelText = q.settings.labelText;
+    }
+  }
+  if (!job && !label.read) {  // nothing says which job this is yet
+    o->deferred = true;
+    o->reading = Unplaced(image, "its label line was not read (" + label.why + ")");
+    return;
+  }
+  const GridMetrics m = DeriveMetrics(settings);
+  const std::vector<PageRange> printed = PrintedPages(settings, m);
+  if (label.read && pageNumber == 0) {
+    if (!SameGrid(o->labelJob, settings) || label.pageCount != m.pageCount) {
+      o->reading = Unplaced(image, "its label line names another job (" +
+                                       JobWords(o->labelJob, DeriveMetrics(o->labelJob)) + ", " +
+                                       PagesText(label.pageCount) + "); the options print " +
+                                       JobWords(settings, m));
+      return done();
+    }
+    pageNumber = label.page;
+    o->labelled = true;
+  }
+  if (pageNumber == 0) pageNumber = image;  // by its place among the images given
+  if (pageNumber < 1 || pageNumber > static_cast<int>(printed.size())) {
+    o->reading = Unplaced(image, JobName(settings) + (settings.firstPageOnly ? " -D" : "") + " prints " +
+                                     PagesText(printed.size()) +
+                                     (o->labelled ? "; its label line says page " + std::to_string(pageNumber) : ""));
+    return done();
+  }
+  const SheetModel model = BuildSheetModel(settings, m, printed[pageNumber - 1]);
+  o->reading = ReadPage(*img, image, model, &sighting);
+  done();
+}
+
+/// ReadImage, with any exception (out of memory, above all) turned into
+/// the image's own failure: one page must not end the job.
+void ReadImageSafely(const JobRequest& q, int index, const JobSettings* job, int pageNumber,
+                     ImageOutcome* o) {
+  try {
+    ReadImage(q, index, job, pageNumber, o);
+  } catch (const std::bad_alloc&) {
+    o->reading = Unplaced(index + 1, "out of memory");
+  } catch (const std::exception& e) {
+    o->reading = Unplaced(index + 1, e.what());
+  }
+}
+
+/// The job most labels name; false when no label was read.
+bool MajorityJob(const std::vector<ImageOutcome>& outcomes, JobSettings* job) {
+  std::vector<std::pair<JobSettings, int>> votes;
+  for (const ImageOutcome& o : outcomes) {
+    if (!o.haveJob) continue;
+    auto it = std::find_if(votes.begin(), votes.end(),
+                           [&](const auto& v) { return SameGrid(v.first, o.labelJob); });
+    if (it == votes.end()) votes.push_back({o.labelJob, 1});
+    else ++it->second;
+  }
+  if (votes.empty()) return false;
+  *job = std::max_element(votes.begin(), votes.end(),
+                          [](const auto& a, const auto& b) { return a.second < b.second; })
+             ->first;
+  return true;
+}
+
+}  // namespace
+
+JobSettings JobFromLabel(const LabelSighting& label, bool firstPageOnly) {
+  JobSettings s;
+  s.pointSize = static_cast<uint16_t>(label.pointSize);
+  s.firstPageOnly = firstPageOnly;
+  // A row length the point size gives by itself is left to it, so the job
+  // is named as it was most likely printed ("-P=12", not "-P=12 -C=30").
+  if (DeriveMetrics(s).rowLength != label.rowLength) s.rowLength = static_cast<uint16_t>(label.rowLength);
+  return s;
+}
+
+bool ReadJob(const JobRequest& q, JobReading* out) {
+  const bool jobKnown = q.jobGiven || !q.label;
+  std::vector<ImageOutcome> outcomes(q.imageCount);
+  ForEachIndex(q.imageCount, q.threads, [&](int i) {
+    ReadImageSafely(q, i, jobKnown ? &q.settings : nullptr, 0, &outcomes[i]);
+  });
+  JobSettings job = q.settings;
+  if (!jobKnown) {
+    if (!MajorityJob(outcomes, &job)) {
+      out->failure = "no job options given, and no page's label line could be read; give the options "
+                     "the sheets were printed with (-P=n, -C=n)";
+      for (ImageOutcome& o : outcomes) out->sheet.pages.push_back(o.reading);
+      return false;
+    }
+    job.labelText = q.settings.labelText;
+  }
+  const GridMetrics m = DeriveMetrics(job);
+  out->settings = job;
+  out->metrics = m;
+  // Pages of another job than the one most labels name are not this job's.
+  if (!jobKnown)
+    for (ImageOutcome& o : outcomes)
+      if (o.haveJob && !SameGrid(o.labelJob, job)) {
+        o.reading = Unplaced(o.reading.image, "its label line names another job (" +
+                                                  JobWords(o.labelJob, DeriveMetrics(o.labelJob)) +
+                                                  "); the other pages are " + JobWords(job, m));
+        o.labelled = false;
+      }
+  // Two images of one page: the one its label names stands, else the first.
+  std::map<int, int> holder;  // page number -> index of its image
+  for (int i = 0; i < q.imageCount; ++i) {
+    ImageOutcome& o = outcomes[i];
+    const int page = o.reading.pageNumber;
+    if (page == 0) continue;
+    auto [it, fresh] = holder.try_emplace(page, i);
+    if (fresh) continue;
+    ImageOutcome& other = outcomes[it->second];
+    const bool replace = o.labelled && !other.labelled;
+    ImageOutcome& loser = replace ? other : o;
+    loser.reading = Unplaced(loser.reading.image, "page " + std::to_string(page) + " of the job is given twice (image " +
+                                                      std::to_string((replace ? o : other).reading.image) + " is read as it)");
+    if (replace) it->second = i;
+  }
+  // Images whose job was unknown take the pages no label claimed, in order.
+  std::vector<int> deferred;
+  for (int i = 0; i < q.imageCount; ++i)
+    if (outcomes[i].deferred) deferred.push_back(i);
+  const std::vector<PageRange> printed = PrintedPages(job, m);
+  if (!deferred.empty()) {
+    std::vector<int> free;
+    for (const PageRange& p : printed)
+      if (!holder.count(p.pageNumber)) free.push_back(p.pageNumber);
+    std::vector<std::pair<int, int>> assign;  // image index, page
+    for (size_t k = 0; k < deferred.size() && k < free.size(); ++k) assign.push_back({deferred[k], free[k]});
+    ForEachIndex(static_cast<int>(assign.size()), q.threads, [&](int k) {
+      ImageOutcome& o = outcomes[assign[k].first];
+      o.deferred = false;
+      ReadImageSafely(q, assign[k].first, &job, assign[k].second, &o);
+    });
+    for (size_t k = 0; k < assign.size(); ++k) holder[assign[k].second] = assign[k].first;
+    if (!assign.empty())
+      out->notes.push_back(PagesText(assign.size()) + " without a readable label line taken, in the order given, as the pages no label named");
+  }
+  // A lone first page, with nothing to say that more were printed than
+  // given, is what -D prints: its other pages were never missing.
+  if (!q.jobGiven && q.imageCount == 1 && holder.size() == 1 && holder.count(1) && printed.size() > 1) {
+    job.firstPageOnly = true;
+    out->settings = job;
+    out->notes.push_back("only page 1 of " + PagesText(printed.size()) + " given; read as " + JobName(job) + " -D");
+  }
+  const std::vector<PageRange> pagesRead = PrintedPages(job, m);
+  // Out of order is fine, but worth a word: the widths follow the labels.
+  std::vector<int> order;
+  for (const ImageOutcome& o : outcomes)
+    if (o.labelled) order.push_back(o.reading.pageNumber);
+  if (!std::is_sorted(order.begin(), order.end())) {
+    std::string list;
+    for (const ImageOutcome& o : outcomes)
+      list += (list.empty() ? "" : " ") + (o.reading.pageNumber ? std::to_string(o.reading.pageNumber) : std::string("-"));
+    out->notes.push_back("the images are not in page order; their label lines make them pages " + list);
+  }
+  for (ImageOutcome& o : outcomes) out->sheet.pages.push_back(o.reading);
+  for (const PageRange& p : pagesRead) {
+    auto it = holder.find(p.pageNumber);
+    if (it != holder.end() && outcomes[it->second].reading.pageNumber == p.pageNumber) {
+      for (const CharacterReading& c : outcomes[it->second].reading.characters) out->sheet.characters.push_back(c);
+      continue;
+    }
+    for (const ModelRow& row : BuildSheetModel(job, m, p).rows) {
+      CharacterReading c;
+      c.code = row.code;
+      c.rowY = row.y;
+      c.reason = "its page (" + std::to_string(p.pageNumber) + " of " + std::to_string(pagesRead.size()) +
+                 ") was not given";
+      out->sheet.characters.push_back(c);
+    }
+  }
+  ReadSpace(out->sheet.pages, &out->sheet.characters);
+  if (out->sheet.usablePages() == 0) {
+    for (const PageReading& p : out->sheet.pages)
+      if (!p.failure.empty()) {
+        out->failure = "page " + std::to_string(p.image) + ": " + p.failure;
+        break;
+      }
+    if (out->failure.empty()) out->failure = "no page could be read";
+    return false;
+  }
+  return true;
+}
+
+}  // namespace glyfrule

@@ -1,0 +1,76 @@
+// Reading a whole job: which image is which page, of which job, and every
+// page that can be read, on a pool of threads.
+#ifndef GLYFRULE_READ_JOB_READER_H_
+#define GLYFRULE_READ_JOB_READER_H_
+
+#include <functional>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "glyfrule/grid_metrics.h"
+#include "glyfrule/job_settings.h"
+#include "read/ink_image.h"
+#include "read/sheet_reader.h"
+
+namespace glyfrule {
+
+/// What a page's label line says, as far as it could be read.
+struct LabelSighting {
+  bool read = false;   ///< every field below was read with certainty
+  int page = 0;        ///< k of "k/n"
+  int pageCount = 0;   ///< n of "k/n"
+  int pointSize = 0;   ///< "P Points,"
+  int rowLength = 0;   ///< "R chars/line."
+  std::string why;     ///< what stood in the way, when !read
+};
+
+/// Decodes image `index` (0-based, in the order given). Called from the
+/// pool's threads, several at once for distinct indices. Fails with
+/// `*error` = one line naming the file and the fault.
+using PageDecoder =
+    std::function<bool(int index, std::shared_ptr<const InkImage>* image, std::string* error)>;
+
+/// Reads the label line of `image` through `rough`, a frame good to a few
+/// dots down the page. Called from the pool's threads, several at once.
+using LabelReader = std::function<LabelSighting(const InkImage& image, const DotFrame& rough)>;
+
+/// How to read a job.
+struct JobRequest {
+  JobSettings settings;   ///< the job options given
+  bool jobGiven = false;  ///< they name the grid (-P, -C or -N); else the labels must
+  int imageCount = 0;
+  int threads = 1;        ///< pages read at once
+  PageDecoder decode;
+  LabelReader label;      ///< empty: no label is read; the options name the job, pages come in order
+  /// Called on a pool thread once a page is read, while its image is still
+  /// held (for its overlay); calls may come at once and in any order.
+  std::function<void(const PageReading& page, const InkImage& image, const GridMetrics& metrics)> pageDone;
+};
+
+/// The job as read.
+struct JobReading {
+  JobSettings settings;     ///< the job the pages were read as
+  GridMetrics metrics{};
+  SheetReading sheet;       ///< pages in the order given; characters in code order
+  std::vector<std::string> notes;  ///< what a user should know: order changed, pages assumed
+  std::string failure;      ///< why nothing could be read, when no page was usable
+};
+
+/// Reads the job `request` describes. Each image is decoded, its grid
+/// sighted and its label read; the label says which page of which job it
+/// is (checked against the options where they were given; where a label
+/// cannot be read, the image's place among those given says it). Then
+/// each page is read against its model and its image freed, so memory
+/// grows with threads, not pages. A page that cannot be used loses only
+/// its own characters. Returns false (with out->failure) when no page at
+/// all could be read.
+bool ReadJob(const JobRequest& request, JobReading* out);
+
+/// The job a label line names: its point size, and its row length where
+/// that is not the one the point size gives by itself.
+JobSettings JobFromLabel(const LabelSighting& label, bool firstPageOnly);
+
+}  // namespace glyfrule
+
+#endif  // GLYFRULE_READ_JOB_READER_H_
