@@ -329,16 +329,21 @@ bool LocateTemplate(const RowProfile& tmpl, const RowProfile& row, double* shift
   // Where rules hide most of the mark, what shows of it agrees with the
   // template about as well as a speck does anywhere: the placement that
   // explains the most ink wins, and it must stand well clear of the next.
+  // Steps of a quarter dot: where a rule leaves only a sliver of the
+  // mark, no whole-dot placement lines up with it, and a sliver is all
+  // the evidence there is.
+  constexpr double kCoarseStep = 0.25;  // dots
   std::vector<double> gain;
   double best = first, bestGain = 0, match = 0;
-  for (double s = std::ceil(first); s <= last; s += 1) {
+  for (double s = std::ceil(first); s <= last; s += kCoarseStep) {
     gain.push_back(Explained(tmpl, row, s, &match));
     if (gain.back() > bestGain) bestGain = gain.back(), best = s;
   }
   if (bestGain <= 0) return false;
   double runnerUp = 0;
   for (size_t i = 0; i < gain.size(); ++i)
-    if (std::abs(std::ceil(first) + static_cast<double>(i) - best) > nt) runnerUp = std::max(runnerUp, gain[i]);
+    if (std::abs(std::ceil(first) + kCoarseStep * static_cast<double>(i) - best) > nt)
+      runnerUp = std::max(runnerUp, gain[i]);
   const double centre = best;
   for (double s = centre - 1; s <= centre + 1 + 1e-9; s += 0.05) {
     const double g = Explained(tmpl, row, s, &match);

@@ -84,8 +84,8 @@ RowProfile Sum(const BandSamples& s, const BandSpec& band, int first, int last) 
 }  // namespace
 
 RowProfile SampleBand(const InkImage& img, const DotFrame& f, const GridMetrics& metrics,
-                      const BandSpec& band, const RowProfile* residue) {
-  const BandSamples s = Sample(img, f, metrics, band, residue, kFlankLimit);
+                      const BandSpec& band, const RowProfile* residue, float flankLimit) {
+  const BandSamples s = Sample(img, f, metrics, band, residue, flankLimit);
   return Sum(s, band, 0, s.lines);
 }
 

@@ -25,9 +25,10 @@ inline constexpr float kFlankLimit = 0.03f;
 /// by its height): columns where they leave more than kFlankLimit of
 /// solid ink are invalid (the fit of the page places a flank only so
 /// well), and elsewhere their share is taken off. Samples off the image
-/// are invalid.
+/// are invalid. A `flankLimit` above kFlankLimit reads into the rules'
+/// flanks (see SampleInkedLines).
 RowProfile SampleBand(const InkImage& img, const DotFrame& frame, const GridMetrics& metrics,
-                      const BandSpec& band, const RowProfile* residue);
+                      const BandSpec& band, const RowProfile* residue, float flankLimit = kFlankLimit);
 
 /// Like SampleBand with `residue`, but sums only the lines of `band` that
 /// the row inks (and a few beside them for blur), since every blank line

@@ -107,6 +107,28 @@ PeriodReading ReadRow(const InkImage& img, const DotFrame& f, const GridMetrics&
   return pr;
 }
 
+/// Sum of squares of a profile's valid ink: the higher, the sharper.
+double Sharpness(const RowProfile& p) {
+  double sum = 0;
+  for (size_t i = 0; i < p.ink.size(); ++i)
+    if (p.valid[i]) sum += double(p.ink[i]) * p.ink[i];
+  return sum;
+}
+
+/// One "!" as the mark row's copies show it, folded at the period the
+/// printer moved by. That is the row's estimate for a printer that moves
+/// by fractions of a dot, and its whole-dot width for one that moves by
+/// whole dots; a fold at the wrong one smears the copies over a dot or
+/// more, so the sharper fold is the right one.
+RowProfile MarkTemplate(const RowProfile& markRow, double estimate, int rowLength) {
+  const int len = std::max(2, static_cast<int>(std::floor(estimate)));
+  RowProfile fine = FoldCopies(markRow, estimate, rowLength, len);
+  const double whole = std::round(estimate);
+  if (whole < 1 || whole == estimate) return fine;
+  RowProfile stepped = FoldCopies(markRow, whole, rowLength, len);
+  return Sharpness(stepped) > Sharpness(fine) ? stepped : fine;
+}
+
 }  // namespace
 
 int SheetReading::unread() const {
@@ -170,8 +192,9 @@ PageReading ReadPage(const InkImage& img, int image, const SheetModel& model,
   }
   int lastPrinted = 0;
   std::vector<RowProfile> profiles(expected);
+  std::vector<BandSpec> inked(expected);
   for (int k = 1; k <= expected; ++k) {
-    profiles[k - 1] = SampleInkedLines(img, frame, m, bands[k - 1], residue, nullptr);
+    profiles[k - 1] = SampleInkedLines(img, frame, m, bands[k - 1], residue, &inked[k - 1]);
     if (SlotIsPrinted(profiles[k - 1], m.pointDots)) lastPrinted = k;
   }
   // The space row shows only its end mark, and a page's last row is never
@@ -194,6 +217,16 @@ PageReading ReadPage(const InkImage& img, int image, const SheetModel& model,
       // flanks' share is taken off rather than the columns dropped.
       page.spaceRow = p, page.holdsSpaceRow = true;
       page.spaceInFlanks = SampleInkedLines(img, frame, m, bands[k - 1], residue, nullptr, kSpaceFlankLimit);
+      // Its mark is the next row's glyph on the same baseline, so it inks
+      // the lines that row inks, one line height up; the mark alone may
+      // show too little clear of the rules to tell its lines by itself.
+      if (k < expected && model.rows[k].code == kSpaceEndMark) {
+        BandSpec lines = inked[k];
+        lines.yTop += RowY(m, k) - RowY(m, k + 1);
+        lines.yBottom += RowY(m, k) - RowY(m, k + 1);
+        page.spaceRow = SampleBand(img, frame, m, lines, &residue);
+        page.spaceInFlanks = SampleBand(img, frame, m, lines, &residue, kSpaceFlankLimit);
+      }
       c.reason = "its end mark is read against the \"!\" row, which was not given";
       continue;
     }
@@ -228,8 +261,7 @@ void ReadSpace(const std::vector<PageReading>& pages, std::vector<CharacterReadi
   // the first "!" of the next row, is rowLength spaces. Every copy of the
   // "!" row adds to the template: rules hide different parts of each.
   const int R = spacePage->rowLength;
-  const int len = std::max(2, static_cast<int>(std::floor(mark->estimate)));
-  const RowProfile tmpl = FoldCopies(markPage->markRow, mark->estimate, R, len);
+  const RowProfile tmpl = MarkTemplate(markPage->markRow, mark->estimate, R);
   double shift = 0, score = 0;
   if (!LocateEndMark(tmpl, spacePage->spaceRow, spacePage->spaceInFlanks, &shift, &score)) {
     space->ok = false;
