@@ -75,7 +75,8 @@ double LetterTextBottom(const PrinterState& s) {
 // next page drawn over this one on longer paper.
 void Mark(Run& run) {
   run.s.marked = true;
-  if (run.s.letterBreakY >= 0 && run.s.y <= run.s.letterBreakY) run.report.pagesRanTogether = true;
+  if (run.s.letterBreakY >= 0 && run.s.y < run.s.letterBreakY - kEpsilon)
+    run.report.pagesRanTogether = true;
 }
 
 void Reset(Run& run) {

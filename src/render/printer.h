@@ -42,7 +42,7 @@ struct PrinterReport {
   std::optional<Paper> otherPaperAsked;
   /// On paper other than Letter, a job that chose no page size went on
   /// drawing on a page after a line feed where a Letter page would have
-  /// ended, at or above that line: pages that a Letter printer separates by
+  /// ended, above that line: pages that a Letter printer separates by
   /// the perforation skip print over each other here.
   bool pagesRanTogether = false;
 };
