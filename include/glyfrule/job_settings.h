@@ -21,6 +21,8 @@ struct JobSettings {
   bool italic = false;       ///< /I
   bool softFont = false;     ///< /S
   bool firstPageOnly = false;  ///< /D
+  /// --paper=a4: the job selects A4 and ends each page with a form feed.
+  bool a4Paper = false;
 };
 
 }  // namespace glyfrule

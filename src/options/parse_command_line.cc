@@ -1,5 +1,7 @@
 #include "options/parse_command_line.h"
 
+#include <strings.h>
+
 #include <cstdint>
 #include <string>
 
@@ -72,11 +74,38 @@ ParseResult ReadOption(std::string_view argText, JobSettings* settings) {
   }
 }
 
+// The words after "--"; no option of the sheet's own begins so, since its
+// letter would be "-".
+constexpr std::string_view kHelpWord = "--help";
+constexpr std::string_view kVersionWord = "--version";
+constexpr std::string_view kPaperWord = "--paper=";
+
+bool SameIgnoringCase(std::string_view a, std::string_view b) {
+  return a.size() == b.size() && strncasecmp(a.data(), b.data(), a.size()) == 0;
+}
+
+/// --help, --version and --paper=letter|a4 (the paper in either case, as
+/// glyfrule-render takes it). Any other word is unrecognised, as "--"
+/// always was.
+ParseResult ReadLongOption(std::string_view argText, JobSettings* settings) {
+  if (argText == kHelpWord) return {ParseResult::Kind::kBannerAndHelp, {}};
+  if (argText == kVersionWord) return {ParseResult::Kind::kVersion, {}};
+  if (argText.starts_with(kPaperWord)) {
+    const std::string_view paper = argText.substr(kPaperWord.size());
+    if (SameIgnoringCase(paper, "a4") || SameIgnoringCase(paper, "letter")) {
+      settings->a4Paper = SameIgnoringCase(paper, "a4");
+      return ParseResult::Accepted();
+    }
+  }
+  return {ParseResult::Kind::kUnrecognised, std::string(argText)};
+}
+
 }  // namespace
 
 ParseResult ParseArgument(std::string_view arg, JobSettings* settings) {
   const std::string_view argText = arg.substr(0, kArgumentCapacity);
   if (argText.find('?') != argText.npos) return {ParseResult::Kind::kBannerAndHelp, {}};
+  if (argText.starts_with("--")) return ReadLongOption(argText, settings);
   if (!argText.empty() && (argText[0] == '-' || argText[0] == '/'))
     return ReadOption(argText, settings);
   settings->labelText.assign(argText);  // the last label wins

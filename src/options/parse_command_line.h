@@ -21,9 +21,12 @@ inline constexpr std::size_t kArgumentCapacity = 80;
 ParseResult ParseCommandLine(const std::vector<std::string_view>& args,
                              JobSettings* settings);
 
-/// Reads one argument into `*settings`: a "?" anywhere asks for help, a
-/// leading "-" or "/" makes it an option, anything else is the label.
-/// Returns kAccepted when the argument was taken.
+/// Reads one argument into `*settings`: a "?" anywhere asks for help;
+/// "--help" asks for it too, "--version" for the version, and
+/// "--paper=a4" (or "letter", either case) sets a4Paper; any other "--"
+/// word is unrecognised; a leading "-" or "/" makes it an option;
+/// anything else is the label. Returns kAccepted when the argument was
+/// taken.
 ParseResult ParseArgument(std::string_view arg, JobSettings* settings);
 
 /// What only the complete settings can show: the point size must lie in

@@ -12,7 +12,8 @@ namespace glyfrule {
 struct ParseResult {
   enum class Kind {
     kAccepted,       ///< go on with the job
-    kBannerAndHelp,  ///< no arguments, or a "?" somewhere
+    kBannerAndHelp,  ///< no arguments, a "?" somewhere, or --help
+    kVersion,        ///< --version
     kUnrecognised,   ///< `text` is the argument text to quote in the notice
     kError,          ///< `text` is the message that follows "ERROR: "
   };

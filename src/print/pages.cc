@@ -3,6 +3,7 @@
 #include <string>
 
 #include "print/grid.h"
+#include "print/paper_size.h"
 #include "print/primitives.h"
 
 namespace glyfrule {
@@ -29,7 +30,8 @@ bool PrintPage(PrinterPort& port, const JobSettings& settings,
     if (!SendLine(port, c == ' ' ? std::string_view(endMark) : std::string_view()))
       return false;
   }
-  return PrintLabelLine(port, settings, metrics, page.pageNumber);
+  return PrintLabelLine(port, settings, metrics, page.pageNumber) &&
+         SendPageEnd(port, settings);
 }
 
 bool PrintLabelLine(PrinterPort& port, const JobSettings& settings,

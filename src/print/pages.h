@@ -18,7 +18,8 @@ bool PrintAllPages(PrinterPort& port, const JobSettings& settings,
                    const GridMetrics& metrics);
 
 /// Prints one page: its shift line, the grid, one row per character of
-/// `page`, and the label line. Returns false on a failed write.
+/// `page`, the label line and, for A4, the form feed that ends the page.
+/// Returns false on a failed write.
 bool PrintPage(PrinterPort& port, const JobSettings& settings,
                const GridMetrics& metrics, const PageRange& page);
 

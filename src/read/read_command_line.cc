@@ -65,6 +65,8 @@ ReadParse ParseReadCommandLine(const std::vector<std::string_view>& args, ReadOp
         case ParseResult::Kind::kBannerAndHelp: return {ReadParse::Kind::kHelp, {}};
         case ParseResult::Kind::kUnrecognised:
           return Usage("unknown job option '" + r.text + "'");
+        case ParseResult::Kind::kVersion:  // "--" words are read above
+          return Usage("unknown job option '" + std::string(arg) + "'");
         case ParseResult::Kind::kError: return {ReadParse::Kind::kJobError, r.text};
       }
     }

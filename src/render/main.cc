@@ -8,9 +8,11 @@
 #include "render/font_face.h"
 #include "render/font_resolve.h"
 #include "render/input.h"
+#include "render/paper_notes.h"
 #include "render/printer.h"
 #include "render/raster_device.h"
 #include "render/render_options.h"
+#include "render/terminal_input.h"
 #include "render/widths_out.h"
 
 using namespace glyfrule;
@@ -36,6 +38,7 @@ int Run(int argc, char** argv) {
     return std::fflush(stdout) == 0 ? kRenderOk : kRenderFailed;
   }
 
+  if (WouldWaitOnTerminal(options.input)) Fatal(kTerminalInputHint, kRenderUsage);
   std::string stream;
   if (!ReadInput(options.input, &stream, &error)) Fatal(error);
 
@@ -66,6 +69,7 @@ int Run(int argc, char** argv) {
   printer.fractionalAdvance = options.fractionalAdvance;
   printer.maxPages = options.maxPages;
   const PrinterReport report = RunPrinter(stream, printer, raster);
+  for (const std::string& note : PaperNotes(report, options.paper)) Note(note);
 
   if (!options.widths.empty()) {
     const SizedFont& font = raster.Font(report.measuredFont);

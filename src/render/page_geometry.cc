@@ -6,10 +6,17 @@
 #include <string>
 
 namespace glyfrule {
+namespace {
+
+// PCL's page-size values.
+constexpr double kLetterPageSize = 2;
+constexpr double kA4PageSize = 26;
+
+}  // namespace
 
 PageGeometry GeometryOf(Paper paper) {
-  if (paper == Paper::kA4) return PageGeometry{2480, 3508, 71, 2338, 150};
-  return PageGeometry{2550, 3300, 75, 2400, 150};
+  if (paper == Paper::kA4) return PageGeometry{2480, 3508, 71, 2338, 150, Paper::kA4};
+  return PageGeometry{2550, 3300, 75, 2400, 150, Paper::kLetter};
 }
 
 bool ParsePaper(std::string_view name, Paper* paper) {
@@ -24,6 +31,20 @@ bool ParsePaper(std::string_view name, Paper* paper) {
   }
   return false;
 }
+
+bool PaperOfPageSize(double pageSize, Paper* paper) {
+  if (pageSize == kLetterPageSize) {
+    *paper = Paper::kLetter;
+    return true;
+  }
+  if (pageSize == kA4PageSize) {
+    *paper = Paper::kA4;
+    return true;
+  }
+  return false;
+}
+
+const char* PaperName(Paper paper) { return paper == Paper::kA4 ? "A4" : "Letter"; }
 
 int DefaultTextLines(const PageGeometry& page, double topMargin, double vmi) {
   if (vmi <= 0) return 0;

@@ -61,6 +61,22 @@ double PageBottom(const Run& run) { return run.setup.page.paperHeight - run.s.to
 void NewPage(Run& run) {
   EndPage(run, true);
   run.s.y = FirstLine(run.s);
+  run.s.letterBreakY = -1;
+}
+
+// Where a Letter printer's perforation skip would end the page, in the
+// same state: an explicit text length holds on any paper.
+double LetterTextBottom(const PrinterState& s) {
+  if (s.textLengthSet) return s.textBottom;
+  return DefaultTextLines(GeometryOf(Paper::kLetter), s.topMargin, s.vmi) * s.vmi;
+}
+
+// Every mark goes through here: it marks the page, and tells a Letter job's
+// next page drawn over this one on longer paper.
+void Mark(Run& run) {
+  run.s.marked = true;
+  if (run.s.letterBreakY >= 0 && run.s.y < run.s.letterBreakY - kEpsilon)
+    run.report.pagesRanTogether = true;
 }
 
 void Reset(Run& run) {
@@ -72,7 +88,10 @@ void LineFeed(Run& run, double step) {
   if (step <= 0) return;  // a VMI of 0 stops line feeds
   run.s.y += step;
   const double bottom = run.s.perforationSkip ? run.s.textBottom : PageBottom(run);
-  if (run.s.y > bottom + kEpsilon) NewPage(run);
+  if (run.s.y > bottom + kEpsilon) return NewPage(run);
+  if (run.setup.page.paper != Paper::kLetter && !run.s.pageSizeSet && run.s.perforationSkip &&
+      run.s.letterBreakY < 0 && run.s.y > LetterTextBottom(run.s) + kEpsilon)
+    run.s.letterBreakY = run.s.y;
 }
 
 void MoveX(Run& run, const PclEvent& e, double dots) {
@@ -102,7 +121,7 @@ void PrintChar(Run& run, unsigned char code) {
   if (run.s.x >= run.setup.page.logicalWidth) return;
   const Escapement e = run.device.EscapementOf(font, code);
   run.device.DrawChar(font, code, run.setup.page.logicalLeft + run.s.x, run.s.topMargin + run.s.y);
-  run.s.marked = true;
+  Mark(run);
   const double step = run.setup.fractionalAdvance ? e.exactDots : e.wholeDots;
   run.s.x += step;
   run.s.lastEscapement = step;
@@ -179,12 +198,33 @@ void Rectangle(Run& run, const PclEvent& e) {
         run.device.FillRect(run.setup.page.logicalLeft + run.s.x, run.s.topMargin + run.s.y,
                             run.s.rectWidth, run.s.rectHeight, fill,
                             std::clamp(run.s.pattern, 0.0, 100.0));
-        run.s.marked = true;
+        Mark(run);
       }
       break;
     }
     default: Skip(run, SequenceName(e));
   }
+}
+
+// ESC&l#A. The paper is the one loaded (--paper); a size the stream asks
+// for that is not loaded is noted, and the pages go on that paper, as a
+// printer without the asked paper prints them. Either way the command does
+// what it does on a printer: a marked page ends, and the margins, the text
+// length and the cursor return to the page's defaults.
+void PageSize(Run& run, const PclEvent& e) {
+  Paper asked;
+  if (!PaperOfPageSize(e.value, &asked)) return Skip(run, SequenceName(e));
+  if (asked != run.setup.page.paper && !run.report.otherPaperAsked)
+    run.report.otherPaperAsked = asked;
+  EndPage(run, false);
+  PrinterState& s = run.s;
+  s.topMargin = run.setup.page.defaultTopMargin;
+  s.textBottom = DefaultTextLines(run.setup.page, s.topMargin, s.vmi) * s.vmi;
+  s.textLengthSet = false;
+  s.x = 0;
+  s.y = FirstLine(s);
+  s.pageSizeSet = true;
+  s.letterBreakY = -1;
 }
 
 void PageControl(Run& run, const PclEvent& e) {
@@ -211,12 +251,16 @@ void PageControl(Run& run, const PclEvent& e) {
         s.y += s.topMargin - v * s.vmi;
         s.topMargin = v * s.vmi;
         s.textBottom = DefaultTextLines(run.setup.page, s.topMargin, s.vmi) * s.vmi;
+        s.textLengthSet = false;
       }
       break;
     case 'F':
-      if (v >= 1 && s.vmi > 0 && s.topMargin + v * s.vmi <= run.setup.page.paperHeight)
+      if (v >= 1 && s.vmi > 0 && s.topMargin + v * s.vmi <= run.setup.page.paperHeight) {
         s.textBottom = std::floor(v) * s.vmi;
+        s.textLengthSet = true;
+      }
       break;
+    case 'A': return PageSize(run, e);
     case 'L':
       if (v == 0 || v == 1) s.perforationSkip = v == 1;
       break;

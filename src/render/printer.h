@@ -4,6 +4,7 @@
 #define GLYFRULE_RENDER_PRINTER_H_
 
 #include <map>
+#include <optional>
 #include <string>
 #include <string_view>
 
@@ -33,8 +34,17 @@ struct PrinterReport {
   /// font in force at the end. -1 when it could not be loaded.
   int measuredFont = -1;
   FontRequest measuredRequest;
-  /// Skipped sequences and bytes, by name ("ESC&l#A", "HT", ...), with counts.
+  /// Skipped sequences and bytes, by name ("ESC&l#O", "HT", ...), with counts.
   std::map<std::string, int> skipped;
+  /// The first page size (ESC&l#A) the stream asked for that is not the
+  /// paper loaded; its pages were still rendered on the loaded paper, as a
+  /// printer without that paper prints them.
+  std::optional<Paper> otherPaperAsked;
+  /// On paper other than Letter, a job that chose no page size went on
+  /// drawing on a page after a line feed where a Letter page would have
+  /// ended, above that line: pages that a Letter printer separates by
+  /// the perforation skip print over each other here.
+  bool pagesRanTogether = false;
 };
 
 /// The state of a printer between events; PrinterState() is the state at
@@ -46,7 +56,12 @@ struct PrinterState {
   double vmi = 50;           ///< line spacing, dots (6 lines per inch)
   double topMargin = 150;    ///< from the top of the logical page
   double textBottom = 3000;  ///< end of the text length below the top margin, dots
+  bool textLengthSet = false;  ///< ESC&l#F set textBottom, not the paper's default
   bool perforationSkip = true;
+  bool pageSizeSet = false;  ///< the stream chose a page size (ESC&l#A)
+  /// y of the line feed that would have ended this page on Letter; -1 when
+  /// there was none.
+  double letterBreakY = -1;
   double rectWidth = 0;      ///< ESC*c A/H
   double rectHeight = 0;     ///< ESC*c B/V
   double pattern = 0;        ///< ESC*c G: shading percent

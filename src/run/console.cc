@@ -6,9 +6,11 @@
 
 namespace glyfrule {
 
-bool WriteStdOut(std::string_view text) {
+namespace {
+
+bool WriteInFull(int fd, std::string_view text) {
   while (!text.empty()) {
-    const ssize_t n = write(STDOUT_FILENO, text.data(), text.size());
+    const ssize_t n = write(fd, text.data(), text.size());
     if (n < 0) {
       if (errno == EINTR) continue;
       return false;
@@ -17,6 +19,12 @@ bool WriteStdOut(std::string_view text) {
   }
   return true;
 }
+
+}  // namespace
+
+bool WriteStdOut(std::string_view text) { return WriteInFull(STDOUT_FILENO, text); }
+
+bool WriteStdErrInFull(std::string_view text) { return WriteInFull(STDERR_FILENO, text); }
 
 void WriteStdErr(std::string_view text) {
   text = text.substr(0, kStdErrCapacity);

@@ -13,6 +13,11 @@ inline constexpr std::size_t kStdErrCapacity = 255;
 /// when the write fails.
 bool WriteStdOut(std::string_view text);
 
+/// Writes `text` to standard error in full, uncut, for the notice and
+/// help that must not reach the printer. Returns false and sets errno when
+/// the write fails.
+bool WriteStdErrInFull(std::string_view text);
+
 /// Writes `text` (cut to kStdErrCapacity) to standard error in a single
 /// write. A failure is ignored: there is nowhere left to report it.
 void WriteStdErr(std::string_view text);

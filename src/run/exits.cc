@@ -27,6 +27,21 @@ void ShowBannerAndHelp(PrinterPort& port) {
   ShowHelp(port);
 }
 
+void ShowNoticeAndHelp(PrinterPort& port, std::string_view argumentText) {
+  // One write, so nothing another process writes to the terminal lands
+  // between the notice and its help.
+  if (!WriteStdErrInFull(UnrecognisedNotice(argumentText) + std::string(kHelp)))
+    FailChannel(std::string("cannot write to standard error: ") + std::strerror(errno));
+  if (!port.Close()) FailChannel(port.error());
+  std::exit(kExitOk);
+}
+
+void ShowVersion(PrinterPort& port) {
+  ShowOnConsole(VersionLine());
+  if (!port.Close()) FailChannel(port.error());
+  std::exit(kExitOk);
+}
+
 void FailWith(std::string_view message) {
   WriteStdErr(ErrorLine(message));
   std::exit(kExitError);

@@ -20,6 +20,15 @@ inline constexpr int kExitChannel = 74;
 /// Writes the banner and then does what ShowHelp does.
 [[noreturn]] void ShowBannerAndHelp(PrinterPort& port);
 
+/// Writes the unrecognised-parameter notice for `argumentText` and the
+/// help to standard error, closes `port`, exits 0. Standard error, since
+/// standard output is the printer here: the help must not be printed. A
+/// failed write ends the run as a failed channel.
+[[noreturn]] void ShowNoticeAndHelp(PrinterPort& port, std::string_view argumentText);
+
+/// Writes the version line to standard output, closes `port`, exits 0.
+[[noreturn]] void ShowVersion(PrinterPort& port);
+
 /// Writes "ERROR: " + `message` (cut to 80) + CR LF to standard error in
 /// one write and exits 1. The printer is left for the system to release.
 [[noreturn]] void FailWith(std::string_view message);

@@ -2,9 +2,15 @@
 #ifndef GLYFRULE_RUN_HELP_TEXT_H_
 #define GLYFRULE_RUN_HELP_TEXT_H_
 
+#include <string>
 #include <string_view>
 
+#include "glyfrule/version.h"
+
 namespace glyfrule {
+
+/// What --version shows: the program's name and the suite's version.
+inline std::string VersionLine() { return std::string("glyfrule ") + kVersion + "\r\n"; }
 
 inline constexpr std::string_view kBanner =
     "GlyfRule 1.00\r\n"

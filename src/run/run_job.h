@@ -9,8 +9,9 @@
 
 namespace glyfrule {
 
-/// Reads `args`, derives the grid, sends the fonts and every page through
-/// `port` (already open) and closes it; then exits 0. Every other ending
+/// Reads `args`, derives the grid, sends the paper selection (A4 jobs
+/// only), the fonts and every page through `port` (already open) and
+/// closes it; then exits 0. Every other ending
 /// goes through the exits of run/exits.h. Does not return.
 [[noreturn]] void RunJob(const std::vector<std::string_view>& args, PrinterPort& port);
 

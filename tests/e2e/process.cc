@@ -116,6 +116,44 @@ Outcome RunProgram(const std::string& program, const std::vector<std::string>& a
   return o;
 }
 
+Outcome RunWithTerminalInput(const std::string& program, const std::vector<std::string>& args,
+                             int timeoutSeconds) {
+  std::vector<char*> argv = Argv(program, args);
+  const int outFd = TempFile();
+  const int errFd = TempFile();
+  int master = -1, slave = -1;
+  if (openpty(&master, &slave, nullptr, nullptr, nullptr) != 0)
+    throw std::runtime_error("openpty failed");
+  const pid_t pid = fork();
+  if (pid < 0) throw std::runtime_error("fork failed");
+  if (pid == 0) {
+    signal(SIGPIPE, SIG_DFL);
+    dup2(slave, 0);
+    dup2(outFd, 1);
+    dup2(errFd, 2);
+    close(master);
+    execv(program.c_str(), argv.data());
+    _exit(127);
+  }
+  close(slave);
+  Outcome o;
+  int wstatus = 0;
+  constexpr int kPollsPerSecond = 20;
+  for (int i = 0;; ++i) {
+    const pid_t done = waitpid(pid, &wstatus, WNOHANG);
+    if (done == pid) break;
+    if (done < 0 && errno != EINTR) throw std::runtime_error("waitpid failed");
+    if (i == timeoutSeconds * kPollsPerSecond) kill(pid, SIGKILL);
+    usleep(1000000 / kPollsPerSecond);
+  }
+  if (WIFEXITED(wstatus)) o.status = WEXITSTATUS(wstatus);
+  if (WIFSIGNALED(wstatus)) o.signal = WTERMSIG(wstatus);
+  close(master);
+  o.out = Rewind(outFd);
+  o.err = Rewind(errFd);
+  return o;
+}
+
 Outcome RunIntoShortPipe(const std::string& program, const std::vector<std::string>& args,
                          std::size_t keep) {
   std::vector<char*> argv = Argv(program, args);

@@ -32,6 +32,14 @@ Outcome RunProgram(const std::string& program, const std::vector<std::string>& a
                    StdOut stdOut = StdOut::kCapture, const std::string* input = nullptr,
                    long fileSizeLimit = 0);
 
+/// Runs `program` with `args` and a pseudo-terminal as its standard input,
+/// standard output and standard error captured. A child still running
+/// after `timeoutSeconds` is killed (Outcome::signal then says SIGKILL), so
+/// a program that waits for the terminal fails the test instead of hanging
+/// it.
+Outcome RunWithTerminalInput(const std::string& program, const std::vector<std::string>& args,
+                             int timeoutSeconds = 20);
+
 /// Runs `program` with its standard output on a pipe whose reader closes
 /// after `keep` bytes.
 Outcome RunIntoShortPipe(const std::string& program, const std::vector<std::string>& args,

@@ -36,7 +36,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, std::size_t size) {
   JobSettings settings;
   const ParseResult result = ParseCommandLine(args, &settings);
   switch (result.kind) {
-    case ParseResult::Kind::kBannerAndHelp: return 0;
+    case ParseResult::Kind::kBannerAndHelp:
+    case ParseResult::Kind::kVersion: return 0;
     case ParseResult::Kind::kUnrecognised:
       if (result.text.size() > kArgumentCapacity) std::abort();
       return 0;

@@ -35,6 +35,8 @@ TEST(ParseCommandLine, SetsEachFieldFromItsOption) {
       {{"/F=12a"}, {.fontNumber = "12"}},
       {{"/I", "/s", "-Dx"}, {.italic = true, .softFont = true, .firstPageOnly = true}},
       {{"/Italic"}, {.italic = true}},
+      {{"--paper=a4"}, {.a4Paper = true}},
+      {{"--paper=A4", "--paper=Letter"}, {}},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(::testing::PrintToString(c.args));
@@ -49,6 +51,7 @@ TEST(ParseCommandLine, SetsEachFieldFromItsOption) {
     EXPECT_EQ(s.italic, c.want.italic);
     EXPECT_EQ(s.softFont, c.want.softFont);
     EXPECT_EQ(s.firstPageOnly, c.want.firstPageOnly);
+    EXPECT_EQ(s.a4Paper, c.want.a4Paper);
   }
 }
 

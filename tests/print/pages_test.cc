@@ -50,6 +50,21 @@ TEST(PrintAllPages, DefaultRun) {
   EXPECT_FALSE(port.closed);
 }
 
+// On A4 the form feed is a write of its own right after each label line.
+TEST(PrintAllPages, A4PagesEndWithAFormFeed) {
+  const Job job = MakeJob({.labelText = "Times", .a4Paper = true});
+  MemoryPrinterPort port;
+  ASSERT_TRUE(PrintAllPages(port, job.settings, job.metrics));
+  const std::vector<std::string>& w = port.writes;
+  ASSERT_EQ(w.size(), 4808u + 2);
+  const std::size_t page1 = 1 + 120 + 49 * 48 + 3;
+  EXPECT_EQ(w[page1 - 1], kLabel1);
+  EXPECT_EQ(w[page1], "\f");
+  EXPECT_EQ(w[page1 + 1], "\x0f\r\n");
+  EXPECT_EQ(w[w.size() - 2], kLabel2);
+  EXPECT_EQ(w.back(), "\f");
+}
+
 TEST(PrintAllPages, PageCountsAndLabels) {
   const struct {
     JobSettings settings;

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdio>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -142,6 +143,61 @@ TEST(PrinterTest, A4LogicalPageAndTextLength) {
   EXPECT_EQ(pages, 2);
 }
 
+TEST(PrinterTest, PageSizeEndsAMarkedPageAndResetsMarginsAndCursor) {
+  int pages = 0;
+  // A new top margin, a mark, then two page sizes: one page ends, no blank
+  // one follows, and B stands on the first line below the default margin.
+  EXPECT_EQ(Print("\x1b&l0E\x1b*p9x9YA\x1b&l2A\x1b&l2AB", &pages),
+            (std::vector<std::string>{kFont, "char A f0 @84,9", "page", "char B f0 @75,187.5",
+                                      "page"}));
+  EXPECT_EQ(pages, 2);
+}
+
+// A sheet's page break: the label line at 3000, then CR LF, then the next
+// page's first mark at the top.
+const std::string kLabelLine = "\x1b*p0x3000YL\r\n";
+const std::string kNextPage = "\x1b*p0x0YN";
+
+TEST(PrinterTest, JobsAndPaperThatDoNotAgreeAreReported) {
+  const struct {
+    const char* name;
+    Paper paper;
+    std::string stream;
+    int pages;
+    std::optional<Paper> otherPaperAsked;
+    bool pagesRanTogether;
+  } cases[] = {
+      {"Letter job on Letter: the perforation skip parts the pages", Paper::kLetter,
+       kLabelLine + kNextPage, 2, {}, false},
+      {"Letter job on A4: the next page is drawn over this one", Paper::kA4,
+       kLabelLine + kNextPage, 1, {}, true},
+      {"Letter job of one page on A4: nothing follows the break", Paper::kA4, kLabelLine, 1, {},
+       false},
+      {"text that runs on down an A4 page is no page over another", Paper::kA4,
+       kLabelLine + "N\r\nN", 1, {}, false},
+      {"an explicit text length holds on any paper", Paper::kA4,
+       "\x1b&l60F" + kLabelLine + kNextPage, 2, {}, false},
+      {"A4 job on A4: its form feeds part the pages", Paper::kA4,
+       "\x1b&l26A" + kLabelLine + "\f" + kNextPage + "\r\n\f", 2, {}, false},
+      {"A4 job on Letter: a blank page after each sheet", Paper::kLetter,
+       "\x1b&l26A" + kLabelLine + "\f" + kNextPage, 3, Paper::kA4, false},
+      {"Letter asked on A4", Paper::kA4, "\x1b&l2A" + kLabelLine + kNextPage, 1, Paper::kLetter,
+       false},
+      {"the first other size asked is the one reported", Paper::kLetter,
+       "\x1b&l26A\x1b&l2A\x1b&l26A", 0, Paper::kA4, false},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    PrinterSetup setup;
+    setup.page = GeometryOf(c.paper);
+    FakeDevice device;
+    const PrinterReport r = RunPrinter(c.stream, setup, device);
+    EXPECT_EQ(r.pages, c.pages);
+    EXPECT_EQ(r.otherPaperAsked, c.otherPaperAsked);
+    EXPECT_EQ(r.pagesRanTogether, c.pagesRanTogether);
+  }
+}
+
 TEST(PrinterTest, MeasuredFontIsThePrimaryOfTheFirstRow) {
   FakeDevice device;
   // The scale prints in the secondary font first; the rows in 10 points;
@@ -161,10 +217,10 @@ TEST(PrinterTest, MeasuredFontIsThePrimaryOfTheFirstRow) {
 TEST(PrinterTest, SkippedSequencesAreCounted) {
   FakeDevice device;
   const PrinterReport r = RunPrinter(
-      "\x1b&l1O\x1b&l1O\t\x1b*p1\r\x1b*b2Wxx\x1b(s3Q\x07\x1b%-12345X@PJL JOB\n\x1b*p5",
+      "\x1b&l1O\x1b&l1O\x1b&l3A\t\x1b*p1\r\x1b*b2Wxx\x1b(s3Q\x07\x1b%-12345X@PJL JOB\n\x1b*p5",
       PrinterSetup{}, device);
   const std::map<std::string, int> want = {
-      {"ESC&l#O", 2}, {"HT", 1}, {"malformed sequence", 1}, {"ESC*b#W", 1}, {"ESC(s#Q", 1},
+      {"ESC&l#O", 2}, {"ESC&l#A", 1}, {"HT", 1}, {"malformed sequence", 1}, {"ESC*b#W", 1}, {"ESC(s#Q", 1},
       {"byte 0x07", 1}, {"PJL line", 1}, {"truncated sequence", 1}};
   EXPECT_EQ(r.skipped, want);
   EXPECT_EQ(r.pages, 0);

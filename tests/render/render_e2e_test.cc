@@ -285,6 +285,91 @@ TEST_F(RenderTest, A4PageAndOffset) {
   EXPECT_EQ(Grey(p.get(), 71 + 2336, 200), 255);
 }
 
+// An A4 job on A4 paper: separate pages, each the Letter page's content
+// where the logical pages overlap (71 and 75 dots from the paper's left
+// edge, the same 150 dots down; A4's is 62 dots narrower).
+TEST_F(RenderTest, A4JobPrintsTheLetterPagesOnA4) {
+  const Outcome a4 = Render({kSerif, kSans, "--paper=a4", "-o", Path("a4")},
+                            Sheet({"Times", "--paper=a4"}));
+  EXPECT_EQ(a4.status, 0);
+  EXPECT_EQ(a4.err, "");
+  const Outcome letter = Render({kSerif, kSans, "-o", Path("lt")}, Sheet({"Times"}));
+  EXPECT_EQ(letter.status, 0);
+  EXPECT_EQ(Files(), (std::vector<std::string>{"a4-1.png", "a4-2.png", "lt-1.png", "lt-2.png"}));
+  for (const char* page : {"-1.png", "-2.png"}) {
+    SCOPED_TRACE(page);
+    PixOwner a = Page(std::string("a4") + page);
+    PixOwner l = Page(std::string("lt") + page);
+    ASSERT_TRUE(a && l);
+    BOX* inA4 = boxCreate(71, 0, 2338, 3300);
+    BOX* inLetter = boxCreate(75, 0, 2338, 3300);
+    PixOwner a4Part(pixClipRectangle(a.get(), inA4, nullptr));
+    PixOwner letterPart(pixClipRectangle(l.get(), inLetter, nullptr));
+    boxDestroy(&inA4);
+    boxDestroy(&inLetter);
+    l_int32 same = 0;
+    ASSERT_EQ(pixEqual(a4Part.get(), letterPart.get(), &same), 0);
+    EXPECT_TRUE(same);
+    // Nothing of the next page below the label line.
+    EXPECT_EQ(InkSpan(a.get(), 0, 3300, 3507), std::make_pair(-1, -1));
+  }
+}
+
+TEST_F(RenderTest, PaperThatDoesNotFitTheJobIsNamedOnce) {
+  const std::string ranTogether =
+      "glyfrule-render: the pages run into each other on A4: the job ends its pages where "
+      "Letter paper ends (render it with --paper=letter, or make it with glyfrule "
+      "--paper=a4)\n";
+  const std::string a4OnLetter =
+      "glyfrule-render: the job asks for A4 paper but is rendered on Letter (--paper=a4 "
+      "renders it as asked)\n";
+  const struct {
+    const char* name;
+    std::vector<std::string> sheet;
+    std::vector<std::string> render;
+    std::string err;
+    std::size_t pages;
+  } cases[] = {
+      {"Letter job on A4", {"Times"}, {"--paper=a4"}, ranTogether, 1},
+      {"Letter job of 3 pages on A4", {"/P=17"}, {"--paper=a4"}, ranTogether, 1},
+      {"one Letter page on A4", {"Times", "/D"}, {"--paper=a4"}, "", 1},
+      // The Letter printer ends each page below the label line, then the
+      // form feed ends a blank one.
+      {"A4 job on Letter", {"Times", "--paper=a4"}, {}, a4OnLetter, 4},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    std::vector<std::string> args = {kSerif, kSans, "--mono", "-o", Path("p")};
+    args.insert(args.end(), c.render.begin(), c.render.end());
+    const Outcome o = Render(args, Sheet(c.sheet));
+    EXPECT_EQ(o.status, 0);
+    EXPECT_EQ(o.err, c.err);
+    EXPECT_EQ(Files().size(), c.pages);
+    TearDown();
+    SetUp();
+  }
+}
+
+TEST_F(RenderTest, StandardInputOnATerminalGetsAHint) {
+  const Outcome waiting = test::RunWithTerminalInput(kRender, {kSerif, "-o", Path("t")});
+  EXPECT_EQ(waiting.signal, 0) << "it waited for the terminal";
+  EXPECT_EQ(waiting.err,
+            "glyfrule-render: no job to render: name a FILE, or send one through a pipe, e.g. "
+            "glyfrule Times | glyfrule-render -o times (--help tells more)\n");
+  EXPECT_EQ(waiting.out, "");
+  EXPECT_EQ(waiting.status, 2);
+  EXPECT_TRUE(Files().empty());
+
+  // A file named is read, whatever standard input is.
+  {
+    std::ofstream(Path("j.pcl"), std::ios::binary) << "A";
+  }
+  const Outcome named = test::RunWithTerminalInput(kRender, {kSerif, "-o", Path("t"), Path("j.pcl")});
+  EXPECT_EQ(named.err, "");
+  EXPECT_EQ(named.status, 0);
+  EXPECT_EQ(Files(), (std::vector<std::string>{"j.pcl", "t-1.png"}));
+}
+
 TEST_F(RenderTest, RulesBeyondTheLogicalPageAreClipped) {
   const Outcome o = Render({kSerif, "-o", Path("c")},
                            "\x1b*p2400x0Y\x1b*c6a2900b0P\x1b*p2396x0Y\x1b*c6a10b0P");
