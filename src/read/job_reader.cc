@@ -199,6 +199,7 @@ bool ReadJob(const JobRequest& q, JobReading* out) {
     ImageOutcome& other = outcomes[it->second];
     const bool replace = o.labelled && !other.labelled;
     ImageOutcome& loser = replace ? other : o;
+    loser.labelled = false;
     loser.reading = Unplaced(loser.reading.image, "page " + std::to_string(page) + " of the job is given twice (image " +
                                                       std::to_string((replace ? o : other).reading.image) + " is read as it)");
     if (replace) it->second = i;
@@ -234,7 +235,7 @@ bool ReadJob(const JobRequest& q, JobReading* out) {
   // Out of order is fine, but worth a word: the widths follow the labels.
   std::vector<int> order;
   for (const ImageOutcome& o : outcomes)
-    if (o.labelled) order.push_back(o.reading.pageNumber);
+    if (o.reading.pageNumber) order.push_back(o.reading.pageNumber);
   if (!std::is_sorted(order.begin(), order.end())) {
     std::string list;
     for (const ImageOutcome& o : outcomes)
