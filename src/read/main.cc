@@ -130,11 +130,11 @@ int Run(int argc, char** argv) {
     }
   }
   for (const CharacterReading& c : job.sheet.characters) {
-    if (c.ok || c.page == 0) continue;
+    if (c.widthGiven() || c.page == 0) continue;
     const PageReading& page = job.sheet.pages[c.page - 1];
     if (page.usable)
       Diagnose("page " + std::to_string(c.page) + ": character " + std::to_string(c.code) +
-               " not read: " + c.reason);
+               (c.ok ? ": " : " not read: ") + c.reason);
   }
   return kExitSomeUnread;
 }

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdio>
 #include <vector>
 
 namespace glyfrule {
@@ -224,18 +225,28 @@ PeriodReading ReadPeriod(const RowProfile& p, int n, int pointDots) {
       out.reason = "its end is hidden under the rules of units " + std::to_string(firstUnit) + " to " +
                    std::to_string(lastUnit);
       out.hidden = true;
+      for (int u = firstUnit; u <= lastUnit; ++u) out.candidates.push_back(u);
       return out;
     }
     // A rule's blurred flank masks a column or two before its own dots: a
     // bar still solid where the mask begins runs on to the rule.
-    if (clear > strong + 1 && firstUnit * n < p.X(clear) && p.ink[strong] >= 0.75f * level)
+    const bool underRule = clear > strong + 1;
+    if (underRule && firstUnit * n < p.X(clear) && p.ink[strong] >= 0.75f * level)
       out.inkEnd = firstUnit * n;
     out.ok = true;
     out.period = out.inkEnd / n;
+    // Only the end tells, to half a dot in the open, or anywhere in the
+    // rule that covers it; and a glyph that overhangs its advance makes
+    // a bar that ends late by the overhang, which no scan shows.
+    out.uncertainty = (underRule ? p.X(clear) - out.inkEnd : 0.5) / n;
     out.confidence = 0.5;
     return out;
   }
   double q = best, final = bestScore, plateau = 0;
+  // How finely the copies place the period: a copy's edges are found to
+  // about half a dot, over the span of the farthest copies that are paired.
+  // Pooled, every pair counts; else the longest lag that stood.
+  double span = pooled ? n - 1 : k0;
   if (pooled) {
     const double fine = 0.01;
     for (double c = best - step; c <= best + step + 1e-9; c += fine) {
@@ -270,12 +281,14 @@ PeriodReading ReadPeriod(const RowProfile& p, int n, int pointDots) {
       // long lag pairs: then the shorter lag stands.
       if (alike < 0.5 * final) break;
       q = lag / k, final = alike;
+      span = k;
       error = 0.1 / k;
       if (k == n - 1) break;
     }
   }
   out.ok = true;
   out.period = q;
+  out.uncertainty = std::max(0.5 / span, plateau / 2);
   out.confidence = std::clamp(std::min(final, bestScore), 0.0, 1.0);
   // A plateau a dot or more wide leaves the spacing open by half of it.
   if (plateau > 0) out.confidence = std::min(out.confidence, 1 / plateau);
@@ -379,6 +392,18 @@ bool LocateEndMark(const RowProfile& tmpl, const RowProfile& clear, const RowPro
   if (!inFlanks || flankScore < 0.5) return false;
   *shift = flankAt, *score = flankScore;
   return true;
+}
+
+void DecideWholeDots(PeriodReading* r) {
+  if (!r->ok) return;
+  const double below = std::floor(r->period);
+  const double fromHalf = std::abs(r->period - (below + 0.5));
+  if (fromHalf >= kUndecidedSpread * r->uncertainty) return;
+  r->candidates = {static_cast<int>(below), static_cast<int>(below) + 1};
+  char text[160];
+  std::snprintf(text, sizeof text, "its width is %d or %d dots: it reads %.3f, give or take %.3f",
+                r->candidates[0], r->candidates[1], r->period, r->uncertainty);
+  r->reason = text;
 }
 
 }  // namespace glyfrule

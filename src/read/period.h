@@ -25,6 +25,11 @@ struct PeriodReading {
   bool hidden = false;      ///< !ok because rules hide where the row ends
   double period = 0;        ///< dots from one copy to the next
   double confidence = 0;    ///< 0..1, how alike the copies are
+  double uncertainty = 0;   ///< dots: how far off the period may be, from the row's own evidence
+  /// Where the row cannot decide between whole-dot widths: those it leaves
+  /// open, in order (with ok, the period stands but its rounding does not;
+  /// without, not even the period). Empty where the width is decided.
+  std::vector<int> candidates;
   double inkStart = 0;      ///< x of the first ink, dots
   double inkEnd = 0;        ///< x just past the last ink, dots
 };
@@ -41,6 +46,20 @@ struct PeriodReading {
 /// with a reason when the row has no ink, when its ink does not look like
 /// `copies` copies, or when its end is hidden that way.
 PeriodReading ReadPeriod(const RowProfile& p, int copies, int pointDots);
+
+/// A reading's whole-dot width, when its evidence decides it: a printer
+/// moves by whole dots, so the width is the contract, and a period that
+/// lies within kUndecidedSpread uncertainties of a half dot leaves the two
+/// widths either side open. Gives such a reading both widths as its
+/// candidates and says so in its reason; its period stands. Leaves any
+/// other reading as it is.
+void DecideWholeDots(PeriodReading* reading);
+
+/// How many uncertainties from a half dot a period must lie for its
+/// whole-dot width to be decided: two, so that about one reading in
+/// forty of those that lie that near is left open rather than rounded
+/// the wrong way.
+inline constexpr double kUndecidedSpread = 2.0;
 
 /// One glyph's column profile, `length` dots from x = 0, as the mean of
 /// the `copies` copies of row `p` at `period` dots apart (linear

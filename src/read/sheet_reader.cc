@@ -133,7 +133,7 @@ RowProfile MarkTemplate(const RowProfile& markRow, double estimate, int rowLengt
 
 int SheetReading::unread() const {
   int n = 0;
-  for (const CharacterReading& c : characters) n += !c.ok;
+  for (const CharacterReading& c : characters) n += !c.widthGiven();
   return n;
 }
 
@@ -230,12 +230,15 @@ PageReading ReadPage(const InkImage& img, int image, const SheetModel& model,
       c.reason = "its end mark is read against the \"!\" row, which was not given";
       continue;
     }
-    const PeriodReading pr = ReadRow(img, frame, m, bands[k - 1], residue, p, c.rowY);
+    PeriodReading pr = ReadRow(img, frame, m, bands[k - 1], residue, p, c.rowY);
+    DecideWholeDots(&pr);
     c.ok = pr.ok;
     c.reason = pr.reason;
     c.estimate = pr.period;
     c.widthDots = static_cast<int>(std::lround(pr.period));
     c.confidence = pr.confidence;
+    c.uncertainty = pr.uncertainty;
+    c.candidates = pr.candidates;
   }
   return page;
 }
@@ -268,11 +271,20 @@ void ReadSpace(const std::vector<PageReading>& pages, std::vector<CharacterReadi
     space->reason = "its end mark is missing or hidden under a rule";
     return;
   }
-  space->ok = true;
-  space->reason.clear();
-  space->estimate = shift / R;
-  space->widthDots = static_cast<int>(std::lround(space->estimate));
-  space->confidence = std::clamp(score, 0.0, 1.0);
+  // The mark is placed to about half a dot, over rowLength spaces.
+  PeriodReading pr;
+  pr.ok = true;
+  pr.period = shift / R;
+  pr.uncertainty = 0.5 / R;
+  pr.confidence = std::clamp(score, 0.0, 1.0);
+  DecideWholeDots(&pr);
+  space->ok = pr.ok;
+  space->reason = pr.reason;
+  space->estimate = pr.period;
+  space->widthDots = static_cast<int>(std::lround(pr.period));
+  space->confidence = pr.confidence;
+  space->uncertainty = pr.uncertainty;
+  space->candidates = pr.candidates;
 }
 
 bool ReadSheet(const std::vector<const InkImage*>& images, const JobSettings& settings,

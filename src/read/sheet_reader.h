@@ -43,10 +43,15 @@ namespace glyfrule {
 /// One character's row, read or not.
 struct CharacterReading {
   uint8_t code = 0;
-  bool ok = false;
+  bool ok = false;          ///< the estimate stands (the width too, unless candidates are open)
   int widthDots = 0;        ///< the ruler reading, whole dots
   double estimate = 0;      ///< dots, from the row's own evidence
   double confidence = 0;    ///< 0..1
+  double uncertainty = 0;   ///< dots, how far off the estimate may be
+  std::vector<int> candidates;  ///< whole-dot widths left open (see PeriodReading)
+
+  /// The whole-dot width is given: read, and nothing left open.
+  bool widthGiven() const { return ok && candidates.empty(); }
   std::string reason;       ///< why it was not read, when !ok
   int page = 0;             ///< 1-based index of its page image (0: no image held it)
   int rowY = 0;             ///< baseline, dots

@@ -43,13 +43,13 @@ std::string FormatTable(const std::vector<CharacterReading>& chars, TableFormat 
                         int rowLength, int pointSize) {
   std::string out;
   int unread = 0;
-  for (const CharacterReading& c : chars) unread += !c.ok;
+  for (const CharacterReading& c : chars) unread += !c.widthGiven();
   switch (format) {
     case TableFormat::kCsv:
       out = "code,char,width_dots,estimate_dots,confidence\n";
       for (const CharacterReading& c : chars) {
         out += std::to_string(c.code) + "," + CsvChar(static_cast<char>(c.code)) + ",";
-        out += c.ok ? std::to_string(c.widthDots) + "," + Fixed(c.estimate, 3) + "," +
+        out += c.ok ? (c.widthGiven() ? std::to_string(c.widthDots) : "") + "," + Fixed(c.estimate, 3) + "," +
                           Fixed(c.confidence, 2)
                     : ",,0.00";
         out += "\n";
@@ -65,10 +65,14 @@ std::string FormatTable(const std::vector<CharacterReading>& chars, TableFormat 
         out += "  {\"code\": " + std::to_string(c.code) + ", \"char\": " +
                JsonString(std::string(1, static_cast<char>(c.code))) + ", \"page\": " +
                std::to_string(c.page) + ", ";
-        out += c.ok ? "\"width_dots\": " + std::to_string(c.widthDots) + ", \"estimate_dots\": " +
-                          Fixed(c.estimate, 3) + ", \"confidence\": " + Fixed(c.confidence, 2) + "}"
-                    : "\"width_dots\": null, \"estimate_dots\": null, \"confidence\": 0, "
-                      "\"reason\": " + JsonString(c.reason) + "}";
+        std::string open;
+        for (int w : c.candidates) open += (open.empty() ? "" : ", ") + std::to_string(w);
+        if (!open.empty()) open = ", \"candidates\": [" + open + "], \"reason\": " + JsonString(c.reason);
+        out += c.ok ? "\"width_dots\": " + (c.widthGiven() ? std::to_string(c.widthDots) : "null") +
+                          ", \"estimate_dots\": " + Fixed(c.estimate, 3) + ", \"confidence\": " +
+                          Fixed(c.confidence, 2) + open + "}"
+                    : "\"width_dots\": null, \"estimate_dots\": null, \"confidence\": 0" +
+                          (open.empty() ? ", \"reason\": " + JsonString(c.reason) : open) + "}";
         out += i + 1 < chars.size() ? ",\n" : "\n";
       }
       out += "]}\n";
@@ -79,9 +83,12 @@ std::string FormatTable(const std::vector<CharacterReading>& chars, TableFormat 
       out += "code char  width  estimate  confidence  page\n";
       for (const CharacterReading& c : chars) {
         char line[200];
-        if (c.ok)
+        if (c.widthGiven())
           std::snprintf(line, sizeof line, "%4d  '%c'  %5d  %8.3f  %10.2f  %4d\n", c.code, c.code,
                         c.widthDots, c.estimate, c.confidence, c.page);
+        else if (c.ok)
+          std::snprintf(line, sizeof line, "%4d  '%c'      ?  %8.3f  %10.2f  %4d  %s\n", c.code, c.code,
+                        c.estimate, c.confidence, c.page, c.reason.c_str());
         else
           std::snprintf(line, sizeof line, "%4d  '%c'      -         -           -  %4d  not read: %s\n",
                         c.code, c.code, c.page, c.reason.c_str());
