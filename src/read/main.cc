@@ -6,6 +6,8 @@
 #include <string>
 #include <vector>
 
+#include "cli/usage_message.h"
+#include "cli/version_line.h"
 #include "options/parse_result.h"
 #include "read/image_input.h"
 #include "read/ink_image.h"
@@ -48,8 +50,10 @@ int Run(int argc, char** argv) {
   switch (parse.kind) {
     case ReadParse::Kind::kRun: break;
     case ReadParse::Kind::kHelp: return Show(ReadHelpText()) ? kExitAllRead : kExitOutput;
+    case ReadParse::Kind::kVersion:
+      return Show(VersionLine("glyfrule-read")) ? kExitAllRead : kExitOutput;
     case ReadParse::Kind::kUsage:
-      Diagnose(parse.message + " (see glyfrule-read --help)");
+      Diagnose(WithHelpPointer(parse.message, "glyfrule-read"));
       return kExitUsage;
     case ReadParse::Kind::kJobError: {
       const std::string line = ErrorLine(parse.message);
@@ -80,8 +84,8 @@ int Run(int argc, char** argv) {
     Diagnose(error);
     return kExitBadInput;
   }
-  if (!Show(FormatTable(reading.characters, options.format, metrics.rowLength,
-                        options.settings.pointSize)))
+  if (!Show(FormatTable(reading.characters, options.format, options.settings, metrics,
+                        options.fontName)))
     return kExitOutput;
   if (!options.overlayPrefix.empty())
     for (size_t i = 0; i < pages.size(); ++i) {
