@@ -11,9 +11,11 @@ namespace {
 constexpr int kDotsPerInch = 300;
 constexpr int kPointsPerInch = 72;
 constexpr int kAfmUnitsPerEm = 1000;
-/// groff's devlj4/DESC: "res 1200", "unitwidth 6350".
+/// groff's devlj4/DESC: "res 1200", "unitwidth 6350", "sizescale 4": the
+/// widths are for a size of 6350 scaled points, a quarter point each.
 constexpr int kLj4UnitsPerInch = 1200;
 constexpr int kLj4UnitWidth = 6350;
+constexpr int kLj4SizeScale = 4;
 /// The symbol set glyfrule's sheets select, PC-8 (10U = 10 × 32 + 'U' −
 /// 64); grolj4 takes a character's symbol set from its code divided by 256.
 constexpr int kSheetSymbolSet = 10 * 32 + ('U' - 64);
@@ -115,13 +117,13 @@ std::string DefaultFontName(const JobSettings& settings) { return "PCL" + settin
 int AfmUnits(int widthDots, int pointSize) {
   return static_cast<int>(
       RoundedQuotient(static_cast<long long>(widthDots) * kPointsPerInch * kAfmUnitsPerEm,
-                      static_cast<long long>(kDotsPerInch) * pointSize));
+                      static_cast<long long>(kDotsPerInch) * pointSize * kLj4SizeScale));
 }
 
 int Lj4Units(int widthDots, int pointSize) {
   return static_cast<int>(RoundedQuotient(
       static_cast<long long>(widthDots) * kLj4UnitsPerInch * kLj4UnitWidth,
-      static_cast<long long>(kDotsPerInch) * pointSize));
+      static_cast<long long>(kDotsPerInch) * pointSize * kLj4SizeScale));
 }
 
 std::string FormatAfm(const std::vector<CharacterReading>& characters,
@@ -164,7 +166,7 @@ std::string FormatGroffFont(const std::vector<CharacterReading>& characters,
                      " from measuring sheets printed at 300 dpi: " + JobWords(settings) + "\n";
   text += "# Each width is the ruler's whole-dot reading at " + std::to_string(settings.pointSize) +
           " points, in units of 1/" + std::to_string(kLj4UnitsPerInch) + " inch at " +
-          std::to_string(kLj4UnitWidth) + " points; the sheets measure no heights\n";
+          std::to_string(kLj4UnitWidth) + " quarter points; the sheets measure no heights\n";
   std::string charset;
   std::string spaceWidth;
   for (const CharacterReading& c : characters) {

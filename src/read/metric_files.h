@@ -27,9 +27,9 @@ std::string DefaultFontName(const JobSettings& settings);
 /// points)), rounded half up to a whole unit as AFM readers expect.
 int AfmUnits(int widthDots, int pointSize);
 
-/// groff's lj4 device (DESC: res 1200, unitwidth 6350): the width of
-/// `widthDots` at `pointSize` points in its units at the unit width,
-/// rounded half up.
+/// groff's lj4 device (DESC: res 1200, unitwidth 6350, sizescale 4): the
+/// width of `widthDots` at `pointSize` points in its units at the unit
+/// width of 6350 quarter points (dots × 6350 / points), rounded half up.
 int Lj4Units(int widthDots, int pointSize);
 
 /// The AFM file of `characters` (codes 32..126), named `fontName`, for
