@@ -117,7 +117,7 @@ std::string DefaultFontName(const JobSettings& settings) { return "PCL" + settin
 int AfmUnits(int widthDots, int pointSize) {
   return static_cast<int>(
       RoundedQuotient(static_cast<long long>(widthDots) * kPointsPerInch * kAfmUnitsPerEm,
-                      static_cast<long long>(kDotsPerInch) * pointSize * kLj4SizeScale));
+                      static_cast<long long>(kDotsPerInch) * pointSize));
 }
 
 int Lj4Units(int widthDots, int pointSize) {

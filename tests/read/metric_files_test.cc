@@ -13,14 +13,15 @@ TEST(MetricUnitsTest, ConvertWholeDotsAndRoundHalfUp) {
   struct Case {
     int dots, points, afm, lj4;
   } cases[] = {
-      {25, 10, 600, 63500},  // a dot is 24 AFM units and 2540 lj4 units at 10 points
-      {1, 10, 24, 2540},
-      {1, 7, 34, 3629},      // 34.29 and 3628.57
-      {1, 96, 3, 265},       // 2.5 rounds up; 264.58
-      {1, 16, 15, 1588},     // 1587.5 rounds up
+      {25, 10, 600, 15875},  // a dot is 24 AFM units and 635 lj4 units at 10 points
+      {1, 10, 24, 635},
+      {1, 7, 34, 907},       // 34.29 and 907.14
+      {1, 96, 3, 66},        // 2.5 rounds up; 66.15
+      {1, 16, 15, 397},      // 396.875
+      {1, 20, 12, 318},      // 317.5 rounds up
       {0, 12, 0, 0},
-      {1000, 1, 240000, 25400000},
-      {2000, 218, 2202, 233028},
+      {1000, 1, 240000, 6350000},
+      {2000, 218, 2202, 58257},
   };
   for (const Case& c : cases) {
     EXPECT_EQ(AfmUnits(c.dots, c.points), c.afm) << c.dots << " at " << c.points;
@@ -106,21 +107,21 @@ TEST(FormatGroffFontTest, SelectsTheSheetsFontAndGivesLj4Widths) {
                 " from measuring sheets printed at 300 dpi: 12 points, typeface 4101, stroke "
                 "weight 3, italic\n"
                 "# Each width is the ruler's whole-dot reading at 12 points, in units of 1/1200 "
-                "inch at 6350 points; the sheets measure no heights\n"
+                "inch at 6350 quarter points; the sheets measure no heights\n"
                 "# Not read: 95 (underscore): its end is hidden under the rules of units 150 to 151\n"
                 "name SR\n"
-                "spacewidth 42333\n"
+                "spacewidth 10583\n"
                 "pcltypeface 4101\n"
                 "pclproportional 1\n"
                 "pclweight 3\n"
                 "pclstyle 1\n"
                 "charset\n"
-                "aq\t44450\t0\t87335\n"
+                "aq\t11113\t0\t87335\n"
                 "'\t\"\n"
-                "hy\t46567\t0\t87341\n"
+                "hy\t11642\t0\t87341\n"
                 "-\t\"\n"
-                "A\t48683\t0\t87361\n"
-                "ti\t52917\t0\t87422\n"
+                "A\t12171\t0\t87361\n"
+                "ti\t13229\t0\t87422\n"
                 "~\t\"\n");
 }
 

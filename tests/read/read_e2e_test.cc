@@ -16,7 +16,6 @@
 #include <nlohmann/json.hpp>
 
 #include "glyfrule/version.h"
-#include "read/metric_files.h"
 #include "read/read_command_line.h"
 #include "read/synthetic_sheet.h"
 
@@ -230,7 +229,8 @@ TEST_F(ReadEndToEnd, TheAfmFileReadsBackInARealAfmParser) {
   std::string name;
   while (lines >> code >> width >> name) afm[code] = width;
   ASSERT_EQ(afm.size(), 95u);
-  for (const auto& [c, dots] : truth) EXPECT_EQ(afm[c], AfmUnits(dots, 10)) << c;
+  // At 10 points a dot is 72000 / (300 × 10) = 24 units of 1/1000 em.
+  for (const auto& [c, dots] : truth) EXPECT_EQ(afm[c], dots * 24) << c;
 }
 
 /// The rightmost column with ink (grey below 128) in rows y0..y1, or -1.
