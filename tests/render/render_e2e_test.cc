@@ -426,6 +426,29 @@ TEST_F(RenderTest, VersionIsTheSuitesOne) {
   EXPECT_EQ(o.status, 0);
 }
 
+TEST_F(RenderTest, ProgressShowsOnATerminalOnlyAndIsErased) {
+  const std::string sheet = Sheet({"Times"});
+  const std::vector<std::string> args = {kSerif, kSans, "--mono", "-o", Path("p"), "-"};
+  const Outcome shown = test::RunWithTerminalStdErr(kRender, args, &sheet);
+  EXPECT_EQ(shown.status, 0);
+  // One line redrawn in place (the second page may come too soon to be
+  // drawn), then blanked: nothing stays on the terminal.
+  EXPECT_EQ(shown.err.rfind("\rpage 1, ", 0), 0u) << shown.err;
+  EXPECT_EQ(shown.err.find('\n'), std::string::npos) << shown.err;
+  const size_t erase = shown.err.rfind("\r", shown.err.size() - 2);
+  ASSERT_NE(erase, std::string::npos);
+  EXPECT_EQ(shown.err.substr(erase), "\r" + std::string(shown.err.size() - erase - 2, ' ') + "\r");
+
+  std::vector<std::string> quiet = args;
+  quiet.push_back("--quiet");
+  EXPECT_EQ(test::RunWithTerminalStdErr(kRender, quiet, &sheet).err, "");
+  // -v lists the pages itself.
+  std::vector<std::string> verbose = args;
+  verbose.push_back("-v");
+  const Outcome listed = test::RunWithTerminalStdErr(kRender, verbose, &sheet);
+  EXPECT_EQ(listed.err.find('\r'), std::string::npos) << listed.err;
+}
+
 TEST_F(RenderTest, OptionsMayFollowTheFile) {
   std::ofstream(Path("in.pcl"), std::ios::binary) << "A";
   const Outcome o = Render({Path("in.pcl"), "-o", Path("x"), kSerif, "--quiet"}, "");
