@@ -56,6 +56,16 @@ PageReading Unplaced(int image, const std::string& why) {
   return r;
 }
 
+/// The job `grid` names, with what the options given say of the rest
+/// (label, typeface, stroke, style), which no grid shows.
+JobSettings WithGivenStyle(const JobSettings& grid, const JobSettings& given) {
+  JobSettings s = given;
+  s.pointSize = grid.pointSize;
+  s.rowLength = grid.rowLength;
+  s.firstPageOnly = grid.firstPageOnly;
+  return s;
+}
+
 /// Reads image `index` as page `pageNumber` of `job` (null: the label
 /// says which job; page 0: the label or the image's place says which
 /// page), filling `*o`. Holds the image only while it reads it.
@@ -83,10 +93,7 @@ void ReadImage(const JobRequest& q, int index, const JobSettings* job, int pageN
   if (label.read) {
     o->haveJob = true;
     o->labelJob = JobFromLabel(label, q.settings.firstPageOnly);
-    if (!job) {
-      settings = o->labelJob;
-      settings.labelText = q.settings.labelText;
-    }
+    if (!job) settings = WithGivenStyle(o->labelJob, q.settings);
   }
   if (!job && !label.read) {  // nothing says which job this is yet
     o->deferred = true;
@@ -174,7 +181,7 @@ bool ReadJob(const JobRequest& q, JobReading* out) {
       for (ImageOutcome& o : outcomes) out->sheet.pages.push_back(o.reading);
       return false;
     }
-    job.labelText = q.settings.labelText;
+    job = WithGivenStyle(job, q.settings);
   }
   const GridMetrics m = DeriveMetrics(job);
   out->settings = job;

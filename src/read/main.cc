@@ -10,6 +10,8 @@
 #include <string>
 #include <vector>
 
+#include "cli/usage_message.h"
+#include "cli/version_line.h"
 #include "options/parse_result.h"
 #include "read/image_input.h"
 #include "read/ink_image.h"
@@ -53,8 +55,10 @@ int Run(int argc, char** argv) {
   switch (parse.kind) {
     case ReadParse::Kind::kRun: break;
     case ReadParse::Kind::kHelp: return Show(ReadHelpText()) ? kExitAllRead : kExitOutput;
+    case ReadParse::Kind::kVersion:
+      return Show(VersionLine("glyfrule-read")) ? kExitAllRead : kExitOutput;
     case ReadParse::Kind::kUsage:
-      Diagnose(parse.message + " (see glyfrule-read --help)");
+      Diagnose(WithHelpPointer(parse.message, "glyfrule-read"));
       return kExitUsage;
     case ReadParse::Kind::kJobError: {
       const std::string line = ErrorLine(parse.message);
@@ -110,8 +114,8 @@ int Run(int argc, char** argv) {
     Diagnose(job.failure);
     return kExitBadInput;
   }
-  if (!Show(FormatTable(job.sheet.characters, options.format, job.metrics.rowLength,
-                        job.settings.pointSize)))
+  if (!Show(FormatTable(job.sheet.characters, options.format, job.settings, job.metrics,
+                        options.fontName)))
     return kExitOutput;
   if (job.sheet.unread() == 0) return kExitAllRead;
   // A page that was not read is one line, not one line a character.

@@ -2,6 +2,11 @@
 
 #include <cstdio>
 
+#include <nlohmann/json.hpp>
+
+#include "formats/csv_writer.h"
+#include "read/metric_files.h"
+
 namespace glyfrule {
 
 namespace {
@@ -12,21 +17,89 @@ std::string Fixed(double v, int decimals) {
   return buf;
 }
 
-/// The character as the renderer's widths file writes it: quoted when
-/// it is a blank, a comma or a quote.
-std::string CsvChar(char c) {
-  if (c == '"') return "\"\"\"\"";
-  if (c == ',' || c == ' ') return std::string("\"") + c + "\"";
-  return std::string(1, c);
+/// A number with `decimals` decimals, kept a JSON number, as the CSV and
+/// the text show it.
+nlohmann::ordered_json Rounded(double v, int decimals) {
+  return nlohmann::ordered_json::parse(Fixed(v, decimals));
 }
 
-std::string JsonString(const std::string& s) {
-  std::string out = "\"";
-  for (char c : s) {
-    if (c == '"' || c == '\\') out += '\\';
-    out += c;
+/// The whole-dot widths a reading leaves open, blank-separated.
+std::string CandidateText(const CharacterReading& c) {
+  std::string out;
+  for (int w : c.candidates) out += (out.empty() ? "" : " ") + std::to_string(w);
+  return out;
+}
+
+std::string Csv(const std::vector<CharacterReading>& chars) {
+  std::string out = CsvRecord({"code", "char", "width_dots", "estimate_dots", "confidence", "reason",
+                               "uncertainty_dots", "candidates"});
+  for (const CharacterReading& c : chars)
+    out += c.ok ? CsvRecord({std::to_string(c.code), std::string(1, static_cast<char>(c.code)),
+                             c.widthGiven() ? std::to_string(c.widthDots) : "", Fixed(c.estimate, 3),
+                             Fixed(c.confidence, 2), c.widthGiven() ? "" : c.reason,
+                             Fixed(c.uncertainty, 3), CandidateText(c)})
+                : CsvRecord({std::to_string(c.code), std::string(1, static_cast<char>(c.code)), "",
+                             "", "0.00", c.reason, "", CandidateText(c)});
+  return out;
+}
+
+std::string Json(const std::vector<CharacterReading>& chars, int unread, int rowLength,
+                 int pointSize) {
+  nlohmann::ordered_json table;
+  table["point_size"] = pointSize;
+  table["row_length"] = rowLength;
+  table["read"] = static_cast<int>(chars.size()) - unread;
+  table["unread"] = unread;
+  nlohmann::ordered_json rows = nlohmann::ordered_json::array();
+  for (const CharacterReading& c : chars) {
+    nlohmann::ordered_json row;
+    row["code"] = c.code;
+    row["char"] = std::string(1, static_cast<char>(c.code));
+    row["page"] = c.page;
+    if (c.ok) {
+      row["width_dots"] = c.widthGiven() ? nlohmann::ordered_json(c.widthDots) : nullptr;
+      row["estimate_dots"] = Rounded(c.estimate, 3);
+      row["uncertainty_dots"] = Rounded(c.uncertainty, 3);
+      row["confidence"] = Rounded(c.confidence, 2);
+      row["reason"] = c.widthGiven() ? nlohmann::ordered_json(nullptr) : nlohmann::ordered_json(c.reason);
+    } else {
+      row["width_dots"] = nullptr;
+      row["estimate_dots"] = nullptr;
+      row["uncertainty_dots"] = nullptr;
+      row["confidence"] = 0;
+      row["reason"] = c.reason;
+    }
+    row["candidates"] = c.candidates;
+    rows.push_back(std::move(row));
   }
-  return out + "\"";
+  table["characters"] = std::move(rows);
+  // A character never holds invalid UTF-8 (codes 32..126), but a reason
+  // is free text: replace what could not be written rather than throw.
+  return table.dump(1, ' ', false, nlohmann::ordered_json::error_handler_t::replace) + "\n";
+}
+
+std::string Text(const std::vector<CharacterReading>& chars, int unread, int rowLength,
+                 int pointSize) {
+  std::string out = "Character widths in dots (300/inch), " + std::to_string(pointSize) +
+                    " points, " + std::to_string(rowLength) + " chars/line\n\n";
+  out += "code char  width  estimate  confidence  page\n";
+  for (const CharacterReading& c : chars) {
+    char line[200];
+    if (c.widthGiven())
+      std::snprintf(line, sizeof line, "%4d  '%c'  %5d  %8.3f  %10.2f  %4d\n", c.code, c.code,
+                    c.widthDots, c.estimate, c.confidence, c.page);
+    else if (c.ok)
+      std::snprintf(line, sizeof line, "%4d  '%c'      ?  %8.3f  %10.2f  %4d  ", c.code, c.code,
+                    c.estimate, c.confidence, c.page);
+    else
+      std::snprintf(line, sizeof line, "%4d  '%c'      -         -           -  %4d  not read: ",
+                    c.code, c.code, c.page);
+    out += line;
+    if (!c.widthGiven()) out += c.reason + "\n";
+  }
+  out += "\n" + std::to_string(chars.size() - unread) + " of " + std::to_string(chars.size()) +
+         " characters read\n";
+  return out;
 }
 
 }  // namespace
@@ -35,70 +108,26 @@ bool ParseTableFormat(const std::string& name, TableFormat* format) {
   if (name == "text") *format = TableFormat::kText;
   else if (name == "csv") *format = TableFormat::kCsv;
   else if (name == "json") *format = TableFormat::kJson;
+  else if (name == "afm") *format = TableFormat::kAfm;
+  else if (name == "groff") *format = TableFormat::kGroff;
   else return false;
   return true;
 }
 
 std::string FormatTable(const std::vector<CharacterReading>& chars, TableFormat format,
-                        int rowLength, int pointSize) {
-  std::string out;
+                        const JobSettings& settings, const GridMetrics& metrics,
+                        const std::string& fontName) {
   int unread = 0;
   for (const CharacterReading& c : chars) unread += !c.widthGiven();
+  const std::string name = fontName.empty() ? DefaultFontName(settings) : fontName;
   switch (format) {
-    case TableFormat::kCsv:
-      out = "code,char,width_dots,estimate_dots,confidence\n";
-      for (const CharacterReading& c : chars) {
-        out += std::to_string(c.code) + "," + CsvChar(static_cast<char>(c.code)) + ",";
-        out += c.ok ? (c.widthGiven() ? std::to_string(c.widthDots) : "") + "," + Fixed(c.estimate, 3) + "," +
-                          Fixed(c.confidence, 2)
-                    : ",,0.00";
-        out += "\n";
-      }
-      break;
-    case TableFormat::kJson:
-      out = "{\"point_size\": " + std::to_string(pointSize) +
-            ", \"row_length\": " + std::to_string(rowLength) +
-            ", \"read\": " + std::to_string(chars.size() - unread) +
-            ", \"unread\": " + std::to_string(unread) + ", \"characters\": [\n";
-      for (size_t i = 0; i < chars.size(); ++i) {
-        const CharacterReading& c = chars[i];
-        out += "  {\"code\": " + std::to_string(c.code) + ", \"char\": " +
-               JsonString(std::string(1, static_cast<char>(c.code))) + ", \"page\": " +
-               std::to_string(c.page) + ", ";
-        std::string open;
-        for (int w : c.candidates) open += (open.empty() ? "" : ", ") + std::to_string(w);
-        if (!open.empty()) open = ", \"candidates\": [" + open + "], \"reason\": " + JsonString(c.reason);
-        out += c.ok ? "\"width_dots\": " + (c.widthGiven() ? std::to_string(c.widthDots) : "null") +
-                          ", \"estimate_dots\": " + Fixed(c.estimate, 3) + ", \"confidence\": " +
-                          Fixed(c.confidence, 2) + open + "}"
-                    : "\"width_dots\": null, \"estimate_dots\": null, \"confidence\": 0" +
-                          (open.empty() ? ", \"reason\": " + JsonString(c.reason) : open) + "}";
-        out += i + 1 < chars.size() ? ",\n" : "\n";
-      }
-      out += "]}\n";
-      break;
-    case TableFormat::kText:
-      out = "Character widths in dots (300/inch), " + std::to_string(pointSize) + " points, " +
-            std::to_string(rowLength) + " chars/line\n\n";
-      out += "code char  width  estimate  confidence  page\n";
-      for (const CharacterReading& c : chars) {
-        char line[200];
-        if (c.widthGiven())
-          std::snprintf(line, sizeof line, "%4d  '%c'  %5d  %8.3f  %10.2f  %4d\n", c.code, c.code,
-                        c.widthDots, c.estimate, c.confidence, c.page);
-        else if (c.ok)
-          std::snprintf(line, sizeof line, "%4d  '%c'      ?  %8.3f  %10.2f  %4d  %s\n", c.code, c.code,
-                        c.estimate, c.confidence, c.page, c.reason.c_str());
-        else
-          std::snprintf(line, sizeof line, "%4d  '%c'      -         -           -  %4d  not read: %s\n",
-                        c.code, c.code, c.page, c.reason.c_str());
-        out += line;
-      }
-      out += "\n" + std::to_string(chars.size() - unread) + " of " + std::to_string(chars.size()) +
-             " characters read\n";
-      break;
+    case TableFormat::kCsv: return Csv(chars);
+    case TableFormat::kJson: return Json(chars, unread, metrics.rowLength, settings.pointSize);
+    case TableFormat::kAfm: return FormatAfm(chars, settings, name);
+    case TableFormat::kGroff: return FormatGroffFont(chars, settings, name);
+    case TableFormat::kText: break;
   }
-  return out;
+  return Text(chars, unread, metrics.rowLength, settings.pointSize);
 }
 
 }  // namespace glyfrule

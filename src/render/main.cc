@@ -4,12 +4,15 @@
 #include <string>
 #include <vector>
 
+#include "cli/version_line.h"
+#include "progress/progress_line.h"
 #include "render/fatal.h"
 #include "render/font_face.h"
 #include "render/font_resolve.h"
 #include "render/input.h"
 #include "render/paper_notes.h"
 #include "render/printer.h"
+#include "render/progress_device.h"
 #include "render/raster_device.h"
 #include "render/render_options.h"
 #include "render/terminal_input.h"
@@ -34,7 +37,7 @@ int Run(int argc, char** argv) {
     return std::fflush(stdout) == 0 ? kRenderOk : kRenderFailed;
   }
   if (options.version) {
-    std::fputs("glyfrule-render 1.0.0\n", stdout);
+    std::fputs(VersionLine("glyfrule-render").c_str(), stdout);
     return std::fflush(stdout) == 0 ? kRenderOk : kRenderFailed;
   }
 
@@ -68,7 +71,12 @@ int Run(int argc, char** argv) {
   printer.page = device.page;
   printer.fractionalAdvance = options.fractionalAdvance;
   printer.maxPages = options.maxPages;
-  const PrinterReport report = RunPrinter(stream, printer, raster);
+  // -v lists every page on standard error itself; a progress line
+  // between those lines would only garble them.
+  ProgressLine progress(0, WantsProgress(options.quiet) && !options.verbose);
+  ProgressDevice counted(raster, progress);
+  const PrinterReport report = RunPrinter(stream, printer, counted);
+  progress.Finish();
   for (const std::string& note : PaperNotes(report, options.paper)) Note(note);
 
   if (!options.widths.empty()) {

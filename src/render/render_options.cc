@@ -1,128 +1,125 @@
 #include "render/render_options.h"
 
-#include <getopt.h>
-
 #include <cerrno>
 #include <cstdlib>
+#include <vector>
+
+#include <CLI/App.hpp>
+#include <CLI/Config.hpp>
+#include <CLI/Formatter.hpp>
+
+#include "cli/argument_list.h"
+#include "cli/usage_message.h"
 
 namespace glyfrule {
 namespace {
 
-enum LongOnly {
-  kPaper = 256,
-  kDpi,
-  kFont,
-  kSecondaryFont,
-  kTypeface,
-  kFractional,
-  kWidths,
-  kMono,
-  kMaxPages,
-  kVersion,
-};
+constexpr char kProgram[] = "glyfrule-render";
+constexpr long kMaxTypeface = 65535;
+constexpr long kMaxPageLimit = 1000000;
 
-const option kOptions[] = {
-    {"output", required_argument, nullptr, 'o'},
-    {"paper", required_argument, nullptr, kPaper},
-    {"dpi", required_argument, nullptr, kDpi},
-    {"font", required_argument, nullptr, kFont},
-    {"secondary-font", required_argument, nullptr, kSecondaryFont},
-    {"typeface", required_argument, nullptr, kTypeface},
-    {"fractional-advance", no_argument, nullptr, kFractional},
-    {"widths", required_argument, nullptr, kWidths},
-    {"mono", no_argument, nullptr, kMono},
-    {"max-pages", required_argument, nullptr, kMaxPages},
-    {"verbose", no_argument, nullptr, 'v'},
-    {"help", no_argument, nullptr, 'h'},
-    {"version", no_argument, nullptr, kVersion},
-    {nullptr, 0, nullptr, 0},
-};
-
-bool ParseNumber(const char* text, long* out) {
-  if (!*text) return false;
+bool ParseNumber(const std::string& text, long* out) {
+  if (text.empty()) return false;
   char* end = nullptr;
   errno = 0;
-  const long v = std::strtol(text, &end, 10);
+  const long v = std::strtol(text.c_str(), &end, 10);
   if (errno || *end || v < 0) return false;
   *out = v;
+  return true;
+}
+
+/// The values as the command line gave them, before they are checked.
+struct RawOptions {
+  std::string output, paper, dpi, font, secondaryFont, widths, maxPages;
+  std::vector<std::string> typefaces, inputs;
+  bool outputGiven = false;
+};
+
+bool Fail(std::string* error, const std::string& message) {
+  *error = WithHelpPointer(message, kProgram);
+  return false;
+}
+
+/// Checks and converts `raw` into `*o`; false with the message.
+bool Check(const RawOptions& raw, const CLI::App& app, RenderOptions* o, std::string* error) {
+  if (app.count("--output")) {
+    if (raw.output.empty()) return Fail(error, "-o needs a non-empty prefix");
+    o->prefix = raw.output;
+  }
+  if (app.count("--paper") && !ParsePaper(raw.paper, &o->paper))
+    return Fail(error, "--paper must be letter or a4, not '" + raw.paper + "'");
+  if (app.count("--dpi")) {
+    long dpi = 0;
+    if (!ParseNumber(raw.dpi, &dpi) || (dpi != 300 && dpi != 600 && dpi != 1200))
+      return Fail(error, "--dpi must be 300, 600 or 1200, not '" + raw.dpi + "'");
+    o->dpi = static_cast<int>(dpi);
+  }
+  if (app.count("--font")) {
+    if (raw.font.empty()) return Fail(error, "--font needs a font name or file");
+    o->font = raw.font;
+  }
+  if (app.count("--secondary-font")) {
+    if (raw.secondaryFont.empty()) return Fail(error, "--secondary-font needs a font name or file");
+    o->secondaryFont = raw.secondaryFont;
+  }
+  for (const std::string& value : raw.typefaces) {
+    const size_t eq = value.find('=');
+    long number = 0;
+    if (eq == std::string::npos || eq + 1 == value.size() ||
+        !ParseNumber(value.substr(0, eq), &number) || number > kMaxTypeface)
+      return Fail(error, "--typeface wants NUMBER=FONT, not '" + value + "'");
+    o->typefaces[static_cast<int>(number)] = value.substr(eq + 1);
+  }
+  if (app.count("--widths")) {
+    if (raw.widths.empty()) return Fail(error, "--widths needs a file name");
+    o->widths = raw.widths;
+  }
+  if (app.count("--max-pages")) {
+    long pages = 0;
+    if (!ParseNumber(raw.maxPages, &pages) || pages > kMaxPageLimit)
+      return Fail(error, "--max-pages must be a number from 0 to 1000000, not '" + raw.maxPages + "'");
+    o->maxPages = static_cast<int>(pages);
+  }
+  if (raw.inputs.size() > 1) return Fail(error, "more than one input file");
+  if (!raw.inputs.empty()) o->input = raw.inputs.front();
   return true;
 }
 
 }  // namespace
 
 bool ParseRenderOptions(int argc, char** argv, RenderOptions* o, std::string* error) {
-  opterr = 0;
-  optind = 0;  // a fresh scan each call (glibc), for tests
-  int c;
-  while ((c = getopt_long(argc, argv, "+:o:vh", kOptions, nullptr)) != -1) {
-    const std::string value = optarg ? optarg : "";
-    switch (c) {
-      case 'o':
-        if (value.empty()) return *error = "-o needs a non-empty prefix", false;
-        o->prefix = value;
-        break;
-      case kPaper:
-        if (!ParsePaper(value, &o->paper))
-          return *error = "--paper must be letter or a4, not '" + value + "'", false;
-        break;
-      case kDpi: {
-        long dpi = 0;
-        if (!ParseNumber(value.c_str(), &dpi) || (dpi != 300 && dpi != 600 && dpi != 1200))
-          return *error = "--dpi must be 300, 600 or 1200, not '" + value + "'", false;
-        o->dpi = static_cast<int>(dpi);
-        break;
-      }
-      case kFont:
-      case kSecondaryFont:
-        if (value.empty())
-          return *error = std::string(c == kFont ? "--font" : "--secondary-font") +
-                          " needs a font name or file",
-                 false;
-        (c == kFont ? o->font : o->secondaryFont) = value;
-        break;
-      case kTypeface: {
-        const size_t eq = value.find('=');
-        long number = 0;
-        if (eq == std::string::npos || eq + 1 == value.size() ||
-            !ParseNumber(value.substr(0, eq).c_str(), &number) || number > 65535)
-          return *error = "--typeface wants NUMBER=FONT, not '" + value + "'", false;
-        o->typefaces[static_cast<int>(number)] = value.substr(eq + 1);
-        break;
-      }
-      case kFractional: o->fractionalAdvance = true; break;
-      case kWidths:
-        if (value.empty()) return *error = "--widths needs a file name", false;
-        o->widths = value;
-        break;
-      case kMono: o->mono = true; break;
-      case kMaxPages: {
-        long pages = 0;
-        if (!ParseNumber(value.c_str(), &pages) || pages > 1000000)
-          return *error = "--max-pages must be a number from 0 to 1000000, not '" + value + "'",
-                 false;
-        o->maxPages = static_cast<int>(pages);
-        break;
-      }
-      case 'v': o->verbose = true; break;
-      case 'h': o->help = true; break;
-      case kVersion: o->version = true; break;
-      case ':':
-        return *error = std::string("option ") + argv[optind - 1] + " needs a value (try --help)",
-               false;
-      default:
-        if (optopt && optopt < 256)
-          return *error = std::string("unknown option -") + static_cast<char>(optopt) +
-                          " (try --help)",
-                 false;
-        return *error = std::string("unknown option ") + argv[optind - 1] + " (try --help)",
-               false;
-    }
+  CLI::App app;
+  app.set_help_flag();  // the help text is ours, and printing it is main's job
+  app.allow_extras();   // leftovers get this tool's own wording below
+  RawOptions raw;
+  const auto last = CLI::MultiOptionPolicy::TakeLast;
+  app.add_option("-o,--output", raw.output)->multi_option_policy(last);
+  app.add_option("--paper", raw.paper)->multi_option_policy(last);
+  app.add_option("--dpi", raw.dpi)->multi_option_policy(last);
+  app.add_option("--font", raw.font)->multi_option_policy(last);
+  app.add_option("--secondary-font", raw.secondaryFont)->multi_option_policy(last);
+  app.add_option("--typeface", raw.typefaces);
+  app.add_option("--widths", raw.widths)->multi_option_policy(last);
+  app.add_option("--max-pages", raw.maxPages)->multi_option_policy(last);
+  app.add_flag("--fractional-advance", o->fractionalAdvance)->disable_flag_override();
+  app.add_flag("--mono", o->mono)->disable_flag_override();
+  app.add_flag("-v,--verbose", o->verbose)->disable_flag_override();
+  app.add_flag("--quiet", o->quiet)->disable_flag_override();
+  app.add_flag("-h,--help", o->help)->disable_flag_override();
+  app.add_flag("--version", o->version)->disable_flag_override();
+  app.add_option("FILE", raw.inputs);
+  std::vector<std::string> args = SplitEmptyValues(std::vector<std::string>(argv, argv + argc));
+  std::vector<char*> cliArgv = ArgvOf(args);
+  try {
+    app.parse(static_cast<int>(args.size()), cliArgv.data());
+  } catch (const CLI::ParseError& e) {
+    return Fail(error, UsageMessageOf(e));
   }
-  // Options end at the first operand ("+" above), so a file named like an
-  // option can follow "--".
-  if (optind < argc) o->input = argv[optind++];
-  if (optind < argc) return *error = "more than one input file (try --help)", false;
-  return true;
+  if (o->help || o->version) return true;
+  if (const std::string leftover = LeftoverMessage(app.remaining(), "more than one input file");
+      !leftover.empty())
+    return Fail(error, leftover);
+  return Check(raw, app, o, error);
 }
 
 std::string DefaultPrefix(const std::string& input) {
@@ -140,6 +137,7 @@ const char* RenderUsage() {
   return "Usage: glyfrule-render [options] [FILE]\n"
          "Renders a PCL 5 byte stream (FILE, or standard input) as a 300-dpi PCL 5\n"
          "printer would print it: one PNG file per page, PREFIX-1.png, PREFIX-2.png...\n"
+         "Options may come before or after FILE; a value follows \"=\" or a blank.\n"
          "\n"
          "  -o, --output=PREFIX       pages go to PREFIX-N.png (default: FILE's name\n"
          "                            without folder and extension; \"page\" for stdin)\n"
@@ -155,6 +153,7 @@ const char* RenderUsage() {
          "                            (CSV; JSON when FILE ends in .json)\n"
          "      --mono                1-bit pages (default: 8-bit grey)\n"
          "      --max-pages=N         stop after N pages (default: 1000; 0: no limit)\n"
+         "      --quiet               no progress line on a terminal\n"
          "  -v, --verbose             list fonts, pages and skipped sequences on stderr\n"
          "  -h, --help                show this help and exit\n"
          "      --version             show the version and exit\n"

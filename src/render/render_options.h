@@ -22,14 +22,19 @@ struct RenderOptions {
   bool mono = false;
   int maxPages = 1000;            ///< 0: no limit; the sheets never pass 95
   bool verbose = false;
+  bool quiet = false;             ///< no progress line, even on a terminal
   bool help = false;
   bool version = false;
 };
 
-/// Reads `argv` (argc entries, argv[0] the program) into `*options`.
-/// Returns false with `*error` set (a one-line message without the
-/// program name) for an unknown option, a missing or bad value or more
-/// than one input file.
+/// Reads `argv` (argc entries, argv[0] the program) into `*options`, in
+/// the tools' one style: options before or after the file, "--opt=value"
+/// or "--opt value", "--" before a file named like an option; the last of
+/// a repeated option wins (--typeface adds up). With --help or --version
+/// nothing else is checked. Returns false with `*error` set (one line
+/// without the program name, ending "(see glyfrule-render --help)") for
+/// an unknown option, a missing or bad value, a value given to a flag,
+/// or more than one input file.
 bool ParseRenderOptions(int argc, char** argv, RenderOptions* options, std::string* error);
 
 /// The prefix of the pages when -o is not given: the input file's name

@@ -6,6 +6,7 @@
 #include <nlohmann/json.hpp>
 
 #include "files/atomic_file.h"
+#include "formats/csv_writer.h"
 
 namespace glyfrule {
 namespace {
@@ -32,15 +33,10 @@ std::string FormatWidths(const std::vector<WidthRow>& rows, bool json) {
     }
     return table.dump(1) + "\n";
   }
-  std::string text = "code,char,width_dots,advance_dots\n";
-  for (const WidthRow& r : rows) {
-    const char c = static_cast<char>(r.code);
-    std::string field(1, c);
-    if (c == '"') field = "\"\"\"\"";
-    else if (c == ',' || c == ' ') field = "\"" + field + "\"";
-    text += std::to_string(r.code) + "," + field + "," + std::to_string(r.escapement.wholeDots) +
-            "," + Decimals4(r.escapement.exactDots) + "\n";
-  }
+  std::string text = CsvRecord({"code", "char", "width_dots", "advance_dots"});
+  for (const WidthRow& r : rows)
+    text += CsvRecord({std::to_string(r.code), std::string(1, static_cast<char>(r.code)),
+                       std::to_string(r.escapement.wholeDots), Decimals4(r.escapement.exactDots)});
   return text;
 }
 

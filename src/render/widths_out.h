@@ -17,7 +17,7 @@ struct WidthRow {
 /// The text of the widths table for `rows`: JSON (an array of objects
 /// with "code", "char", "width_dots", "advance_dots") when `json`, else
 /// CSV with the header code,char,width_dots,advance_dots. The advance has
-/// 4 decimals; a char that CSV would misread (",", "\"", " ") is quoted.
+/// 4 decimals; a char that CSV would misread (",", "\"", " ") is quoted (CsvField).
 std::string FormatWidths(const std::vector<WidthRow>& rows, bool json);
 
 /// True when `path` ends in ".json" (any case): the JSON form is wanted.

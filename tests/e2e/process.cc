@@ -154,6 +154,42 @@ Outcome RunWithTerminalInput(const std::string& program, const std::vector<std::
   return o;
 }
 
+Outcome RunWithTerminalStdErr(const std::string& program, const std::vector<std::string>& args,
+                              const std::string* input) {
+  std::vector<char*> argv = Argv(program, args);
+  const int outFd = TempFile();
+  int inFd = -1;
+  if (input) {
+    inFd = TempFile();
+    if (write(inFd, input->data(), input->size()) != ssize_t(input->size()))
+      throw std::runtime_error("cannot stage input");
+    lseek(inFd, 0, SEEK_SET);
+  }
+  int master = -1, slave = -1;
+  termios raw{};
+  cfmakeraw(&raw);
+  if (openpty(&master, &slave, nullptr, &raw, nullptr) != 0) throw std::runtime_error("openpty failed");
+  const pid_t pid = fork();
+  if (pid < 0) throw std::runtime_error("fork failed");
+  if (pid == 0) {
+    signal(SIGPIPE, SIG_DFL);
+    dup2(inFd >= 0 ? inFd : open("/dev/null", O_RDONLY), 0);
+    dup2(outFd, 1);
+    dup2(slave, 2);
+    close(master);
+    execv(program.c_str(), argv.data());
+    _exit(127);
+  }
+  close(slave);
+  Outcome o;
+  o.err = ReadAll(master);
+  close(master);
+  Finish(pid, &o);
+  o.out = Rewind(outFd);
+  if (inFd >= 0) close(inFd);
+  return o;
+}
+
 Outcome RunIntoShortPipe(const std::string& program, const std::vector<std::string>& args,
                          std::size_t keep) {
   std::vector<char*> argv = Argv(program, args);

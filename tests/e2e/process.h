@@ -39,6 +39,11 @@ Outcome RunProgram(const std::string& program, const std::vector<std::string>& a
 /// it.
 Outcome RunWithTerminalInput(const std::string& program, const std::vector<std::string>& args,
                              int timeoutSeconds = 20);
+/// Runs `program` as RunProgram does with standard output captured, but
+/// with standard error on a pseudo-terminal, whose bytes come back in
+/// Outcome::err exactly as written (no CR LF translation).
+Outcome RunWithTerminalStdErr(const std::string& program, const std::vector<std::string>& args,
+                              const std::string* input = nullptr);
 
 /// Runs `program` with its standard output on a pipe whose reader closes
 /// after `keep` bytes.

@@ -1,5 +1,5 @@
 // glyfrule-read's command line: glyfrule's job options with "-" only, its
-// own long options, and the images.
+// own options in the tools' one style, and the images.
 #include "read/read_command_line.h"
 
 #include <gtest/gtest.h>
@@ -31,13 +31,41 @@ INSTANTIATE_TEST_SUITE_P(
         LineCase{{}, Kind::kUsage, "no image given"},
         LineCase{{"-P=12"}, Kind::kUsage, "no image given"},
         LineCase{{"--help", "page.png"}, Kind::kHelp, ""},
+        LineCase{{"page.png", "-h"}, Kind::kHelp, ""},
+        LineCase{{"--bogus", "--help"}, Kind::kHelp, ""},  // help wins over what it would refuse
+        LineCase{{"--version"}, Kind::kVersion, ""},
         LineCase{{"-?"}, Kind::kHelp, ""},
         LineCase{{"-P=?", "page.png"}, Kind::kHelp, ""},
         LineCase{{"-X", "page.png"}, Kind::kUsage, "unknown job option '-X'"},
+        LineCase{{"-V", "page.png"}, Kind::kUsage, "unknown job option '-V'"},
         LineCase{{"--frobnicate", "page.png"}, Kind::kUsage, "unknown option '--frobnicate'"},
-        LineCase{{"--format=xml", "page.png"}, Kind::kUsage, "unknown format 'xml' (text, csv or json)"},
+        LineCase{{"--format=xml", "page.png"}, Kind::kUsage,
+                 "unknown format 'xml' (text, csv, json, afm or groff)"},
+        LineCase{{"--format", "page.png"}, Kind::kUsage,  // the blank takes the next argument
+                 "unknown format 'page.png' (text, csv, json, afm or groff)"},
+        LineCase{{"page.png", "--format"}, Kind::kUsage, "option --format needs a value"},
         LineCase{{"--overlay=", "page.png"}, Kind::kUsage, "--overlay needs a PREFIX"},
+        LineCase{{"--quiet=yes", "page.png"}, Kind::kUsage, "option --quiet takes no value"},
         LineCase{{"", "page.png"}, Kind::kUsage, "an empty argument names no image"},
+        LineCase{{"-j", "0", "page.png"}, Kind::kUsage,
+                 "--jobs must be a whole number from 1 to 256, not '0'"},
+        LineCase{{"--jobs=many", "page.png"}, Kind::kUsage,
+                 "--jobs must be a whole number from 1 to 256, not 'many'"},
+        LineCase{{"--jobs=257", "page.png"}, Kind::kUsage,
+                 "--jobs must be a whole number from 1 to 256, not '257'"},
+        LineCase{{"--overlay-scale=0", "page.png"}, Kind::kUsage,
+                 "--overlay-scale must be a number above 0 and at most 1, not '0'"},
+        LineCase{{"--overlay-scale=1.5", "page.png"}, Kind::kUsage,
+                 "--overlay-scale must be a number above 0 and at most 1, not '1.5'"},
+        LineCase{{"--overlay-scale=nan", "page.png"}, Kind::kUsage,
+                 "--overlay-scale must be a number above 0 and at most 1, not 'nan'"},
+        LineCase{{"--font-name=Times Roman", "page.png"}, Kind::kUsage,
+                 "--font-name wants 1 to 63 letters, digits, '.', '_' or '-', not 'Times Roman'"},
+        LineCase{{"--format=groff", "page.png"}, Kind::kUsage,
+                 "--format=groff needs the typeface the sheets were printed with (-F=n)"},
+        LineCase{{"--format=groff", "-S", "-F=7", "page.png"}, Kind::kUsage,
+                 "--format=groff cannot select a soft font by its ID (-S)"},
+        LineCase{{"--format=groff", "-F=4101", "page.png"}, Kind::kRun, ""},
         // glyfrule's own messages for malformed numbers, and its range check.
         LineCase{{"-P=abc", "page.png"}, Kind::kJobError, "-P=abc Does not contain a number"},
         LineCase{{"-P=1.5", "page.png"}, Kind::kJobError, "1.5 is not a proper number"},
@@ -50,7 +78,7 @@ TEST(ParseReadCommandLineTest, ReadsJobOptionsAndImagesInOrder) {
   ReadOptions o;
   ASSERT_EQ(ParseReadCommandLine({"-p12", "a.png", "-D", "-B", "-I", "-F=4148", "-S",
                                   "--format=json", "--overlay=check", "/scans/b.tif", "-", "--",
-                                  "-odd.png"},
+                                  "-odd.png", "--format=csv"},
                                  &o)
                 .kind,
             Kind::kRun);
@@ -59,13 +87,46 @@ TEST(ParseReadCommandLineTest, ReadsJobOptionsAndImagesInOrder) {
   EXPECT_EQ(o.format, TableFormat::kJson);
   EXPECT_EQ(o.overlayPrefix, "check");
   // "/" begins a path here, "-" alone is standard input, "--" ends options.
-  EXPECT_EQ(o.images, (std::vector<std::string>{"a.png", "/scans/b.tif", "-", "-odd.png"}));
+  EXPECT_EQ(o.images,
+            (std::vector<std::string>{"a.png", "/scans/b.tif", "-", "-odd.png", "--format=csv"}));
+}
+
+TEST(ParseReadCommandLineTest, TakesOptionsBeforeOrAfterImagesWithOrWithoutEquals) {
+  ReadOptions o;
+  ASSERT_EQ(ParseReadCommandLine({"a.png", "--format", "csv", "-j", "3", "b.png", "--quiet", "-v",
+                                  "--overlay-scale", "0.25", "--overlay", "-P.png",
+                                  "--font-name", "Serif-10"},
+                                 &o)
+                .kind,
+            Kind::kRun);
+  EXPECT_EQ(o.format, TableFormat::kCsv);
+  EXPECT_EQ(o.jobs, 3);
+  EXPECT_TRUE(o.quiet);
+  EXPECT_TRUE(o.verbose);
+  EXPECT_DOUBLE_EQ(o.overlayScale, 0.25);
+  EXPECT_EQ(o.overlayPrefix, "-P.png");  // a value, though it looks like a job option
+  EXPECT_EQ(o.fontName, "Serif-10");
+  EXPECT_EQ(o.settings.pointSize, 10);
+  EXPECT_EQ(o.images, (std::vector<std::string>{"a.png", "b.png"}));
+
+  for (std::string_view jobs : {"-j5", "-j=5", "--jobs=5"}) {
+    ASSERT_EQ(ParseReadCommandLine({jobs, "a.png"}, &o).kind, Kind::kRun) << jobs;
+    EXPECT_EQ(o.jobs, 5) << jobs;
+  }
+  ASSERT_EQ(ParseReadCommandLine({"a.png"}, &o).kind, Kind::kRun);
+  EXPECT_EQ(o.jobs, DefaultJobs());
+  EXPECT_GE(o.jobs, 1);
+  EXPECT_FALSE(o.quiet || o.verbose);
+  EXPECT_DOUBLE_EQ(o.overlayScale, 1);
+  EXPECT_EQ(o.fontName, "");
 }
 
 TEST(ParseReadCommandLineTest, TakesTheRowLengthAsGlyfruleDoes) {
   ReadOptions o;
-  ASSERT_EQ(ParseReadCommandLine({"-C=30", "-n:40", "x.png"}, &o).kind, Kind::kRun);
+  ASSERT_EQ(ParseReadCommandLine({"-C=30", "-n:40", "x.png", "--format=csv", "--format=afm"}, &o).kind,
+            Kind::kRun);
   EXPECT_EQ(o.settings.rowLength, 40);  // the last one wins
+  EXPECT_EQ(o.format, TableFormat::kAfm);
 }
 
 }  // namespace

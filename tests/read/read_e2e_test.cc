@@ -2,15 +2,20 @@
 // the printer, glyfrule-read reads the pages back; and every way a run is
 // refused, byte for byte on both streams with its status.
 #include <stdlib.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <fstream>
+#include <map>
 #include <sstream>
 
 #include <gtest/gtest.h>
 
 #include "e2e/process.h"
 #include "image/pix_owner.h"
+#include <nlohmann/json.hpp>
+
+#include "glyfrule/version.h"
 #include "read/read_command_line.h"
 #include "read/synthetic_sheet.h"
 
@@ -54,18 +59,21 @@ class ReadEndToEnd : public testing::Test {
 
   static std::string Page(int n) { return dir_ + "/page-" + std::to_string(n) + ".png"; }
 
-  /// The rows of a CSV reading, without the estimate and confidence, as
+  /// The rows of a CSV reading, without the estimate, confidence, reason,
+  /// uncertainty and candidates, as
   /// the renderer's truth, without its exact advance.
   static void ExpectWidthsOfTheRender(const std::string& csv) {
     std::stringstream got(csv), want(Slurp(dir_ + "/widths.csv"));
     std::string g, w;
     std::getline(got, g);
-    EXPECT_EQ(g, "code,char,width_dots,estimate_dots,confidence");
+    EXPECT_EQ(g, "code,char,width_dots,estimate_dots,confidence,reason,uncertainty_dots,candidates");
     std::getline(want, w);
     int rows = 0;
     while (std::getline(want, w)) {
       ASSERT_TRUE(std::getline(got, g));
-      EXPECT_EQ(Head(g, 2), Head(w, 1));
+      EXPECT_EQ(Head(g, 5), Head(w, 1));
+      EXPECT_EQ(Head(g, 2).back(), ',');  // read, so no reason
+      EXPECT_EQ(g.back(), ',');           // ... and no widths left open
       ++rows;
     }
     EXPECT_EQ(rows, 95);
@@ -79,6 +87,14 @@ std::string ReadEndToEnd::dir_;
 
 TEST_F(ReadEndToEnd, ReadsBackEveryWidthThePrinterUsed) {
   const Outcome o = RunProgram(kRead, {"-P=10", "--format=csv", Page(1), Page(2)});
+  EXPECT_EQ(o.err, "");
+  EXPECT_EQ(o.status, 0);
+  ExpectWidthsOfTheRender(o.out);
+}
+
+TEST_F(ReadEndToEnd, TakesOptionsAfterTheImagesAndValuesAfterABlank) {
+  const Outcome o = RunProgram(kRead, {Page(1), Page(2), "--format", "csv", "-P=10", "-j", "2",
+                                       "--quiet"});
   EXPECT_EQ(o.err, "");
   EXPECT_EQ(o.status, 0);
   ExpectWidthsOfTheRender(o.out);
@@ -106,8 +122,12 @@ TEST_F(ReadEndToEnd, ReadsStandardInputAndDrawsTheOverlay) {
                                StdOut::kCapture, &png);
   EXPECT_EQ(o.err, "");
   EXPECT_EQ(o.status, 0);
-  EXPECT_EQ(o.out.rfind("{\"point_size\": 10, \"row_length\": 46, \"read\": 49, \"unread\": 0, ", 0), 0u)
-      << o.out.substr(0, 100);
+  const nlohmann::json table = nlohmann::json::parse(o.out);
+  EXPECT_EQ(table["point_size"], 10);
+  EXPECT_EQ(table["row_length"], 46);
+  EXPECT_EQ(table["read"], 49);
+  EXPECT_EQ(table["unread"], 0);
+  EXPECT_EQ(table["characters"].size(), 49u);
   const std::string overlay = Slurp(prefix + "-1.png");
   EXPECT_EQ(overlay.substr(1, 3), "PNG");
   EXPECT_NE(access((prefix + "-2.png").c_str(), F_OK), 0);
@@ -142,8 +162,17 @@ INSTANTIATE_TEST_SUITE_P(
         Refusal{"nothing", {}, "", "glyfrule-read: no image given (see glyfrule-read --help)\n", 2},
         Refusal{"letter", {"-Q", "@1"}, "",
                 "glyfrule-read: unknown job option '-Q' (see glyfrule-read --help)\n", 2},
+        Refusal{"version", {"@1", "--version"}, std::string("glyfrule-read ") + kVersion + "\n", "", 0},
         Refusal{"format", {"--format=pdf", "@1"}, "",
-                "glyfrule-read: unknown format 'pdf' (text, csv or json) (see glyfrule-read --help)\n", 2},
+                "glyfrule-read: unknown format 'pdf' (text, csv, json, afm or groff) (see "
+                "glyfrule-read --help)\n",
+                2},
+        Refusal{"value", {"@1", "--jobs"}, "",
+                "glyfrule-read: option --jobs needs a value (see glyfrule-read --help)\n", 2},
+        Refusal{"typeface", {"@1", "--format", "groff"}, "",
+                "glyfrule-read: --format=groff needs the typeface the sheets were printed with "
+                "(-F=n) (see glyfrule-read --help)\n",
+                2},
         Refusal{"number", {"-P=abc", "@1"}, "", "ERROR: -P=abc Does not contain a number\r\n", 1},
         Refusal{"size", {"-P=300", "@1"}, "", "ERROR: Point size 300 is out of range.  Must be 1..218.\r\n", 1},
         Refusal{"missing", {"/nonexistent/scan.png"}, "", kNotFound, 4},
@@ -190,8 +219,15 @@ TEST_P(PartialJobs, ReadEveryPageThatCanBeRead) {
   EXPECT_EQ(o.status, 3);
   const std::vector<std::string> rows = Lines(o.out);
   ASSERT_EQ(rows.size(), 96u) << o.out.substr(0, 200);
-  int read = 0;
-  for (size_t i = 1; i < rows.size(); ++i) read += rows[i].find(",,") == std::string::npos;
+  int read = 0;  // rows with a width: the field after the code and the (maybe quoted) character
+  for (size_t i = 1; i < rows.size(); ++i) {
+    size_t at = rows[i].find(',') + 1;
+    if (rows[i][at] == '"')
+      for (++at; at < rows[i].size(); at += 2)
+        if ((at = rows[i].find('"', at)) == std::string::npos || rows[i][at + 1] != '"') break;
+    at = rows[i].find(',', at) + 1;
+    read += rows[i][at] != ',';
+  }
   EXPECT_EQ(read, GetParam().csvRowsRead);
 }
 
@@ -205,6 +241,129 @@ INSTANTIATE_TEST_SUITE_P(
                    "missing, repeated or out of order?)\n",
                    49}),
     [](const testing::TestParamInfo<PartialJob>& info) { return std::string(info.param.name); });
+/// The renderer's truth: code → whole-dot width, from its widths file.
+std::map<int, int> TruthWidths(const std::string& csv) {
+  std::map<int, int> widths;
+  std::stringstream in(csv);
+  std::string line;
+  std::getline(in, line);
+  while (std::getline(in, line)) {
+    const size_t last = line.rfind(','), before = line.rfind(',', last - 1);
+    widths[std::stoi(line)] = std::stoi(line.substr(before + 1, last - before - 1));
+  }
+  return widths;
+}
+
+TEST_F(ReadEndToEnd, TheAfmFileReadsBackInARealAfmParser) {
+  const Outcome o = RunProgram(kRead, {"-P=10", "--format=afm", "--font-name=DejaVuSerif-10",
+                                       Page(1), Page(2)});
+  ASSERT_EQ(o.status, 0) << o.err;
+  const std::string path = dir_ + "/serif.afm";
+  std::ofstream(path, std::ios::binary) << o.out;
+  // fontTools' afmLib, as Debian installs it: "code width name" a line.
+  const Outcome parsed = RunProgram(
+      DEBIAN_PYTHON,
+      {"-c",
+       "import sys\n"
+       "from fontTools import afmLib\n"
+       "f = afmLib.AFM(sys.argv[1])\n"
+       "print(f.FontName)\n"
+       "for name in f.chars():\n"
+       "    print(f[name][0], f[name][1], name)\n",
+       path});
+  ASSERT_EQ(parsed.status, 0) << parsed.err;
+  std::stringstream lines(parsed.out);
+  std::string fontName;
+  std::getline(lines, fontName);
+  EXPECT_EQ(fontName, "DejaVuSerif-10");
+  const std::map<int, int> truth = TruthWidths(Slurp(dir_ + "/widths.csv"));
+  std::map<int, int> afm;
+  int code = 0, width = 0;
+  std::string name;
+  while (lines >> code >> width >> name) afm[code] = width;
+  ASSERT_EQ(afm.size(), 95u);
+  // At 10 points a dot is 72000 / (300 × 10) = 24 units of 1/1000 em.
+  for (const auto& [c, dots] : truth) EXPECT_EQ(afm[c], dots * 24) << c;
+}
+
+/// The rightmost column with ink (grey below 128) in rows y0..y1, or -1.
+int RightmostInk(PIX* pix, int y0, int y1) {
+  int right = -1;
+  for (int y = y0; y <= y1; ++y)
+    for (int x = right + 1; x < static_cast<int>(pixGetWidth(pix)); ++x) {
+      l_uint32 v = 255;
+      pixGetPixel(pix, x, y, &v);
+      if (v < 128) right = x;
+    }
+  return right;
+}
+
+/// The rows of ink, as [first, last] bands from the top.
+std::vector<std::pair<int, int>> InkBands(PIX* pix) {
+  std::vector<std::pair<int, int>> bands;
+  for (int y = 0; y < static_cast<int>(pixGetHeight(pix)); ++y) {
+    bool ink = false;
+    for (int x = 0; x < static_cast<int>(pixGetWidth(pix)) && !ink; ++x) {
+      l_uint32 v = 255;
+      pixGetPixel(pix, x, y, &v);
+      ink = v < 128;
+    }
+    if (!ink) continue;
+    if (!bands.empty() && bands.back().second == y - 1) bands.back().second = y;
+    else bands.push_back({y, y});
+  }
+  return bands;
+}
+
+TEST_F(ReadEndToEnd, GroffSetsALineFlushRightWithThePrintersOwnWidths) {
+  const std::string fonts = dir_ + "/fonts";
+  ASSERT_EQ(mkdir(fonts.c_str(), 0755), 0);
+  ASSERT_EQ(mkdir((fonts + "/devlj4").c_str(), 0755), 0);
+  const Outcome font = RunProgram(kRead, {"-P=10", "-F=4101", "--format=groff",
+                                          "--font-name=GR", Page(1), Page(2)});
+  ASSERT_EQ(font.status, 0) << font.err;
+  std::ofstream(fonts + "/devlj4/GR", std::ios::binary) << font.out;
+
+  // A line set flush right, ending in H, over a rule as long as the line
+  // length: the rule's end is the right margin. The line's first word is
+  // placed by groff and every other character moved by the printer, so
+  // the line ends at the margin only where groff's widths are the
+  // printer's, all of them together.
+  const std::string roff =
+      ".po 1i\n.ll 5i\n.ft GR\n.ps 10\n.ad r\n"
+      "Sphinx of black quartz, judge my vow! H\n.br\n"
+      ".ad l\n\\D'R \\n(.lu 3p'\n.br\n";
+  const Outcome pcl = RunProgram(GROFF_BIN, {"-Tlj4", "-P-pletter", "-F", fonts}, StdOut::kCapture,
+                                 &roff);
+  ASSERT_EQ(pcl.status, 0) << pcl.err;
+  EXPECT_EQ(pcl.err, "");
+  const std::string typeface = "--typeface=4101=DejaVu Serif";
+  const Outcome set = RunProgram(RENDER_BIN, {typeface, "-o", dir_ + "/groff", "-"},
+                                 StdOut::kCapture, &pcl.out);
+  ASSERT_EQ(set.status, 0) << set.err;
+
+  // Where H's ink ends against its advance: one H at x = 300 dots, whose
+  // origin is pixel 375 on a Letter page, in the same font.
+  const std::string one = "\x1b" "E\x1b(10U\x1b(s1p10v0s0b4101T\x1b*p300x300YH";
+  const Outcome h = RunProgram(RENDER_BIN, {typeface, "--font=DejaVu Serif", "-o", dir_ + "/h",
+                                            "--widths=" + dir_ + "/h.csv", "-"},
+                               StdOut::kCapture, &one);
+  ASSERT_EQ(h.status, 0) << h.err;
+  PixOwner hPage(pixRead((dir_ + "/h-1.png").c_str()));
+  ASSERT_TRUE(hPage);
+  const int hAdvance = TruthWidths(Slurp(dir_ + "/h.csv")).at('H');
+  const int hInkEnd = RightmostInk(hPage.get(), 0, pixGetHeight(hPage.get()) - 1) + 1;
+  const int hBearing = 375 + hAdvance - hInkEnd;  // blank between ink and advance
+  EXPECT_GE(hBearing, 0);
+
+  PixOwner page(pixRead((dir_ + "/groff-1.png").c_str()));
+  ASSERT_TRUE(page);
+  const std::vector<std::pair<int, int>> bands = InkBands(page.get());
+  ASSERT_EQ(bands.size(), 2u);  // the line, then the rule
+  const int lineEnd = RightmostInk(page.get(), bands[0].first, bands[0].second) + 1 + hBearing;
+  const int margin = RightmostInk(page.get(), bands[1].first, bands[1].second) + 1;
+  EXPECT_NEAR(lineEnd, margin, 1) << "the line ends at " << lineEnd << ", the margin is " << margin;
+}
 
 TEST_F(ReadEndToEnd, SaysWhenStandardOutputFails) {
   const Outcome o = RunProgram(kRead, {"-D", Page(1)}, StdOut::kDevFull);

@@ -19,6 +19,7 @@
 
 #include "e2e/process.h"
 #include "image/pix_owner.h"
+#include "glyfrule/version.h"
 #include "render/render_options.h"
 
 namespace glyfrule {
@@ -450,11 +451,18 @@ TEST_F(RenderTest, Failures) {
     std::string err;
     int status;
   } cases[] = {
-      {"unknown option", {"--bogus"}, "glyfrule-render: unknown option --bogus (try --help)\n", 2},
-      {"bad resolution", {"--dpi=72"}, "glyfrule-render: --dpi must be 300, 600 or 1200, not '72'\n", 2},
+      {"unknown option", {"--bogus"},
+       "glyfrule-render: unknown option '--bogus' (see glyfrule-render --help)\n", 2},
+      {"bad resolution", {"--dpi=72"},
+       "glyfrule-render: --dpi must be 300, 600 or 1200, not '72' (see glyfrule-render --help)\n", 2},
       {"bad page limit", {"--max-pages=-1"},
-       "glyfrule-render: --max-pages must be a number from 0 to 1000000, not '-1'\n", 2},
-      {"two inputs", {"a", "b"}, "glyfrule-render: more than one input file (try --help)\n", 2},
+       "glyfrule-render: --max-pages must be a number from 0 to 1000000, not '-1' (see "
+       "glyfrule-render --help)\n",
+       2},
+      {"missing value", {"a.pcl", "--widths"},
+       "glyfrule-render: option --widths needs a value (see glyfrule-render --help)\n", 2},
+      {"two inputs", {"a", "b"},
+       "glyfrule-render: more than one input file (see glyfrule-render --help)\n", 2},
       {"missing input", {"/nonexistent/in.pcl"},
        "glyfrule-render: cannot read /nonexistent/in.pcl: No such file or directory\n", 1},
       {"input is a folder", {"/"}, "glyfrule-render: cannot read /: Is a directory\n", 1},
@@ -494,6 +502,44 @@ TEST_F(RenderTest, Help) {
   EXPECT_EQ(o.out, RenderUsage());
   EXPECT_EQ(o.err, "");
   EXPECT_EQ(o.status, 0);
+}
+
+TEST_F(RenderTest, VersionIsTheSuitesOne) {
+  const Outcome o = Render({"--version"}, "");
+  EXPECT_EQ(o.out, std::string("glyfrule-render ") + kVersion + "\n");
+  EXPECT_EQ(o.err, "");
+  EXPECT_EQ(o.status, 0);
+}
+
+TEST_F(RenderTest, ProgressShowsOnATerminalOnlyAndIsErased) {
+  const std::string sheet = Sheet({"Times"});
+  const std::vector<std::string> args = {kSerif, kSans, "--mono", "-o", Path("p"), "-"};
+  const Outcome shown = test::RunWithTerminalStdErr(kRender, args, &sheet);
+  EXPECT_EQ(shown.status, 0);
+  // One line redrawn in place (the second page may come too soon to be
+  // drawn), then blanked: nothing stays on the terminal.
+  EXPECT_EQ(shown.err.rfind("\rpage 1, ", 0), 0u) << shown.err;
+  EXPECT_EQ(shown.err.find('\n'), std::string::npos) << shown.err;
+  const size_t erase = shown.err.rfind("\r", shown.err.size() - 2);
+  ASSERT_NE(erase, std::string::npos);
+  EXPECT_EQ(shown.err.substr(erase), "\r" + std::string(shown.err.size() - erase - 2, ' ') + "\r");
+
+  std::vector<std::string> quiet = args;
+  quiet.push_back("--quiet");
+  EXPECT_EQ(test::RunWithTerminalStdErr(kRender, quiet, &sheet).err, "");
+  // -v lists the pages itself.
+  std::vector<std::string> verbose = args;
+  verbose.push_back("-v");
+  const Outcome listed = test::RunWithTerminalStdErr(kRender, verbose, &sheet);
+  EXPECT_EQ(listed.err.find('\r'), std::string::npos) << listed.err;
+}
+
+TEST_F(RenderTest, OptionsMayFollowTheFile) {
+  std::ofstream(Path("in.pcl"), std::ios::binary) << "A";
+  const Outcome o = Render({Path("in.pcl"), "-o", Path("x"), kSerif, "--quiet"}, "");
+  EXPECT_EQ(o.err, "");
+  EXPECT_EQ(o.status, 0);
+  EXPECT_EQ(Files(), (std::vector<std::string>{"in.pcl", "x-1.png"}));
 }
 
 }  // namespace

@@ -43,29 +43,56 @@ TEST(RenderOptionsTest, ReadsEveryOption) {
   EXPECT_EQ(d.input, "");
 }
 
+TEST(RenderOptionsTest, TakesOptionsAfterTheFileAndValuesAfterABlank) {
+  RenderOptions o;
+  std::string error;
+  ASSERT_TRUE(Parse({"times.pcl", "-o", "x", "--dpi", "600", "--quiet", "--typeface", "5=FreeSans",
+                     "--font=A", "--font", "B", "-oy"},
+                    &o, &error))
+      << error;
+  EXPECT_EQ(o.input, "times.pcl");
+  EXPECT_EQ(o.prefix, "y");  // the last one wins
+  EXPECT_EQ(o.dpi, 600);
+  EXPECT_TRUE(o.quiet);
+  EXPECT_EQ(o.font, "B");
+  EXPECT_EQ(o.typefaces, (std::map<int, std::string>{{5, "FreeSans"}}));
+
+  RenderOptions dashed;
+  ASSERT_TRUE(Parse({"--mono", "--", "-odd.pcl"}, &dashed, &error)) << error;
+  EXPECT_EQ(dashed.input, "-odd.pcl");
+  RenderOptions help;
+  ASSERT_TRUE(Parse({"--bogus", "-h"}, &help, &error)) << error;  // help wins
+  EXPECT_TRUE(help.help);
+  RenderOptions version;
+  ASSERT_TRUE(Parse({"a.pcl", "--version"}, &version, &error)) << error;
+  EXPECT_TRUE(version.version);
+}
+
 TEST(RenderOptionsTest, RejectsBadUsage) {
   struct Case {
     std::vector<std::string> args;
     const char* error;
   } cases[] = {
-      {{"--bogus"}, "unknown option --bogus (try --help)"},
-      {{"-x"}, "unknown option -x (try --help)"},
+      {{"--bogus"}, "unknown option '--bogus'"},
+      {{"-x"}, "unknown option '-x'"},
       {{"--dpi=72"}, "--dpi must be 300, 600 or 1200, not '72'"},
       {{"--dpi=300x"}, "--dpi must be 300, 600 or 1200, not '300x'"},
       {{"--paper=legal"}, "--paper must be letter or a4, not 'legal'"},
       {{"--typeface=4101"}, "--typeface wants NUMBER=FONT, not '4101'"},
       {{"--typeface=x=Serif"}, "--typeface wants NUMBER=FONT, not 'x=Serif'"},
       {{"--typeface=12="}, "--typeface wants NUMBER=FONT, not '12='"},
-      {{"--font="}, "--font needs a font name or file"},
-      {{"-o"}, "option -o needs a value (try --help)"},
-      {{"--widths"}, "option --widths needs a value (try --help)"},
-      {{"a.pcl", "b.pcl"}, "more than one input file (try --help)"},
+      {{"--font=", "a.pcl"}, "--font needs a font name or file"},
+      {{"-o", ""}, "-o needs a non-empty prefix"},
+      {{"-o"}, "option --output needs a value"},
+      {{"--widths"}, "option --widths needs a value"},
+      {{"--mono=1"}, "option --mono takes no value"},
+      {{"a.pcl", "b.pcl"}, "more than one input file"},
   };
   for (const Case& c : cases) {
     RenderOptions o;
     std::string error;
     EXPECT_FALSE(Parse(c.args, &o, &error)) << c.args[0];
-    EXPECT_EQ(error, c.error) << c.args[0];
+    EXPECT_EQ(error, std::string(c.error) + " (see glyfrule-render --help)") << c.args[0];
   }
 }
 

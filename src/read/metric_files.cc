@@ -1,0 +1,200 @@
+#include "read/metric_files.h"
+
+#include <cstdio>
+
+#include "glyfrule/version.h"
+
+namespace glyfrule {
+namespace {
+
+/// The sheets' resolution, dots an inch, and the AFM unit: 1/1000 em.
+constexpr int kDotsPerInch = 300;
+constexpr int kPointsPerInch = 72;
+constexpr int kAfmUnitsPerEm = 1000;
+/// groff's devlj4/DESC: "res 1200", "unitwidth 6350", "sizescale 4": the
+/// widths are for a size of 6350 scaled points, a quarter point each.
+constexpr int kLj4UnitsPerInch = 1200;
+constexpr int kLj4UnitWidth = 6350;
+constexpr int kLj4SizeScale = 4;
+/// The symbol set glyfrule's sheets select, PC-8 (10U = 10 × 32 + 'U' −
+/// 64); grolj4 takes a character's symbol set from its code divided by 256.
+constexpr int kSheetSymbolSet = 10 * 32 + ('U' - 64);
+
+/// A character's names: PostScript's for AFM, groff's for its device
+/// fonts, and the one ASCII name groff also reads it by (empty: none).
+struct GlyphNames {
+  const char* postscript;
+  const char* groff;
+  const char* groffAlias;
+};
+
+/// Codes 32..126 as the sheets' symbol set prints them: code 39 is the
+/// straight apostrophe and 96 the grave, 94 and 126 the ASCII circumflex
+/// and tilde.
+const GlyphNames kNames[95] = {
+    {"space", "", ""}, {"exclam", "!", ""}, {"quotedbl", "dq", "\""},
+    {"numbersign", "sh", "#"}, {"dollar", "Do", "$"}, {"percent", "%", ""},
+    {"ampersand", "&", ""}, {"quotesingle", "aq", "'"}, {"parenleft", "(", ""},
+    {"parenright", ")", ""}, {"asterisk", "*", ""}, {"plus", "+", ""},
+    {"comma", ",", ""}, {"hyphen", "hy", "-"}, {"period", ".", ""},
+    {"slash", "sl", "/"}, {"zero", "0", ""}, {"one", "1", ""},
+    {"two", "2", ""}, {"three", "3", ""}, {"four", "4", ""},
+    {"five", "5", ""}, {"six", "6", ""}, {"seven", "7", ""},
+    {"eight", "8", ""}, {"nine", "9", ""}, {"colon", ":", ""},
+    {"semicolon", ";", ""}, {"less", "<", ""}, {"equal", "=", ""},
+    {"greater", ">", ""}, {"question", "?", ""}, {"at", "at", "@"},
+    {"A", "A", ""}, {"B", "B", ""}, {"C", "C", ""}, {"D", "D", ""}, {"E", "E", ""},
+    {"F", "F", ""}, {"G", "G", ""}, {"H", "H", ""}, {"I", "I", ""}, {"J", "J", ""},
+    {"K", "K", ""}, {"L", "L", ""}, {"M", "M", ""}, {"N", "N", ""}, {"O", "O", ""},
+    {"P", "P", ""}, {"Q", "Q", ""}, {"R", "R", ""}, {"S", "S", ""}, {"T", "T", ""},
+    {"U", "U", ""}, {"V", "V", ""}, {"W", "W", ""}, {"X", "X", ""}, {"Y", "Y", ""},
+    {"Z", "Z", ""}, {"bracketleft", "lB", "["}, {"backslash", "rs", "\\"},
+    {"bracketright", "rB", "]"}, {"asciicircum", "ha", "^"}, {"underscore", "_", ""},
+    {"grave", "ga", "`"},
+    {"a", "a", ""}, {"b", "b", ""}, {"c", "c", ""}, {"d", "d", ""}, {"e", "e", ""},
+    {"f", "f", ""}, {"g", "g", ""}, {"h", "h", ""}, {"i", "i", ""}, {"j", "j", ""},
+    {"k", "k", ""}, {"l", "l", ""}, {"m", "m", ""}, {"n", "n", ""}, {"o", "o", ""},
+    {"p", "p", ""}, {"q", "q", ""}, {"r", "r", ""}, {"s", "s", ""}, {"t", "t", ""},
+    {"u", "u", ""}, {"v", "v", ""}, {"w", "w", ""}, {"x", "x", ""}, {"y", "y", ""},
+    {"z", "z", ""}, {"braceleft", "lC", "{"}, {"bar", "ba", "|"},
+    {"braceright", "rC", "}"}, {"asciitilde", "ti", "~"},
+};
+
+const GlyphNames* NamesOf(int code) {
+  return code >= 32 && code <= 126 ? &kNames[code - 32] : nullptr;
+}
+
+/// `numerator` / `denominator` rounded half up, both positive.
+long long RoundedQuotient(long long numerator, long long denominator) {
+  return (2 * numerator + denominator) / (2 * denominator);
+}
+
+/// A reason on one line: a comment must not end early.
+std::string OneLine(std::string text) {
+  for (char& c : text)
+    if (c == '\n' || c == '\r') c = ' ';
+  return text;
+}
+
+std::string Fixed3(double v) {
+  char text[48];
+  std::snprintf(text, sizeof text, "%.3f", v);
+  return text;
+}
+
+/// What the job asked the printer for, in words, for the files' heading.
+std::string JobWords(const JobSettings& s) {
+  std::string words = std::to_string(s.pointSize) + " points";
+  if (!s.fontNumber.empty()) words += ", typeface " + s.fontNumber;
+  words += ", stroke weight " + std::to_string(s.strokeWeight);
+  words += s.italic ? ", italic" : ", upright";
+  return words;
+}
+
+bool AllReadAlike(const std::vector<CharacterReading>& characters) {
+  int width = -1;
+  for (const CharacterReading& c : characters) {
+    if (!c.widthGiven()) continue;
+    if (width >= 0 && c.widthDots != width) return false;
+    width = c.widthDots;
+  }
+  return width >= 0;
+}
+
+}  // namespace
+
+bool IsFontName(std::string_view name) {
+  if (name.empty() || name.size() > kMaxFontNameLength) return false;
+  for (char c : name)
+    if (!((c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9') ||
+          c == '.' || c == '_' || c == '-'))
+      return false;
+  return true;
+}
+
+std::string DefaultFontName(const JobSettings& settings) { return "PCL" + settings.fontNumber; }
+
+int AfmUnits(int widthDots, int pointSize) {
+  return static_cast<int>(
+      RoundedQuotient(static_cast<long long>(widthDots) * kPointsPerInch * kAfmUnitsPerEm,
+                      static_cast<long long>(kDotsPerInch) * pointSize));
+}
+
+int Lj4Units(int widthDots, int pointSize) {
+  return static_cast<int>(RoundedQuotient(
+      static_cast<long long>(widthDots) * kLj4UnitsPerInch * kLj4UnitWidth,
+      static_cast<long long>(kDotsPerInch) * pointSize * kLj4SizeScale));
+}
+
+std::string FormatAfm(const std::vector<CharacterReading>& characters,
+                      const JobSettings& settings, const std::string& fontName) {
+  const double unitsPerDot =
+      static_cast<double>(kPointsPerInch) * kAfmUnitsPerEm / (kDotsPerInch * settings.pointSize);
+  std::string head = "StartFontMetrics 4.1\n";
+  head += std::string("Comment Widths read by glyfrule-read ") + kVersion +
+          " from measuring sheets printed at 300 dpi: " + JobWords(settings) + "\n";
+  head += "Comment Each width is the ruler's whole-dot reading, the dots the printer moves by;\n";
+  head += "Comment one dot is " + Fixed3(unitsPerDot) + " units of 1/1000 em at " +
+          std::to_string(settings.pointSize) + " points\n";
+  head += "Comment The sheets do not measure bounding boxes: they are given as 0 0 0 0\n";
+  std::string metrics;
+  int read = 0;
+  for (const CharacterReading& c : characters) {
+    const GlyphNames* names = NamesOf(c.code);
+    if (!names) continue;
+    if (!c.widthGiven()) {
+      head += "Comment Not read: " + std::to_string(c.code) + " (" + names->postscript +
+              "): " + OneLine(c.reason) + "\n";
+      continue;
+    }
+    ++read;
+    metrics += "C " + std::to_string(c.code) + " ; WX " +
+               std::to_string(AfmUnits(c.widthDots, settings.pointSize)) + " ; N " +
+               names->postscript + " ; B 0 0 0 0 ;\n";
+  }
+  head += "FontName " + fontName + "\n";
+  head += "EncodingScheme FontSpecific\n";
+  head += std::string("IsFixedPitch ") + (AllReadAlike(characters) ? "true" : "false") + "\n";
+  head += "FontBBox 0 0 0 0\n";
+  return head + "StartCharMetrics " + std::to_string(read) + "\n" + metrics +
+         "EndCharMetrics\nEndFontMetrics\n";
+}
+
+std::string FormatGroffFont(const std::vector<CharacterReading>& characters,
+                            const JobSettings& settings, const std::string& fontName) {
+  std::string text = std::string("# Widths read by glyfrule-read ") + kVersion +
+                     " from measuring sheets printed at 300 dpi: " + JobWords(settings) + "\n";
+  text += "# Each width is the ruler's whole-dot reading at " + std::to_string(settings.pointSize) +
+          " points, in units of 1/" + std::to_string(kLj4UnitsPerInch) + " inch at " +
+          std::to_string(kLj4UnitWidth) + " quarter points; the sheets measure no heights\n";
+  std::string charset;
+  std::string spaceWidth;
+  for (const CharacterReading& c : characters) {
+    const GlyphNames* names = NamesOf(c.code);
+    if (!names) continue;
+    if (!c.widthGiven()) {
+      text += "# Not read: " + std::to_string(c.code) + " (" + names->postscript +
+              "): " + OneLine(c.reason) + "\n";
+      continue;
+    }
+    const std::string units = std::to_string(Lj4Units(c.widthDots, settings.pointSize));
+    if (c.code == ' ') {
+      spaceWidth = units;
+      continue;
+    }
+    charset += std::string(names->groff) + "\t" + units + "\t0\t" +
+               std::to_string(kSheetSymbolSet * 256 + c.code) + "\n";
+    if (*names->groffAlias) charset += std::string(names->groffAlias) + "\t\"\n";
+  }
+  text += "name " + fontName + "\n";
+  if (!spaceWidth.empty()) text += "spacewidth " + spaceWidth + "\n";
+  // What the sheets' font selection asked for, so grolj4 selects the same
+  // font: PC-8 (by the codes below), proportional, weight, posture, typeface.
+  text += "pcltypeface " + settings.fontNumber + "\n";
+  text += "pclproportional 1\n";
+  text += "pclweight " + std::to_string(settings.strokeWeight) + "\n";
+  text += std::string("pclstyle ") + (settings.italic ? "1" : "0") + "\n";
+  return text + "charset\n" + charset;
+}
+
+}  // namespace glyfrule
