@@ -2,7 +2,6 @@
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
-#include <exception>
 #include <string>
 #include <vector>
 
@@ -14,6 +13,7 @@
 #include "read/sheet_reader.h"
 #include "read/width_table.h"
 #include "setup/derive_metrics.h"
+#include "tool/exits.h"
 
 namespace glyfrule {
 namespace {
@@ -25,19 +25,11 @@ constexpr int kExitSomeUnread = 3;
 constexpr int kExitBadInput = 4;
 constexpr int kExitOutput = 74;  // EX_IOERR, as glyfrule
 
-void Diagnose(const std::string& line) {
-  const std::string text = "glyfrule-read: " + line + "\n";
-  std::fwrite(text.data(), 1, text.size(), stderr);
-}
-
-/// Writes all of `text` to standard output; false (with a diagnostic)
-/// when it cannot.
-bool Show(const std::string& text) {
-  if (std::fwrite(text.data(), 1, text.size(), stdout) != text.size() || std::fflush(stdout) != 0) {
-    Diagnose(std::string("standard output: ") + std::strerror(errno));
-    return false;
-  }
-  return true;
+/// Writes all of `text` to standard output, or ends the run with
+/// kExitOutput when it cannot.
+void Show(const std::string& text) {
+  if (std::fwrite(text.data(), 1, text.size(), stdout) != text.size() || std::fflush(stdout) != 0)
+    Fatal(std::string("standard output: ") + std::strerror(errno), kExitOutput);
 }
 
 int Run(int argc, char** argv) {
@@ -47,10 +39,8 @@ int Run(int argc, char** argv) {
   const ReadParse parse = ParseReadCommandLine(args, &options);
   switch (parse.kind) {
     case ReadParse::Kind::kRun: break;
-    case ReadParse::Kind::kHelp: return Show(ReadHelpText()) ? kExitAllRead : kExitOutput;
-    case ReadParse::Kind::kUsage:
-      Diagnose(parse.message + " (see glyfrule-read --help)");
-      return kExitUsage;
+    case ReadParse::Kind::kHelp: Show(ReadHelpText()); return kExitAllRead;
+    case ReadParse::Kind::kUsage: Fatal(parse.message + " (see glyfrule-read --help)", kExitUsage);
     case ReadParse::Kind::kJobError: {
       const std::string line = ErrorLine(parse.message);
       std::fwrite(line.data(), 1, line.size(), stderr);
@@ -61,44 +51,34 @@ int Run(int argc, char** argv) {
   std::vector<PixOwner> pix;
   std::string error;
   for (const std::string& path : options.images)
-    if (!LoadImagePages(path, &pix, &error)) {
-      Diagnose(error);
-      return kExitBadInput;
-    }
+    if (!LoadImagePages(path, &pix, &error)) Fatal(error, kExitBadInput);
   std::vector<InkImage> pages(pix.size());
   std::vector<const InkImage*> pointers;
   for (size_t i = 0; i < pix.size(); ++i) {
-    if (!MakeInkImage(pix[i].get(), &pages[i], &error)) {
-      Diagnose("page " + std::to_string(i + 1) + ": " + error);
-      return kExitBadInput;
-    }
+    if (!MakeInkImage(pix[i].get(), &pages[i], &error))
+      Fatal("page " + std::to_string(i + 1) + ": " + error, kExitBadInput);
     pix[i].reset();  // the grey copy is all that is needed from here on
     pointers.push_back(&pages[i]);
   }
   SheetReading reading;
-  if (!ReadSheet(pointers, options.settings, metrics, &reading, &error)) {
-    Diagnose(error);
-    return kExitBadInput;
-  }
-  if (!Show(FormatTable(reading.characters, options.format, metrics.rowLength,
-                        options.settings.pointSize)))
-    return kExitOutput;
+  if (!ReadSheet(pointers, options.settings, metrics, &reading, &error))
+    Fatal(error, kExitBadInput);
+  Show(FormatTable(reading.characters, options.format, metrics.rowLength,
+                   options.settings.pointSize));
   if (!options.overlayPrefix.empty())
     for (size_t i = 0; i < pages.size(); ++i) {
       std::vector<CharacterReading> rows;
       for (const CharacterReading& c : reading.characters)
         if (c.page == static_cast<int>(i + 1)) rows.push_back(c);
       const std::string path = options.overlayPrefix + "-" + std::to_string(i + 1) + ".png";
-      if (!WriteOverlay(pages[i], reading.pages[i], metrics, rows, path, &error)) {
-        Diagnose(error);
-        return kExitOutput;
-      }
+      if (!WriteOverlay(pages[i], reading.pages[i], metrics, rows, path, &error))
+        Fatal(error, kExitOutput);
     }
   if (const int unread = reading.unread()) {
     for (const CharacterReading& c : reading.characters)
       if (!c.ok)
-        Diagnose("page " + std::to_string(c.page) + ": character " + std::to_string(c.code) +
-                 " not read: " + c.reason);
+        Note("page " + std::to_string(c.page) + ": character " + std::to_string(c.code) +
+             " not read: " + c.reason);
     return kExitSomeUnread;
   }
   return kExitAllRead;
@@ -107,13 +87,8 @@ int Run(int argc, char** argv) {
 }  // namespace
 }  // namespace glyfrule
 
+// An exception that escapes a stage (none should) is reported as an
+// unusable image: the run cannot say more about it.
 int main(int argc, char** argv) {
-  try {
-    return glyfrule::Run(argc, argv);
-  } catch (const std::bad_alloc&) {
-    glyfrule::Diagnose("out of memory");
-  } catch (const std::exception& e) {
-    glyfrule::Diagnose(e.what());
-  }
-  return glyfrule::kExitBadInput;
+  return glyfrule::RunTool("glyfrule-read", glyfrule::kExitBadInput, glyfrule::Run, argc, argv);
 }

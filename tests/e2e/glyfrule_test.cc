@@ -1,8 +1,6 @@
 // glyfrule as a user runs it: exact bytes on both streams and the status.
 #include <signal.h>
 
-#include <fstream>
-#include <sstream>
 
 #include <gtest/gtest.h>
 
@@ -13,6 +11,7 @@
 #include "run/help_text.h"
 #include "setup/derive_metrics.h"
 #include "setup/font_select.h"
+#include "support/test_files.h"
 
 namespace glyfrule {
 namespace {
@@ -29,10 +28,7 @@ std::string Notice(const std::string& arg) {
 }
 
 std::string Golden(const std::string& name) {
-  std::ifstream in(std::string(GOLDEN_DIR) + "/" + name, std::ios::binary);
-  std::stringstream s;
-  s << in.rdbuf();
-  return s.str();
+  return test::ReadFileBytes(std::string(GOLDEN_DIR) + "/" + name);
 }
 
 struct Case {

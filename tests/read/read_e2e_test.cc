@@ -5,6 +5,7 @@
 #include <unistd.h>
 
 #include <fstream>
+#include <memory>
 #include <sstream>
 
 #include <gtest/gtest.h>
@@ -13,22 +14,18 @@
 #include "image/pix_owner.h"
 #include "read/read_command_line.h"
 #include "read/synthetic_sheet.h"
+#include "support/test_files.h"
 
 namespace glyfrule {
 namespace {
 
 using test::Outcome;
+using test::ReadFileBytes;
 using test::RunProgram;
 using test::StdOut;
+using test::TempDir;
 
 const std::string kRead = READ_BIN;
-
-std::string Slurp(const std::string& path) {
-  std::ifstream in(path, std::ios::binary);
-  std::stringstream s;
-  s << in.rdbuf();
-  return s.str();
-}
 
 /// "code,char,width_dots" of a CSV line, whichever tool wrote it.
 std::string Head(const std::string& line, int dropFromRight) {
@@ -40,9 +37,9 @@ std::string Head(const std::string& line, int dropFromRight) {
 class ReadEndToEnd : public testing::Test {
  protected:
   static void SetUpTestSuite() {
-    char dir[] = "/tmp/read_e2e.XXXXXX";
-    ASSERT_NE(mkdtemp(dir), nullptr);
-    dir_ = dir;
+    temp_ = std::make_unique<TempDir>("read-e2e");
+    dir_ = temp_->path();
+    ASSERT_FALSE(dir_.empty());
     const Outcome job = RunProgram(GLYFRULE_BIN, {"-P=10"});
     ASSERT_EQ(job.status, 0);
     std::ofstream(dir_ + "/job.pcl", std::ios::binary) << job.out;
@@ -50,14 +47,14 @@ class ReadEndToEnd : public testing::Test {
                                               "-o", dir_ + "/page", dir_ + "/job.pcl"});
     ASSERT_EQ(r.status, 0) << r.err;
   }
-  static void TearDownTestSuite() { std::system(("rm -rf '" + dir_ + "'").c_str()); }
+  static void TearDownTestSuite() { temp_.reset(); }
 
   static std::string Page(int n) { return dir_ + "/page-" + std::to_string(n) + ".png"; }
 
   /// The rows of a CSV reading, without the estimate and confidence, as
   /// the renderer's truth, without its exact advance.
   static void ExpectWidthsOfTheRender(const std::string& csv) {
-    std::stringstream got(csv), want(Slurp(dir_ + "/widths.csv"));
+    std::stringstream got(csv), want(ReadFileBytes(dir_ + "/widths.csv"));
     std::string g, w;
     std::getline(got, g);
     EXPECT_EQ(g, "code,char,width_dots,estimate_dots,confidence");
@@ -72,9 +69,11 @@ class ReadEndToEnd : public testing::Test {
     EXPECT_FALSE(std::getline(got, g));
   }
 
+  static std::unique_ptr<TempDir> temp_;  // the pages of one job, for the whole suite
   static std::string dir_;
 };
 
+std::unique_ptr<TempDir> ReadEndToEnd::temp_;
 std::string ReadEndToEnd::dir_;
 
 TEST_F(ReadEndToEnd, ReadsBackEveryWidthThePrinterUsed) {
@@ -100,7 +99,7 @@ TEST_F(ReadEndToEnd, ReadsAScanTurnedBlurredAndCompressed) {
 }
 
 TEST_F(ReadEndToEnd, ReadsStandardInputAndDrawsTheOverlay) {
-  const std::string png = Slurp(Page(1));
+  const std::string png = ReadFileBytes(Page(1));
   const std::string prefix = dir_ + "/check";
   const Outcome o = RunProgram(kRead, {"-D", "--format=json", "--overlay=" + prefix, "-"},
                                StdOut::kCapture, &png);
@@ -108,7 +107,7 @@ TEST_F(ReadEndToEnd, ReadsStandardInputAndDrawsTheOverlay) {
   EXPECT_EQ(o.status, 0);
   EXPECT_EQ(o.out.rfind("{\"point_size\": 10, \"row_length\": 46, \"read\": 49, \"unread\": 0, ", 0), 0u)
       << o.out.substr(0, 100);
-  const std::string overlay = Slurp(prefix + "-1.png");
+  const std::string overlay = ReadFileBytes(prefix + "-1.png");
   EXPECT_EQ(overlay.substr(1, 3), "PNG");
   EXPECT_NE(access((prefix + "-2.png").c_str(), F_OK), 0);
 }
