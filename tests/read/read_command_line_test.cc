@@ -2,7 +2,11 @@
 // own long options, and the images.
 #include "read/read_command_line.h"
 
+#include <ostream>
+
 #include <gtest/gtest.h>
+
+#include "support/case_names.h"
 
 namespace glyfrule {
 namespace {
@@ -10,10 +14,28 @@ namespace {
 using Kind = ReadParse::Kind;
 
 struct LineCase {
+  const char* name;
   std::vector<std::string_view> args;
   Kind kind;
   std::string message;
 };
+
+const char* KindName(Kind kind) {
+  switch (kind) {
+    case Kind::kRun: return "run";
+    case Kind::kHelp: return "help";
+    case Kind::kUsage: return "usage";
+    case Kind::kJobError: return "job error";
+  }
+  return "?";
+}
+
+void PrintTo(const LineCase& c, std::ostream* os) {
+  *os << c.name << ":";
+  for (std::string_view arg : c.args) *os << " '" << arg << "'";
+  *os << " -> " << KindName(c.kind);
+  if (!c.message.empty()) *os << ": " << c.message;
+}
 
 class CommandLine : public testing::TestWithParam<LineCase> {};
 
@@ -27,24 +49,24 @@ TEST_P(CommandLine, EndsAsExpected) {
 INSTANTIATE_TEST_SUITE_P(
     Lines, CommandLine,
     testing::Values(
-        LineCase{{"page.png"}, Kind::kRun, ""},
-        LineCase{{}, Kind::kUsage, "no image given"},
-        LineCase{{"-P=12"}, Kind::kUsage, "no image given"},
-        LineCase{{"--help", "page.png"}, Kind::kHelp, ""},
-        LineCase{{"-?"}, Kind::kHelp, ""},
-        LineCase{{"-P=?", "page.png"}, Kind::kHelp, ""},
-        LineCase{{"-X", "page.png"}, Kind::kUsage, "unknown job option '-X'"},
-        LineCase{{"--frobnicate", "page.png"}, Kind::kUsage, "unknown option '--frobnicate'"},
-        LineCase{{"--format=xml", "page.png"}, Kind::kUsage, "unknown format 'xml' (text, csv or json)"},
-        LineCase{{"--overlay=", "page.png"}, Kind::kUsage, "--overlay needs a PREFIX"},
-        LineCase{{"", "page.png"}, Kind::kUsage, "an empty argument names no image"},
+        LineCase{"one_image", {"page.png"}, Kind::kRun, ""},
+        LineCase{"nothing", {}, Kind::kUsage, "no image given"},
+        LineCase{"job_option_without_image", {"-P=12"}, Kind::kUsage, "no image given"},
+        LineCase{"help_first", {"--help", "page.png"}, Kind::kHelp, ""},
+        LineCase{"question_mark", {"-?"}, Kind::kHelp, ""},
+        LineCase{"point_size_question", {"-P=?", "page.png"}, Kind::kHelp, ""},
+        LineCase{"unknown_job_option", {"-X", "page.png"}, Kind::kUsage, "unknown job option '-X'"},
+        LineCase{"unknown_long_option", {"--frobnicate", "page.png"}, Kind::kUsage, "unknown option '--frobnicate'"},
+        LineCase{"unknown_format", {"--format=xml", "page.png"}, Kind::kUsage, "unknown format 'xml' (text, csv or json)"},
+        LineCase{"overlay_without_prefix", {"--overlay=", "page.png"}, Kind::kUsage, "--overlay needs a PREFIX"},
+        LineCase{"empty_argument", {"", "page.png"}, Kind::kUsage, "an empty argument names no image"},
         // glyfrule's own messages for malformed numbers, and its range check.
-        LineCase{{"-P=abc", "page.png"}, Kind::kJobError, "-P=abc Does not contain a number"},
-        LineCase{{"-P=1.5", "page.png"}, Kind::kJobError, "1.5 is not a proper number"},
-        LineCase{{"-B=12", "page.png"}, Kind::kJobError, "12 is out of range.  Must be -7..7."},
-        LineCase{{"-P=0", "page.png"}, Kind::kJobError,
+        LineCase{"number_missing", {"-P=abc", "page.png"}, Kind::kJobError, "-P=abc Does not contain a number"},
+        LineCase{"number_with_fraction", {"-P=1.5", "page.png"}, Kind::kJobError, "1.5 is not a proper number"},
+        LineCase{"weight_out_of_range", {"-B=12", "page.png"}, Kind::kJobError, "12 is out of range.  Must be -7..7."},
+        LineCase{"point_size_zero", {"-P=0", "page.png"}, Kind::kJobError,
                  "Point size 0 is out of range.  Must be 1..218."}),
-    [](const testing::TestParamInfo<LineCase>& info) { return "case" + std::to_string(info.index); });
+    test::CaseName());
 
 TEST(ParseReadCommandLineTest, ReadsJobOptionsAndImagesInOrder) {
   ReadOptions o;

@@ -6,6 +6,7 @@
 
 #include <fstream>
 #include <memory>
+#include <ostream>
 #include <sstream>
 
 #include <gtest/gtest.h>
@@ -14,6 +15,7 @@
 #include "image/pix_owner.h"
 #include "read/read_command_line.h"
 #include "read/synthetic_sheet.h"
+#include "support/case_names.h"
 #include "support/test_files.h"
 
 namespace glyfrule {
@@ -119,6 +121,12 @@ struct Refusal {
   int status;
 };
 
+void PrintTo(const Refusal& r, std::ostream* os) {
+  *os << r.name << ":";
+  for (const std::string& arg : r.args) *os << " '" << arg << "'";
+  *os << " -> status " << r.status;
+}
+
 class Refusals : public ReadEndToEnd, public testing::WithParamInterface<Refusal> {};
 
 TEST_P(Refusals, OneLineAndItsStatus) {
@@ -137,28 +145,28 @@ INSTANTIATE_TEST_SUITE_P(
     Runs, Refusals,
     testing::Values(
         Refusal{"help", {"--help"}, ReadHelpText(), "", 0},
-        Refusal{"question", {"-?"}, ReadHelpText(), "", 0},
-        Refusal{"nothing", {}, "", "glyfrule-read: no image given (see glyfrule-read --help)\n", 2},
-        Refusal{"letter", {"-Q", "@1"}, "",
+        Refusal{"question_mark", {"-?"}, ReadHelpText(), "", 0},
+        Refusal{"no_image", {}, "", "glyfrule-read: no image given (see glyfrule-read --help)\n", 2},
+        Refusal{"unknown_job_option", {"-Q", "@1"}, "",
                 "glyfrule-read: unknown job option '-Q' (see glyfrule-read --help)\n", 2},
-        Refusal{"format", {"--format=pdf", "@1"}, "",
+        Refusal{"unknown_format", {"--format=pdf", "@1"}, "",
                 "glyfrule-read: unknown format 'pdf' (text, csv or json) (see glyfrule-read --help)\n", 2},
-        Refusal{"number", {"-P=abc", "@1"}, "", "ERROR: -P=abc Does not contain a number\r\n", 1},
-        Refusal{"size", {"-P=300", "@1"}, "", "ERROR: Point size 300 is out of range.  Must be 1..218.\r\n", 1},
-        Refusal{"missing", {"/nonexistent/scan.png"}, "", kNotFound, 4},
-        Refusal{"folder", {"/"}, "", "glyfrule-read: /: Is a directory\n", 4},
-        Refusal{"pages", {"-P=12", "@1", "@2"}, "", "glyfrule-read: 2 pages given; -P=12 prints 3\n", 4},
-        Refusal{"ruler", {"-P=12", "-D", "@1"}, "",
+        Refusal{"number_missing", {"-P=abc", "@1"}, "", "ERROR: -P=abc Does not contain a number\r\n", 1},
+        Refusal{"point_size_out_of_range", {"-P=300", "@1"}, "", "ERROR: Point size 300 is out of range.  Must be 1..218.\r\n", 1},
+        Refusal{"missing_file", {"/nonexistent/scan.png"}, "", kNotFound, 4},
+        Refusal{"a_folder", {"/"}, "", "glyfrule-read: /: Is a directory\n", 4},
+        Refusal{"too_few_pages", {"-P=12", "@1", "@2"}, "", "glyfrule-read: 2 pages given; -P=12 prints 3\n", 4},
+        Refusal{"ruler_of_another_size", {"-P=12", "-D", "@1"}, "",
                 "glyfrule-read: page 1: the ruler has 50 units; -P=12 prints 60\n", 4},
-        Refusal{"order", {"@2", "@1"}, "",
+        Refusal{"pages_out_of_order", {"@2", "@1"}, "",
                 "glyfrule-read: page 1: 46 character rows; page 1 of -P=10 holds 49 (pages missing, "
                 "repeated or out of order?)\n",
                 4},
-        Refusal{"repeat", {"@1", "@1"}, "",
+        Refusal{"page_repeated", {"@1", "@1"}, "",
                 "glyfrule-read: page 2: 49 character rows; page 2 of -P=10 holds 46 (pages missing, "
                 "repeated or out of order?)\n",
                 4}),
-    [](const testing::TestParamInfo<Refusal>& info) { return std::string(info.param.name); });
+    test::CaseName());
 
 TEST_F(ReadEndToEnd, SaysWhenStandardOutputFails) {
   const Outcome o = RunProgram(kRead, {"-D", Page(1)}, StdOut::kDevFull);
