@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
-# Builds into build/ and runs the whole test suite.
+# Builds into build/ and runs the whole test suite. Arguments go to the
+# configure step (.ci/run passes -DGLYFRULE_WERROR=ON there).
 set -euo pipefail
 cd "$(dirname "$0")/.."
-cmake -S . -B build -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
+cmake -S . -B build -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo "$@" >/dev/null
 cmake --build build
 ctest --test-dir build --output-on-failure -j "$(nproc)"

@@ -2,17 +2,15 @@
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
-#include <algorithm>
-#include <exception>
 #include <memory>
 #include <mutex>
-#include <thread>
 #include <string>
 #include <vector>
 
 #include "cli/usage_message.h"
 #include "cli/version_line.h"
 #include "options/parse_result.h"
+#include "progress/progress_line.h"
 #include "read/image_input.h"
 #include "read/ink_image.h"
 #include "read/job_reader.h"
@@ -20,7 +18,7 @@
 #include "read/read_command_line.h"
 #include "read/sheet_reader.h"
 #include "read/width_table.h"
-#include "setup/derive_metrics.h"
+#include "tool/exits.h"
 
 namespace glyfrule {
 namespace {
@@ -32,19 +30,54 @@ constexpr int kExitSomeUnread = 3;
 constexpr int kExitBadInput = 4;
 constexpr int kExitOutput = 74;  // EX_IOERR, as glyfrule
 
-void Diagnose(const std::string& line) {
-  const std::string text = "glyfrule-read: " + line + "\n";
-  std::fwrite(text.data(), 1, text.size(), stderr);
+/// Writes all of `text` to standard output, or ends the run with
+/// kExitOutput when it cannot.
+void Show(const std::string& text) {
+  if (std::fwrite(text.data(), 1, text.size(), stdout) != text.size() || std::fflush(stdout) != 0)
+    Fatal(std::string("standard output: ") + std::strerror(errno), kExitOutput);
 }
 
-/// Writes all of `text` to standard output; false (with a diagnostic)
-/// when it cannot.
-bool Show(const std::string& text) {
-  if (std::fwrite(text.data(), 1, text.size(), stdout) != text.size() || std::fflush(stdout) != 0) {
-    Diagnose(std::string("standard output: ") + std::strerror(errno));
-    return false;
+/// One line of -v for a page: where it was read and how well it fitted.
+std::string PageSummary(const PageReading& page) {
+  char text[240];
+  if (!page.finding.registered) {
+    std::snprintf(text, sizeof text, "page %d: not registered: %s", page.image, page.failure.c_str());
+    return text;
   }
-  return true;
+  const PageFit& fit = page.finding.fit;
+  int unread = 0;
+  for (const CharacterReading& c : page.characters) unread += !c.widthGiven();
+  std::snprintf(text, sizeof text,
+                "page %d as page %d: turned %.2f deg, %.4f x %.4f px a dot, residual %.2f dots, "
+                "%d of %d rules; %zu rows, %d not read%s%s",
+                page.image, page.pageNumber, fit.turnDegrees(), fit.scaleX(), fit.scaleY(),
+                fit.residualDots, fit.rulesMatched, fit.rulesExpected, page.characters.size(), unread,
+                page.usable ? "" : ": ", page.usable ? "" : page.failure.c_str());
+  return text;
+}
+
+/// The lines that say what was not read: one for a page that could not
+/// be, one for a run of characters whose page was not given, one for
+/// each other character.
+void ListUnread(const JobReading& job) {
+  for (const PageReading& page : job.sheet.pages)
+    if (!page.usable) Note("page " + std::to_string(page.image) + ": not read: " + page.failure);
+  const std::vector<CharacterReading>& chars = job.sheet.characters;
+  for (size_t i = 0; i < chars.size(); ++i) {
+    const CharacterReading& c = chars[i];
+    if (c.widthGiven()) continue;
+    if (c.page == 0) {  // its page was not given: one line for the run of them
+      size_t last = i;
+      while (last + 1 < chars.size() && chars[last + 1].page == 0 && !chars[last + 1].ok) ++last;
+      Note("characters " + std::to_string(c.code) + " to " + std::to_string(chars[last].code) +
+           " not read: " + c.reason);
+      i = last;
+      continue;
+    }
+    if (job.sheet.pages[c.page - 1].usable)
+      Note("page " + std::to_string(c.page) + ": character " + std::to_string(c.code) +
+           (c.ok ? ": " : " not read: ") + c.reason);
+  }
 }
 
 int Run(int argc, char** argv) {
@@ -54,12 +87,9 @@ int Run(int argc, char** argv) {
   const ReadParse parse = ParseReadCommandLine(args, &options);
   switch (parse.kind) {
     case ReadParse::Kind::kRun: break;
-    case ReadParse::Kind::kHelp: return Show(ReadHelpText()) ? kExitAllRead : kExitOutput;
-    case ReadParse::Kind::kVersion:
-      return Show(VersionLine("glyfrule-read")) ? kExitAllRead : kExitOutput;
-    case ReadParse::Kind::kUsage:
-      Diagnose(WithHelpPointer(parse.message, "glyfrule-read"));
-      return kExitUsage;
+    case ReadParse::Kind::kHelp: Show(ReadHelpText()); return kExitAllRead;
+    case ReadParse::Kind::kVersion: Show(VersionLine("glyfrule-read")); return kExitAllRead;
+    case ReadParse::Kind::kUsage: Fatal(WithHelpPointer(parse.message, "glyfrule-read"), kExitUsage);
     case ReadParse::Kind::kJobError: {
       const std::string line = ErrorLine(parse.message);
       std::fwrite(line.data(), 1, line.size(), stderr);
@@ -69,22 +99,20 @@ int Run(int argc, char** argv) {
   std::vector<PixOwner> pix;
   std::string error;
   for (const std::string& path : options.images)
-    if (!LoadImagePages(path, &pix, &error)) {
-      Diagnose(error);
-      return kExitBadInput;
-    }
-  std::mutex overlayLock;
+    if (!LoadImagePages(path, &pix, &error)) Fatal(error, kExitBadInput);
+  ProgressLine progress(static_cast<int>(pix.size()), WantsProgress(options.quiet));
+  std::mutex lock;
   std::string overlayError;
   JobRequest request;
   request.settings = options.settings;
   request.jobGiven = true;  // until the label lines can be read
   request.imageCount = static_cast<int>(pix.size());
-  request.threads = static_cast<int>(std::max(1u, std::thread::hardware_concurrency()));
+  request.threads = options.jobs;
   request.decode = [&](int i, std::shared_ptr<const InkImage>* out, std::string* why) {
     auto img = std::make_shared<InkImage>();
     PixOwner page;
     {
-      std::lock_guard<std::mutex> hold(overlayLock);
+      std::lock_guard<std::mutex> hold(lock);
       page = std::move(pix[i]);
     }
     if (!page || !MakeInkImage(page.get(), img.get(), why)) {
@@ -94,65 +122,35 @@ int Run(int argc, char** argv) {
     *out = std::move(img);
     return true;
   };
-  if (!options.overlayPrefix.empty())
-    request.pageDone = [&](const PageReading& page, const InkImage& img, const GridMetrics& m) {
+  request.pageDone = [&](const PageReading& page, const InkImage& img, const GridMetrics& m) {
+    if (!options.overlayPrefix.empty()) {
       const std::string path = options.overlayPrefix + "-" + std::to_string(page.image) + ".png";
       std::string why;
       if (!WriteOverlay(img, page.finding, m, page.characters, path, &why)) {
-        std::lock_guard<std::mutex> hold(overlayLock);
+        std::lock_guard<std::mutex> hold(lock);
         if (overlayError.empty()) overlayError = why;
       }
-    };
+    }
+    if (options.verbose) progress.Say("glyfrule-read: " + PageSummary(page));
+    progress.PageDone();
+  };
   JobReading job;
   const bool any = ReadJob(request, &job);
-  for (const std::string& note : job.notes) Diagnose(note);
-  if (!overlayError.empty()) {
-    Diagnose(overlayError);
-    return kExitOutput;
-  }
-  if (!any) {
-    Diagnose(job.failure);
-    return kExitBadInput;
-  }
-  if (!Show(FormatTable(job.sheet.characters, options.format, job.settings, job.metrics,
-                        options.fontName)))
-    return kExitOutput;
+  progress.Finish();
+  for (const std::string& note : job.notes) Note(note);
+  if (!overlayError.empty()) Fatal(overlayError, kExitOutput);
+  if (!any) Fatal(job.failure, kExitBadInput);
+  Show(FormatTable(job.sheet.characters, options.format, job.settings, job.metrics, options.fontName));
   if (job.sheet.unread() == 0) return kExitAllRead;
-  // A page that was not read is one line, not one line a character.
-  for (const PageReading& page : job.sheet.pages)
-    if (!page.usable) Diagnose("page " + std::to_string(page.image) + ": not read: " + page.failure);
-  int missingFrom = -1;
-  for (size_t i = 0; i <= job.sheet.characters.size(); ++i) {
-    const CharacterReading* c = i < job.sheet.characters.size() ? &job.sheet.characters[i] : nullptr;
-    const bool missing = c && !c->ok && c->page == 0;
-    if (missing && missingFrom < 0) missingFrom = static_cast<int>(i);
-    if (!missing && missingFrom >= 0) {
-      const CharacterReading& first = job.sheet.characters[missingFrom];
-      Diagnose("characters " + std::to_string(first.code) + " to " +
-               std::to_string(job.sheet.characters[i - 1].code) + " not read: " + first.reason);
-      missingFrom = -1;
-    }
-  }
-  for (const CharacterReading& c : job.sheet.characters) {
-    if (c.widthGiven() || c.page == 0) continue;
-    const PageReading& page = job.sheet.pages[c.page - 1];
-    if (page.usable)
-      Diagnose("page " + std::to_string(c.page) + ": character " + std::to_string(c.code) +
-               (c.ok ? ": " : " not read: ") + c.reason);
-  }
+  ListUnread(job);
   return kExitSomeUnread;
 }
 
 }  // namespace
 }  // namespace glyfrule
 
+// An exception that escapes a stage (none should) is reported as an
+// unusable image: the run cannot say more about it.
 int main(int argc, char** argv) {
-  try {
-    return glyfrule::Run(argc, argv);
-  } catch (const std::bad_alloc&) {
-    glyfrule::Diagnose("out of memory");
-  } catch (const std::exception& e) {
-    glyfrule::Diagnose(e.what());
-  }
-  return glyfrule::kExitBadInput;
+  return glyfrule::RunTool("glyfrule-read", glyfrule::kExitBadInput, glyfrule::Run, argc, argv);
 }

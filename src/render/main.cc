@@ -1,12 +1,10 @@
 // glyfrule-render: a virtual PCL 5 printer that prints to PNG files.
 #include <cstdio>
-#include <new>
 #include <string>
 #include <vector>
 
 #include "cli/version_line.h"
 #include "progress/progress_line.h"
-#include "render/fatal.h"
 #include "render/font_face.h"
 #include "render/font_resolve.h"
 #include "render/input.h"
@@ -17,10 +15,18 @@
 #include "render/render_options.h"
 #include "render/terminal_input.h"
 #include "render/widths_out.h"
+#include "tool/exits.h"
 
 using namespace glyfrule;
 
 namespace {
+
+// The exit statuses man/glyfrule-render.1 documents.
+constexpr int kRenderOk = 0;
+/// The input, a font or an output file failed.
+constexpr int kRenderFailed = 1;
+/// The command line is wrong.
+constexpr int kRenderUsage = 2;
 
 void CheckFont(FcConfig* config, const std::string& name) {
   FontFile file;
@@ -98,14 +104,4 @@ int Run(int argc, char** argv) {
 
 }  // namespace
 
-int main(int argc, char** argv) {
-  try {
-    return Run(argc, argv);
-  } catch (const RenderExit& e) {
-    Note(e.message);
-    return e.status;
-  } catch (const std::bad_alloc&) {
-    Note("out of memory");
-    return kRenderFailed;
-  }
-}
+int main(int argc, char** argv) { return RunTool("glyfrule-render", kRenderFailed, Run, argc, argv); }

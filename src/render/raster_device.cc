@@ -2,8 +2,8 @@
 
 #include <cmath>
 
-#include "render/fatal.h"
 #include "render/png_out.h"
+#include "tool/exits.h"
 
 namespace glyfrule {
 

@@ -18,8 +18,9 @@ constexpr uint16_t kCharacterCount = 95;
 
 uint16_t Mul16(unsigned a, unsigned b) { return static_cast<uint16_t>(a * b); }
 
-/// The band test's product, formed in 16 bits at each step as the
-/// printer's original arithmetic did.
+/// The band test's product, in the 16 bits the grid's quantities are
+/// kept in. No point size from 1 to 218 takes it near the limit (23970
+/// at most), so the cut never changes a row length.
 uint16_t BandProduct(uint16_t rowLength, uint16_t pointDots) {
   return Mul16(Mul16(rowLength, pointDots), 10);
 }

@@ -15,6 +15,7 @@
 #include "run/help_text.h"
 #include "setup/derive_metrics.h"
 #include "setup/font_select.h"
+#include "support/test_files.h"
 
 namespace glyfrule {
 namespace {
@@ -32,10 +33,7 @@ std::string Notice(const std::string& arg) {
 }
 
 std::string Golden(const std::string& name) {
-  std::ifstream in(std::string(GOLDEN_DIR) + "/" + name, std::ios::binary);
-  std::stringstream s;
-  s << in.rdbuf();
-  return s.str();
+  return test::ReadFileBytes(std::string(GOLDEN_DIR) + "/" + name);
 }
 
 struct Case {

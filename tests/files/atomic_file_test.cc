@@ -1,53 +1,28 @@
 #include "files/atomic_file.h"
 
-#include <dirent.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
-#include <fstream>
-#include <sstream>
+#include <string>
+#include <vector>
 
 #include <gtest/gtest.h>
+
+#include "support/test_files.h"
 
 namespace glyfrule {
 namespace {
 
-struct TempDir {
-  TempDir() {
-    char name[] = "/tmp/glyfrule-files-XXXXXX";
-    path = mkdtemp(name);
-  }
-  ~TempDir() {
-    chmod(path.c_str(), 0700);
-    for (const std::string& name : Entries()) unlink((path + "/" + name).c_str());
-    rmdir(path.c_str());
-  }
-  // Names in the folder, the hidden temporary ones included.
-  std::vector<std::string> Entries() const {
-    std::vector<std::string> names;
-    DIR* d = opendir(path.c_str());
-    while (dirent* e = readdir(d))
-      if (std::string(e->d_name) != "." && std::string(e->d_name) != "..") names.push_back(e->d_name);
-    closedir(d);
-    return names;
-  }
-  std::string path;
-};
-
-std::string Contents(const std::string& path) {
-  std::ifstream in(path, std::ios::binary);
-  std::stringstream s;
-  s << in.rdbuf();
-  return s.str();
-}
+using test::ReadFileBytes;
+using test::TempDir;
 
 TEST(WriteFileAtomically, ReplacesTheFileWhole) {
-  TempDir dir;
-  const std::string path = dir.path + "/page-1.png";
+  TempDir dir("files");
+  const std::string path = dir.path() + "/page-1.png";
   std::string error;
   ASSERT_TRUE(WriteFileAtomically(path, "first", &error)) << error;
   ASSERT_TRUE(WriteFileAtomically(path, std::string_view("sec\0ond", 7), &error)) << error;
-  EXPECT_EQ(Contents(path), std::string("sec\0ond", 7));
+  EXPECT_EQ(ReadFileBytes(path), std::string("sec\0ond", 7));
   EXPECT_EQ(dir.Entries(), std::vector<std::string>{"page-1.png"});
   struct stat st;
   ASSERT_EQ(stat(path.c_str(), &st), 0);
@@ -62,16 +37,16 @@ TEST(WriteFileAtomically, LeavesNothingBehindWhenItFails) {
   EXPECT_EQ(error, "cannot write /nonexistent-folder/x.png: No such file or directory");
 
   if (geteuid() != 0) {  // root writes into read-only folders all the same
-    TempDir dir;
-    chmod(dir.path.c_str(), 0500);
-    EXPECT_FALSE(WriteFileAtomically(dir.path + "/x.png", "data", &error));
-    EXPECT_EQ(error, "cannot write " + dir.path + "/x.png: Permission denied");
+    TempDir dir("files");
+    chmod(dir.path().c_str(), 0500);
+    EXPECT_FALSE(WriteFileAtomically(dir.path() + "/x.png", "data", &error));
+    EXPECT_EQ(error, "cannot write " + dir.path() + "/x.png: Permission denied");
   }
 }
 
 TEST(WriteFileAtomically, KeepsTheOldFileWhenTheRenameFails) {
-  TempDir dir;
-  const std::string path = dir.path + "/taken";
+  TempDir dir("files");
+  const std::string path = dir.path() + "/taken";
   ASSERT_EQ(mkdir(path.c_str(), 0700), 0);  // a folder cannot be replaced by a file
   std::string error;
   EXPECT_FALSE(WriteFileAtomically(path, "data", &error));

@@ -6,6 +6,7 @@
 #include "read/synthetic_sheet.h"
 #include "setup/derive_metrics.h"
 #include "setup/grid_layout.h"
+#include "support/case_names.h"
 
 namespace glyfrule {
 namespace {
@@ -15,6 +16,11 @@ struct RulerCase {
   std::vector<int> darkened;  // light rules that text makes look heavy
   std::vector<int> lost;      // light rules the scan lost
 };
+
+void PrintTo(const RulerCase& c, std::ostream* os) {
+  *os << c.name << ": " << c.darkened.size() << " light rules darkened, " << c.lost.size()
+      << " lost";
+}
 
 class SightsTheRuler : public testing::TestWithParam<RulerCase> {};
 
@@ -51,7 +57,7 @@ INSTANTIATE_TEST_SUITE_P(
     testing::Values(RulerCase{"Darkened", {6, 7, 8, 9}, {}},
                     RulerCase{"DarkenedAndLost", {6, 7, 8, 9}, {11, 12, 13, 16, 18, 19, 22, 23, 24, 26, 27}},
                     RulerCase{"Lost", {}, {6, 7, 8, 11, 12, 13, 14, 16, 17, 18, 21, 22, 23, 24, 26, 28, 29}}),
-    [](const testing::TestParamInfo<RulerCase>& info) { return std::string(info.param.name); });
+    test::CaseName());
 
 }  // namespace
 }  // namespace glyfrule

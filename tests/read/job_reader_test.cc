@@ -7,6 +7,7 @@
 #include <map>
 
 #include "read/synthetic_sheet.h"
+#include "support/case_names.h"
 #include "setup/derive_metrics.h"
 
 namespace glyfrule {
@@ -144,7 +145,7 @@ INSTANTIATE_TEST_SUITE_P(
                       {1, 0, 3}, {}, 42},
         PlacementCase{"lone_first_page",
                       {{&Twelve(), 1, true}}, false, {1}, {"only page 1 of 3 pages given; read as -P=12 -D"}, 0}),
-    [](const testing::TestParamInfo<PlacementCase>& info) { return std::string(info.param.name); });
+    test::CaseName());
 
 TEST(ReadJobTest, WithoutOptionsOrAReadableLabelNothingIsRead) {
   const JobReading r = ReadGiven({{&Twelve(), 1, false}, {&Twelve(), 2, false}}, false);

@@ -6,10 +6,13 @@
 #include <cmath>
 #include <fstream>
 #include <numbers>
+#include <ostream>
 #include <sstream>
 #include <string>
 
 #include <gtest/gtest.h>
+
+#include "support/case_names.h"
 
 namespace glyfrule {
 namespace {
@@ -53,10 +56,16 @@ void Hide(RowProfile* p, int fromX, int toX) {  // a rule's mask, [fromX, toX]
 }
 
 struct PeriodCase {
+  const char* name;
   double period;
   int copies;
   int ruleEvery, ruleWidth;
 };
+
+void PrintTo(const PeriodCase& c, std::ostream* os) {
+  *os << c.name << ": " << c.copies << " copies " << c.period << " dots apart, a rule "
+      << c.ruleWidth << " dots wide every " << c.ruleEvery;
+}
 
 class ReadsThePeriod : public testing::TestWithParam<PeriodCase> {};
 
@@ -75,17 +84,14 @@ TEST_P(ReadsThePeriod, ToAFractionOfADot) {
 
 INSTANTIATE_TEST_SUITE_P(
     Rows, ReadsThePeriod,
-    testing::Values(PeriodCase{12, 46, 0, 0},          // the default job, no rules
-                    PeriodCase{23, 46, 46, 1},         // light rules across the row
-                    PeriodCase{12.4, 46, 46, 6},       // a printer that moves by fractions
-                    PeriodCase{7, 76, 76, 4},          // small type, long rows
-                    PeriodCase{183, 6, 6, 3},          // big type: half the columns hidden
-                    PeriodCase{91.6, 6, 6, 3},         // ... and a fractional advance
-                    PeriodCase{41, 9, 9, 1}),
-    [](const testing::TestParamInfo<PeriodCase>& info) {
-      return "case" + std::to_string(info.index) + "_" + std::to_string(info.param.copies) +
-             "copies";
-    });
+    testing::Values(PeriodCase{"12dots_no_rules", 12, 46, 0, 0},  // the default job
+                    PeriodCase{"23dots_light_rules", 23, 46, 46, 1},
+                    PeriodCase{"12_4dots_heavy_rules", 12.4, 46, 46, 6},  // moved by fractions
+                    PeriodCase{"7dots_76copies", 7, 76, 76, 4},  // small type, long rows
+                    PeriodCase{"183dots_half_hidden", 183, 6, 6, 3},  // big type
+                    PeriodCase{"91_6dots_half_hidden", 91.6, 6, 6, 3},  // ... a fractional advance
+                    PeriodCase{"41dots_9copies", 41, 9, 9, 1}),
+    test::CaseName());
 
 TEST(ReadPeriodTest, SaysWhyARowCannotBeRead) {
   RowProfile blank;
@@ -268,6 +274,10 @@ struct HiddenCopyCase {
   int hideFrom, hideTo;  // relative to the hidden copy's place
 };
 
+void PrintTo(const HiddenCopyCase& c, std::ostream* os) {
+  *os << c.name << ": columns " << c.hideFrom << " to " << c.hideTo << " of the copy hidden";
+}
+
 class ACopyUnderARule : public testing::TestWithParam<HiddenCopyCase> {};
 
 TEST_P(ACopyUnderARule, DoesNotEndTheRow) {
@@ -286,9 +296,7 @@ TEST_P(ACopyUnderARule, DoesNotEndTheRow) {
 INSTANTIATE_TEST_SUITE_P(Rows, ACopyUnderARule,
                          testing::Values(HiddenCopyCase{"OneColumnShows", 5, 13},
                                          HiddenCopyCase{"NoneShows", 8, 16}),
-                         [](const testing::TestParamInfo<HiddenCopyCase>& info) {
-                           return std::string(info.param.name);
-                         });
+                         test::CaseName());
 
 TEST(ReadPeriodTest, ASpeckBesideARuleAfterTheRowDoesNotLengthenIt) {
   // Wide copies: one column beside a narrow rule cannot be what the rule
@@ -324,6 +332,11 @@ struct BarEndCase {
   double period;
 };
 
+void PrintTo(const BarEndCase& c, std::ostream* os) {
+  *os << c.name << ": " << c.copies << " copies in a bar to x = " << c.endX << ", masked from "
+      << c.maskFrom << " to " << c.maskTo;
+}
+
 class ABarEndingUnderRules : public testing::TestWithParam<BarEndCase> {};
 
 TEST_P(ABarEndingUnderRules, IsReadAtTheRuleOrNotAtAll) {
@@ -350,7 +363,7 @@ INSTANTIATE_TEST_SUITE_P(
         // 72 points: the 6-dot rule of unit 180 and the next one's masks
         // join; the bar may end at either.
         BarEndCase{"JoinedRules", 6, 6 * 181, 1079, 1087, "its end is hidden under the rules of units 180 to 181", 0}),
-    [](const testing::TestParamInfo<BarEndCase>& info) { return std::string(info.param.name); });
+    test::CaseName());
 
 TEST(FoldCopiesTest, FillsWhatRulesHideOfOneCopy) {
   RowProfile p = Row(12, 46);
@@ -384,10 +397,15 @@ TEST(LocateTemplateTest, PrefersTheMarkThatExplainsInkOverAPerfectSliver) {
 }
 
 struct EndMarkCase {
+  const char* name;
   const char* file;
   int rowLength;
   double width;  ///< the space's, in dots; 0 where the mark is not to be read
 };
+
+void PrintTo(const EndMarkCase& c, std::ostream* os) {
+  *os << c.name << ": " << c.file << ", rows of " << c.rowLength << ", space " << c.width << " dots";
+}
 
 class LocateEndMarkTest : public testing::TestWithParam<EndMarkCase> {};
 
@@ -412,15 +430,12 @@ TEST_P(LocateEndMarkTest, ReadsTheMarkOrNothing) {
 }
 
 INSTANTIATE_TEST_SUITE_P(SpaceRows, LocateEndMarkTest,
-                         testing::Values(EndMarkCase{"c059_space_6pt_in_flanks.txt", 76, 6.95},
-                                         EndMarkCase{"c059_space_6pt_hidden.txt", 76, 0},
-                                         EndMarkCase{"z003_space_72pt.txt", 6, 66}),
-                         [](const testing::TestParamInfo<EndMarkCase>& info) {
-                           std::string name = info.param.file;
-                           name = name.substr(0, name.find('.'));
-                           std::erase(name, '_');
-                           return name;
-                         });
+                         testing::Values(EndMarkCase{"c059_6pt_mark_in_the_flanks",
+                                                     "c059_space_6pt_in_flanks.txt", 76, 6.95},
+                                         EndMarkCase{"c059_6pt_mark_under_the_rule",
+                                                     "c059_space_6pt_hidden.txt", 76, 0},
+                                         EndMarkCase{"z003_72pt_wide_mark", "z003_space_72pt.txt", 6, 66}),
+                         test::CaseName());
 
 }  // namespace
 }  // namespace glyfrule

@@ -2,7 +2,11 @@
 // own options in the tools' one style, and the images.
 #include "read/read_command_line.h"
 
+#include <ostream>
+
 #include <gtest/gtest.h>
+
+#include "support/case_names.h"
 
 namespace glyfrule {
 namespace {
@@ -10,10 +14,29 @@ namespace {
 using Kind = ReadParse::Kind;
 
 struct LineCase {
+  const char* name;
   std::vector<std::string_view> args;
   Kind kind;
   std::string message;
 };
+
+const char* KindName(Kind kind) {
+  switch (kind) {
+    case Kind::kRun: return "run";
+    case Kind::kHelp: return "help";
+    case Kind::kUsage: return "usage";
+    case Kind::kJobError: return "job error";
+    case Kind::kVersion: return "version";
+  }
+  return "?";
+}
+
+void PrintTo(const LineCase& c, std::ostream* os) {
+  *os << c.name << ":";
+  for (std::string_view arg : c.args) *os << " '" << arg << "'";
+  *os << " -> " << KindName(c.kind);
+  if (!c.message.empty()) *os << ": " << c.message;
+}
 
 class CommandLine : public testing::TestWithParam<LineCase> {};
 
@@ -27,52 +50,52 @@ TEST_P(CommandLine, EndsAsExpected) {
 INSTANTIATE_TEST_SUITE_P(
     Lines, CommandLine,
     testing::Values(
-        LineCase{{"page.png"}, Kind::kRun, ""},
-        LineCase{{}, Kind::kUsage, "no image given"},
-        LineCase{{"-P=12"}, Kind::kUsage, "no image given"},
-        LineCase{{"--help", "page.png"}, Kind::kHelp, ""},
-        LineCase{{"page.png", "-h"}, Kind::kHelp, ""},
-        LineCase{{"--bogus", "--help"}, Kind::kHelp, ""},  // help wins over what it would refuse
-        LineCase{{"--version"}, Kind::kVersion, ""},
-        LineCase{{"-?"}, Kind::kHelp, ""},
-        LineCase{{"-P=?", "page.png"}, Kind::kHelp, ""},
-        LineCase{{"-X", "page.png"}, Kind::kUsage, "unknown job option '-X'"},
-        LineCase{{"-V", "page.png"}, Kind::kUsage, "unknown job option '-V'"},
-        LineCase{{"--frobnicate", "page.png"}, Kind::kUsage, "unknown option '--frobnicate'"},
-        LineCase{{"--format=xml", "page.png"}, Kind::kUsage,
+        LineCase{"one_image", {"page.png"}, Kind::kRun, ""},
+        LineCase{"nothing", {}, Kind::kUsage, "no image given"},
+        LineCase{"job_option_without_image", {"-P=12"}, Kind::kUsage, "no image given"},
+        LineCase{"help_first", {"--help", "page.png"}, Kind::kHelp, ""},
+        LineCase{"help_short_after_image", {"page.png", "-h"}, Kind::kHelp, ""},
+        LineCase{"help_wins_over_unknown", {"--bogus", "--help"}, Kind::kHelp, ""},  // help wins over what it would refuse
+        LineCase{"version", {"--version"}, Kind::kVersion, ""},
+        LineCase{"question_mark", {"-?"}, Kind::kHelp, ""},
+        LineCase{"point_size_question", {"-P=?", "page.png"}, Kind::kHelp, ""},
+        LineCase{"unknown_job_option", {"-X", "page.png"}, Kind::kUsage, "unknown job option '-X'"},
+        LineCase{"unknown_job_letter_v", {"-V", "page.png"}, Kind::kUsage, "unknown job option '-V'"},
+        LineCase{"unknown_long_option", {"--frobnicate", "page.png"}, Kind::kUsage, "unknown option '--frobnicate'"},
+        LineCase{"unknown_format", {"--format=xml", "page.png"}, Kind::kUsage,
                  "unknown format 'xml' (text, csv, json, afm or groff)"},
-        LineCase{{"--format", "page.png"}, Kind::kUsage,  // the blank takes the next argument
+        LineCase{"format_takes_next_argument", {"--format", "page.png"}, Kind::kUsage,  // the blank takes the next argument
                  "unknown format 'page.png' (text, csv, json, afm or groff)"},
-        LineCase{{"page.png", "--format"}, Kind::kUsage, "option --format needs a value"},
-        LineCase{{"--overlay=", "page.png"}, Kind::kUsage, "--overlay needs a PREFIX"},
-        LineCase{{"--quiet=yes", "page.png"}, Kind::kUsage, "option --quiet takes no value"},
-        LineCase{{"", "page.png"}, Kind::kUsage, "an empty argument names no image"},
-        LineCase{{"-j", "0", "page.png"}, Kind::kUsage,
+        LineCase{"format_without_value", {"page.png", "--format"}, Kind::kUsage, "option --format needs a value"},
+        LineCase{"overlay_without_prefix", {"--overlay=", "page.png"}, Kind::kUsage, "--overlay needs a PREFIX"},
+        LineCase{"quiet_with_value", {"--quiet=yes", "page.png"}, Kind::kUsage, "option --quiet takes no value"},
+        LineCase{"empty_argument", {"", "page.png"}, Kind::kUsage, "an empty argument names no image"},
+        LineCase{"jobs_zero", {"-j", "0", "page.png"}, Kind::kUsage,
                  "--jobs must be a whole number from 1 to 256, not '0'"},
-        LineCase{{"--jobs=many", "page.png"}, Kind::kUsage,
+        LineCase{"jobs_not_a_number", {"--jobs=many", "page.png"}, Kind::kUsage,
                  "--jobs must be a whole number from 1 to 256, not 'many'"},
-        LineCase{{"--jobs=257", "page.png"}, Kind::kUsage,
+        LineCase{"jobs_too_many", {"--jobs=257", "page.png"}, Kind::kUsage,
                  "--jobs must be a whole number from 1 to 256, not '257'"},
-        LineCase{{"--overlay-scale=0", "page.png"}, Kind::kUsage,
+        LineCase{"overlay_scale_zero", {"--overlay-scale=0", "page.png"}, Kind::kUsage,
                  "--overlay-scale must be a number above 0 and at most 1, not '0'"},
-        LineCase{{"--overlay-scale=1.5", "page.png"}, Kind::kUsage,
+        LineCase{"overlay_scale_above_one", {"--overlay-scale=1.5", "page.png"}, Kind::kUsage,
                  "--overlay-scale must be a number above 0 and at most 1, not '1.5'"},
-        LineCase{{"--overlay-scale=nan", "page.png"}, Kind::kUsage,
+        LineCase{"overlay_scale_nan", {"--overlay-scale=nan", "page.png"}, Kind::kUsage,
                  "--overlay-scale must be a number above 0 and at most 1, not 'nan'"},
-        LineCase{{"--font-name=Times Roman", "page.png"}, Kind::kUsage,
+        LineCase{"font_name_with_blank", {"--font-name=Times Roman", "page.png"}, Kind::kUsage,
                  "--font-name wants 1 to 63 letters, digits, '.', '_' or '-', not 'Times Roman'"},
-        LineCase{{"--format=groff", "page.png"}, Kind::kUsage,
+        LineCase{"groff_without_typeface", {"--format=groff", "page.png"}, Kind::kUsage,
                  "--format=groff needs the typeface the sheets were printed with (-F=n)"},
-        LineCase{{"--format=groff", "-S", "-F=7", "page.png"}, Kind::kUsage,
+        LineCase{"groff_with_soft_font", {"--format=groff", "-S", "-F=7", "page.png"}, Kind::kUsage,
                  "--format=groff cannot select a soft font by its ID (-S)"},
-        LineCase{{"--format=groff", "-F=4101", "page.png"}, Kind::kRun, ""},
+        LineCase{"groff_with_typeface", {"--format=groff", "-F=4101", "page.png"}, Kind::kRun, ""},
         // glyfrule's own messages for malformed numbers, and its range check.
-        LineCase{{"-P=abc", "page.png"}, Kind::kJobError, "-P=abc Does not contain a number"},
-        LineCase{{"-P=1.5", "page.png"}, Kind::kJobError, "1.5 is not a proper number"},
-        LineCase{{"-B=12", "page.png"}, Kind::kJobError, "12 is out of range.  Must be -7..7."},
-        LineCase{{"-P=0", "page.png"}, Kind::kJobError,
+        LineCase{"number_missing", {"-P=abc", "page.png"}, Kind::kJobError, "-P=abc Does not contain a number"},
+        LineCase{"number_with_fraction", {"-P=1.5", "page.png"}, Kind::kJobError, "1.5 is not a proper number"},
+        LineCase{"weight_out_of_range", {"-B=12", "page.png"}, Kind::kJobError, "12 is out of range.  Must be -7..7."},
+        LineCase{"point_size_zero", {"-P=0", "page.png"}, Kind::kJobError,
                  "Point size 0 is out of range.  Must be 1..218."}),
-    [](const testing::TestParamInfo<LineCase>& info) { return "case" + std::to_string(info.index); });
+    test::CaseName());
 
 TEST(ParseReadCommandLineTest, ReadsJobOptionsAndImagesInOrder) {
   ReadOptions o;

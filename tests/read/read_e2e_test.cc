@@ -7,6 +7,8 @@
 
 #include <fstream>
 #include <map>
+#include <memory>
+#include <ostream>
 #include <sstream>
 
 #include <gtest/gtest.h>
@@ -18,22 +20,19 @@
 #include "glyfrule/version.h"
 #include "read/read_command_line.h"
 #include "read/synthetic_sheet.h"
+#include "support/case_names.h"
+#include "support/test_files.h"
 
 namespace glyfrule {
 namespace {
 
 using test::Outcome;
+using test::ReadFileBytes;
 using test::RunProgram;
 using test::StdOut;
+using test::TempDir;
 
 const std::string kRead = READ_BIN;
-
-std::string Slurp(const std::string& path) {
-  std::ifstream in(path, std::ios::binary);
-  std::stringstream s;
-  s << in.rdbuf();
-  return s.str();
-}
 
 /// "code,char,width_dots" of a CSV line, whichever tool wrote it.
 std::string Head(const std::string& line, int dropFromRight) {
@@ -45,9 +44,9 @@ std::string Head(const std::string& line, int dropFromRight) {
 class ReadEndToEnd : public testing::Test {
  protected:
   static void SetUpTestSuite() {
-    char dir[] = "/tmp/read_e2e.XXXXXX";
-    ASSERT_NE(mkdtemp(dir), nullptr);
-    dir_ = dir;
+    temp_ = std::make_unique<TempDir>("read-e2e");
+    dir_ = temp_->path();
+    ASSERT_FALSE(dir_.empty());
     const Outcome job = RunProgram(GLYFRULE_BIN, {"-P=10"});
     ASSERT_EQ(job.status, 0);
     std::ofstream(dir_ + "/job.pcl", std::ios::binary) << job.out;
@@ -55,7 +54,7 @@ class ReadEndToEnd : public testing::Test {
                                               "-o", dir_ + "/page", dir_ + "/job.pcl"});
     ASSERT_EQ(r.status, 0) << r.err;
   }
-  static void TearDownTestSuite() { std::system(("rm -rf '" + dir_ + "'").c_str()); }
+  static void TearDownTestSuite() { temp_.reset(); }
 
   static std::string Page(int n) { return dir_ + "/page-" + std::to_string(n) + ".png"; }
 
@@ -63,7 +62,7 @@ class ReadEndToEnd : public testing::Test {
   /// uncertainty and candidates, as
   /// the renderer's truth, without its exact advance.
   static void ExpectWidthsOfTheRender(const std::string& csv) {
-    std::stringstream got(csv), want(Slurp(dir_ + "/widths.csv"));
+    std::stringstream got(csv), want(ReadFileBytes(dir_ + "/widths.csv"));
     std::string g, w;
     std::getline(got, g);
     EXPECT_EQ(g, "code,char,width_dots,estimate_dots,confidence,reason,uncertainty_dots,candidates");
@@ -80,9 +79,11 @@ class ReadEndToEnd : public testing::Test {
     EXPECT_FALSE(std::getline(got, g));
   }
 
+  static std::unique_ptr<TempDir> temp_;  // the pages of one job, for the whole suite
   static std::string dir_;
 };
 
+std::unique_ptr<TempDir> ReadEndToEnd::temp_;
 std::string ReadEndToEnd::dir_;
 
 TEST_F(ReadEndToEnd, ReadsBackEveryWidthThePrinterUsed) {
@@ -116,7 +117,7 @@ TEST_F(ReadEndToEnd, ReadsAScanTurnedBlurredAndCompressed) {
 }
 
 TEST_F(ReadEndToEnd, ReadsStandardInputAndDrawsTheOverlay) {
-  const std::string png = Slurp(Page(1));
+  const std::string png = ReadFileBytes(Page(1));
   const std::string prefix = dir_ + "/check";
   const Outcome o = RunProgram(kRead, {"-D", "--format=json", "--overlay=" + prefix, "-"},
                                StdOut::kCapture, &png);
@@ -128,7 +129,7 @@ TEST_F(ReadEndToEnd, ReadsStandardInputAndDrawsTheOverlay) {
   EXPECT_EQ(table["read"], 49);
   EXPECT_EQ(table["unread"], 0);
   EXPECT_EQ(table["characters"].size(), 49u);
-  const std::string overlay = Slurp(prefix + "-1.png");
+  const std::string overlay = ReadFileBytes(prefix + "-1.png");
   EXPECT_EQ(overlay.substr(1, 3), "PNG");
   EXPECT_NE(access((prefix + "-2.png").c_str(), F_OK), 0);
 }
@@ -139,6 +140,12 @@ struct Refusal {
   std::string out, err;
   int status;
 };
+
+void PrintTo(const Refusal& r, std::ostream* os) {
+  *os << r.name << ":";
+  for (const std::string& arg : r.args) *os << " '" << arg << "'";
+  *os << " -> status " << r.status;
+}
 
 class Refusals : public ReadEndToEnd, public testing::WithParamInterface<Refusal> {};
 
@@ -158,34 +165,34 @@ INSTANTIATE_TEST_SUITE_P(
     Runs, Refusals,
     testing::Values(
         Refusal{"help", {"--help"}, ReadHelpText(), "", 0},
-        Refusal{"question", {"-?"}, ReadHelpText(), "", 0},
-        Refusal{"nothing", {}, "", "glyfrule-read: no image given (see glyfrule-read --help)\n", 2},
-        Refusal{"letter", {"-Q", "@1"}, "",
+        Refusal{"question_mark", {"-?"}, ReadHelpText(), "", 0},
+        Refusal{"no_image", {}, "", "glyfrule-read: no image given (see glyfrule-read --help)\n", 2},
+        Refusal{"unknown_job_option", {"-Q", "@1"}, "",
                 "glyfrule-read: unknown job option '-Q' (see glyfrule-read --help)\n", 2},
         Refusal{"version", {"@1", "--version"}, std::string("glyfrule-read ") + kVersion + "\n", "", 0},
-        Refusal{"format", {"--format=pdf", "@1"}, "",
+        Refusal{"unknown_format", {"--format=pdf", "@1"}, "",
                 "glyfrule-read: unknown format 'pdf' (text, csv, json, afm or groff) (see "
                 "glyfrule-read --help)\n",
                 2},
-        Refusal{"value", {"@1", "--jobs"}, "",
+        Refusal{"value_missing", {"@1", "--jobs"}, "",
                 "glyfrule-read: option --jobs needs a value (see glyfrule-read --help)\n", 2},
-        Refusal{"typeface", {"@1", "--format", "groff"}, "",
+        Refusal{"groff_without_typeface", {"@1", "--format", "groff"}, "",
                 "glyfrule-read: --format=groff needs the typeface the sheets were printed with "
                 "(-F=n) (see glyfrule-read --help)\n",
                 2},
-        Refusal{"number", {"-P=abc", "@1"}, "", "ERROR: -P=abc Does not contain a number\r\n", 1},
-        Refusal{"size", {"-P=300", "@1"}, "", "ERROR: Point size 300 is out of range.  Must be 1..218.\r\n", 1},
-        Refusal{"missing", {"/nonexistent/scan.png"}, "", kNotFound, 4},
-        Refusal{"folder", {"/"}, "", "glyfrule-read: /: Is a directory\n", 4},
-        Refusal{"ruler", {"-P=12", "-D", "@1"}, "",
+        Refusal{"number_missing", {"-P=abc", "@1"}, "", "ERROR: -P=abc Does not contain a number\r\n", 1},
+        Refusal{"point_size_out_of_range", {"-P=300", "@1"}, "", "ERROR: Point size 300 is out of range.  Must be 1..218.\r\n", 1},
+        Refusal{"missing_file", {"/nonexistent/scan.png"}, "", kNotFound, 4},
+        Refusal{"a_folder", {"/"}, "", "glyfrule-read: /: Is a directory\n", 4},
+        Refusal{"ruler_of_another_size", {"-P=12", "-D", "@1"}, "",
                 "glyfrule-read: page 1: the ruler has 50 units; -P=12 prints 60\n", 4},
-        Refusal{"order", {"@2", "@1"}, "",
+        Refusal{"pages_out_of_order", {"@2", "@1"}, "",
                 "glyfrule-read: page 1: 46 character rows; page 1 of -P=10 holds 49 (pages missing, "
                 "repeated or out of order?)\n",
                 4},
-        Refusal{"wrong_job", {"-P=12", "@1", "@2"}, "",
+        Refusal{"pages_of_another_job", {"-P=12", "@1", "@2"}, "",
                 "glyfrule-read: page 1: the ruler has 50 units; -P=12 prints 60\n", 4}),
-    [](const testing::TestParamInfo<Refusal>& info) { return std::string(info.param.name); });
+    test::CaseName());
 
 /// The lines of `text`.
 std::vector<std::string> Lines(const std::string& text) {
@@ -204,6 +211,8 @@ struct PartialJob {
   std::string err;
   int csvRowsRead;                // of the 95
 };
+
+void PrintTo(const PartialJob& c, std::ostream* os) { *os << c.name; }
 
 class PartialJobs : public ReadEndToEnd, public testing::WithParamInterface<PartialJob> {};
 
@@ -240,7 +249,7 @@ INSTANTIATE_TEST_SUITE_P(
                    "glyfrule-read: page 2: not read: 49 character rows; page 2 of -P=10 holds 46 (pages "
                    "missing, repeated or out of order?)\n",
                    49}),
-    [](const testing::TestParamInfo<PartialJob>& info) { return std::string(info.param.name); });
+    test::CaseName());
 /// The renderer's truth: code → whole-dot width, from its widths file.
 std::map<int, int> TruthWidths(const std::string& csv) {
   std::map<int, int> widths;
@@ -276,7 +285,7 @@ TEST_F(ReadEndToEnd, TheAfmFileReadsBackInARealAfmParser) {
   std::string fontName;
   std::getline(lines, fontName);
   EXPECT_EQ(fontName, "DejaVuSerif-10");
-  const std::map<int, int> truth = TruthWidths(Slurp(dir_ + "/widths.csv"));
+  const std::map<int, int> truth = TruthWidths(ReadFileBytes(dir_ + "/widths.csv"));
   std::map<int, int> afm;
   int code = 0, width = 0;
   std::string name;
@@ -351,7 +360,7 @@ TEST_F(ReadEndToEnd, GroffSetsALineFlushRightWithThePrintersOwnWidths) {
   ASSERT_EQ(h.status, 0) << h.err;
   PixOwner hPage(pixRead((dir_ + "/h-1.png").c_str()));
   ASSERT_TRUE(hPage);
-  const int hAdvance = TruthWidths(Slurp(dir_ + "/h.csv")).at('H');
+  const int hAdvance = TruthWidths(ReadFileBytes(dir_ + "/h.csv")).at('H');
   const int hInkEnd = RightmostInk(hPage.get(), 0, pixGetHeight(hPage.get()) - 1) + 1;
   const int hBearing = 375 + hAdvance - hInkEnd;  // blank between ink and advance
   EXPECT_GE(hBearing, 0);

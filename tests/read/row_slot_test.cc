@@ -1,9 +1,12 @@
 // Which row slots hold a printed row: faint type against blank slots.
 #include "read/row_slot.h"
 
+#include <ostream>
+#include <vector>
+
 #include <gtest/gtest.h>
 
-#include <vector>
+#include "support/case_names.h"
 
 namespace glyfrule {
 namespace {
@@ -20,6 +23,11 @@ struct SlotCase {
   int ruleEvery;  // masks one column in this many (0: none)
   bool printed;
 };
+
+void PrintTo(const SlotCase& c, std::ostream* os) {
+  *os << c.name << ": type of " << c.pointDots << " dots, " << c.ink.size()
+      << " runs of ink, a rule every " << c.ruleEvery << ", " << (c.printed ? "printed" : "blank");
+}
 
 class SlotIsPrintedTest : public testing::TestWithParam<SlotCase> {};
 
@@ -57,7 +65,7 @@ INSTANTIATE_TEST_SUITE_P(
         SlotCase{"Hairline", 41, Repeat(46, 25, 4, 21, 2.0f), 46, true},
         // A light font's "|" at 72 points: the rules leave three columns.
         SlotCase{"ThinStem", 300, Repeat(6, 180, 86, 89, 217.f), 6, true}),
-    [](const testing::TestParamInfo<SlotCase>& info) { return std::string(info.param.name); });
+    test::CaseName());
 
 }  // namespace
 }  // namespace glyfrule

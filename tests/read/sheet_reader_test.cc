@@ -1,10 +1,13 @@
 // Whole pages drawn with known widths, degraded as scans, read back.
 #include "read/sheet_reader.h"
 
+#include <ostream>
+
 #include <gtest/gtest.h>
 
 #include "read/synthetic_sheet.h"
 #include "setup/derive_metrics.h"
+#include "support/case_names.h"
 
 namespace glyfrule {
 namespace {
@@ -39,10 +42,18 @@ std::string Read(const Job& job, const std::vector<PIX*>& pix, SheetReading* out
 }
 
 struct ScanCase {
+  const char* name;
   int points;
-  int zoom;
+  int zoom;  ///< pixels per dot: 1 is a 300-dpi scan, 2 a 600-dpi one
   test::Degradation degradation;
 };
+
+void PrintTo(const ScanCase& c, std::ostream* os) {
+  const test::Degradation& d = c.degradation;
+  *os << c.name << ": " << c.points << " points at " << 300 * c.zoom << " dpi, turned "
+      << d.degrees << " degrees, scaled " << d.scale << ", blur " << d.blur << ", noise "
+      << d.noise << ", JPEG quality " << d.jpegQuality;
+}
 
 class ReadsEveryWidth : public testing::TestWithParam<ScanCase> {};
 
@@ -52,7 +63,6 @@ TEST_P(ReadsEveryWidth, FirstPage) {
   PixOwner sheet = test::DrawSheet(job.metrics, job.pages[0], c.zoom, job.widths);
   PixOwner scan = test::Degrade(sheet.get(), c.degradation);
   SheetReading reading;
-  if (getenv("GR_DUMP")) pixWrite(getenv("GR_DUMP"), scan.get(), IFF_PNG);
   ASSERT_EQ(Read(job, {scan.get()}, &reading), "");
   ASSERT_EQ(reading.characters.size(), job.pages[0].lastChar - job.pages[0].firstChar + 1u);
   for (const CharacterReading& r : reading.characters) {
@@ -65,13 +75,12 @@ TEST_P(ReadsEveryWidth, FirstPage) {
 
 INSTANTIATE_TEST_SUITE_P(
     Scans, ReadsEveryWidth,
-    testing::Values(ScanCase{10, 1, {}}, ScanCase{6, 1, {1.5, 1.01, 1, 6, 75}},
-                    ScanCase{12, 2, {-2.0, 0.985, 1, 8, 75}}, ScanCase{24, 1, {0.7, 1.02, 1, 4, 0}},
-                    ScanCase{48, 1, {-1.2, 0.99, 1, 6, 75}}),
-    [](const testing::TestParamInfo<ScanCase>& info) {
-      return std::to_string(info.param.points) + "pt_x" + std::to_string(info.param.zoom) +
-             "_case" + std::to_string(info.index);
-    });
+    testing::Values(ScanCase{"10pt_clean", 10, 1, {}},
+                    ScanCase{"6pt_turned_1_5deg", 6, 1, {1.5, 1.01, 1, 6, 75}},
+                    ScanCase{"12pt_600dpi_turned_back_2deg", 12, 2, {-2.0, 0.985, 1, 8, 75}},
+                    ScanCase{"24pt_turned_0_7deg_no_jpeg", 24, 1, {0.7, 1.02, 1, 4, 0}},
+                    ScanCase{"48pt_turned_back_1_2deg", 48, 1, {-1.2, 0.99, 1, 6, 75}}),
+    test::CaseName());
 
 /// The 12-point job's three pages, clean.
 std::vector<PixOwner> Pages(const Job& job) {

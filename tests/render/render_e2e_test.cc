@@ -1,16 +1,13 @@
 // glyfrule-render as a user runs it: exact bytes on standard output and
 // standard error, the exit status, and the pages it leaves, read back
 // with Leptonica. The sheets come from the glyfrule built beside it.
-#include <dirent.h>
 #include <leptonica/allheaders.h>
 #include <stdlib.h>
 #include <unistd.h>
 
-#include <algorithm>
 #include <filesystem>
 #include <fstream>
 #include <memory>
-#include <sstream>
 #include <string>
 #include <vector>
 
@@ -21,13 +18,16 @@
 #include "image/pix_owner.h"
 #include "glyfrule/version.h"
 #include "render/render_options.h"
+#include "support/test_files.h"
 
 namespace glyfrule {
 namespace {
 
 using test::Outcome;
+using test::ReadFileBytes;
 using test::RunProgram;
 using test::StdOut;
+using test::TempDir;
 
 const std::string kRender = RENDER_BIN;
 const std::string kGlyfrule = GLYFRULE_BIN;
@@ -44,26 +44,14 @@ std::string Sheet(const std::vector<std::string>& args) {
 
 class RenderTest : public testing::Test {
  protected:
-  void SetUp() override {
-    char tmpl[] = "/tmp/glyfrule-render-e2e.XXXXXX";
-    ASSERT_TRUE(mkdtemp(tmpl));
-    dir = tmpl;
-  }
-  void TearDown() override {
-    for (const std::string& f : Files()) unlink((dir + "/" + f).c_str());
-    rmdir(dir.c_str());
-  }
+  void SetUp() override { ASSERT_FALSE(dir.empty()); }
 
   // The files in the test's folder, sorted.
-  std::vector<std::string> Files() const {
-    std::vector<std::string> names;
-    if (DIR* d = opendir(dir.c_str())) {
-      while (dirent* e = readdir(d))
-        if (std::string(e->d_name) != "." && std::string(e->d_name) != "..") names.push_back(e->d_name);
-      closedir(d);
-    }
-    std::sort(names.begin(), names.end());
-    return names;
+  std::vector<std::string> Files() const { return temp_.Entries(); }
+
+  // Empties the test's folder, for the next case of a table.
+  void ClearFolder() const {
+    for (const std::string& f : Files()) std::filesystem::remove_all(Path(f));
   }
 
   Outcome Render(std::vector<std::string> args, const std::string& input,
@@ -73,12 +61,7 @@ class RenderTest : public testing::Test {
 
   std::string Path(const std::string& name) const { return dir + "/" + name; }
 
-  std::string Read(const std::string& name) const {
-    std::ifstream in(Path(name), std::ios::binary);
-    std::stringstream s;
-    s << in.rdbuf();
-    return s.str();
-  }
+  std::string Read(const std::string& name) const { return ReadFileBytes(Path(name)); }
 
   PixOwner Page(const std::string& name) const {
     PixOwner pix(pixRead(Path(name).c_str()));
@@ -86,7 +69,9 @@ class RenderTest : public testing::Test {
     return pix;
   }
 
-  std::string dir;
+  // The test's own folder, removed with all the test leaves in it.
+  TempDir temp_{"render-e2e"};
+  const std::string dir = temp_.path();
 };
 
 int Grey(PIX* pix, int x, int y) {
@@ -223,8 +208,7 @@ TEST_F(RenderTest, PageCountsFollowThePerforationSkip) {
     EXPECT_EQ(o.err.substr(o.err.size() - last.size() - 17), "glyfrule-render: " + last)
         << c.sheet[0];
     EXPECT_EQ(Files().size(), static_cast<size_t>(c.pages)) << c.sheet[0];
-    TearDown();
-    SetUp();
+    ClearFolder();
   }
 }
 
@@ -403,8 +387,7 @@ TEST_F(RenderTest, GarbageTruncatedAndHostileStreams) {
     const Outcome o = Render({kSerif, kSans, "--mono", "-o", Path("g")}, s);
     EXPECT_EQ(o.status, 0) << o.err;
     EXPECT_EQ(o.err, "");
-    TearDown();
-    SetUp();
+    ClearFolder();
   }
 }
 
@@ -415,8 +398,7 @@ TEST_F(RenderTest, AFloodOfPagesStopsAtTheLimit) {
             "glyfrule-render: the stream holds more than 3 pages; stopped there (see --max-pages)\n");
   EXPECT_EQ(o.status, 1);
   EXPECT_EQ(Files(), (std::vector<std::string>{"f-1.png", "f-2.png", "f-3.png"}));
-  TearDown();
-  SetUp();
+  ClearFolder();
   // Exactly as many pages as allowed is no fault.
   const Outcome exact = Render({kSerif, "--mono", "--max-pages=3", "-o", Path("f")}, "A\f\fB");
   EXPECT_EQ(exact.err, "");

@@ -5,7 +5,7 @@
 namespace glyfrule {
 namespace {
 
-TEST(DeriveMetrics, MatchesTheWorkedTable) {
+TEST(DeriveMetrics, GivesEachPointSizeItsGrid) {
   const struct {
     uint16_t pointSize, pointDots, rowLength, rulerTop, lineHeight, rowsPerPage;
     uint8_t pageCount;

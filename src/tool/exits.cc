@@ -1,0 +1,45 @@
+#include "tool/exits.h"
+
+#include <cstdio>
+#include <exception>
+#include <new>
+
+namespace glyfrule {
+namespace {
+
+// Set once by RunTool, before the run; read by every Note.
+std::string_view toolName = "glyfrule";
+int toolFailedStatus = 1;
+
+}  // namespace
+
+void Note(std::string_view message) {
+  std::string line(toolName);
+  line += ": ";
+  line += message;
+  line += '\n';
+  std::fwrite(line.data(), 1, line.size(), stderr);
+}
+
+void Fatal(std::string_view message) { Fatal(message, toolFailedStatus); }
+
+void Fatal(std::string_view message, int status) { throw ToolExit{std::string(message), status}; }
+
+int RunTool(std::string_view tool, int failedStatus, int (*run)(int argc, char** argv), int argc,
+            char** argv) {
+  toolName = tool;
+  toolFailedStatus = failedStatus;
+  try {
+    return run(argc, argv);
+  } catch (const ToolExit& exit) {
+    Note(exit.message);
+    return exit.status;
+  } catch (const std::bad_alloc&) {
+    Note("out of memory");
+  } catch (const std::exception& e) {
+    Note(e.what());
+  }
+  return failedStatus;
+}
+
+}  // namespace glyfrule

@@ -1,0 +1,261 @@
+// Writes the row profiles in this folder again, from the programs built
+// beside it:
+//
+//   build/bin/write_read_profiles tests/read/profiles
+//
+// Each profile is a real row: glyfrule prints the job, glyfrule-render
+// renders it with the font, the pages are degraded as the accuracy
+// benchmark degrades them (its scans and its seeds, so a case here is the
+// benchmark's case), read, and the row is sampled as the reader samples
+// it. The page pass below follows ReadSheet's (src/read/sheet_reader.cc);
+// when that changes how it cuts a page into rows, change this with it and
+// write the profiles again.
+//
+// Exit status 0 when every file was written, 1 otherwise (with the reason
+// on standard error).
+#include <leptonica/allheaders.h>
+
+#include <algorithm>
+#include <cmath>
+#include <cstdio>
+#include <cstdlib>
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "read/image_input.h"
+#include "read/ink_image.h"
+#include "read/period.h"
+#include "read/row_sampler.h"
+#include "read/sheet_reader.h"
+#include "read/synthetic_sheet.h"
+#include "setup/derive_metrics.h"
+#include "setup/grid_layout.h"
+#include "support/test_files.h"
+
+namespace glyfrule {
+namespace {
+
+/// The mark-reading limit of the space row, as ReadSheet reads it: into
+/// the rules' flanks.
+constexpr float kSpaceFlankLimit = 0.4f;
+
+struct Scan {
+  const char* name;  ///< the benchmark's, which its seeds are made from
+  test::Degradation degradation;
+};
+
+const Scan kScanA = {"+2.0 deg, +2 %, blur, noise 8, JPEG 75", {2.0, 1.02, 1, 8, 75}};
+const Scan kScanB = {"-2.0 deg, -2 %, blur, noise 5, JPEG 75", {-2.0, 0.98, 1, 5, 75}};
+const Scan kScanC = {"+0.6 deg, -1 %, blur, noise 10, JPEG 75", {0.6, 0.99, 1, 10, 75}};
+
+struct ProfileFile {
+  const char* file;
+  const char* header;     ///< its "#" lines
+  const char* fontKey;    ///< the font as named to the benchmark (--fonts=), part of its seed
+  const char* fontName;   ///< the font as fontconfig knows it
+  int points, dpi;
+  bool fractional;
+  const Scan* scan;
+  uint8_t code;  ///< the row; the space row adds the "!" template and the flanks' reading
+  int lastX;     ///< dots; the row is written up to here
+};
+
+const ProfileFile kFiles[] = {
+    {"c059_space_6pt_hidden.txt",
+     "# The space row of a C059 6-point sheet at 300 dpi, fractional advance\n"
+     "# (space 6.95 dots), degraded: +0.6 degrees, -1 %, blur, noise 10, JPEG 75.\n"
+     "# Its \"!\" end mark stands at 528 dots, under the rule of unit 7 and its\n"
+     "# flanks; the clear columns show only specks. Sections: the \"!\" template,\n"
+     "# the row without the rules' flanks, and the row with them.\n",
+     "C059", "C059", 6, 300, true, &kScanC, kFirstCode, 2449},
+    {"c059_space_6pt_in_flanks.txt",
+     "# The space row of a C059 6-point sheet at 300 dpi, fractional advance\n"
+     "# (space 6.95 dots), degraded: -2 degrees, -2 %, blur, noise 5, JPEG 75.\n"
+     "# Its \"!\" end mark stands at 528 dots, under the flanks of the rule of\n"
+     "# unit 7. Sections: the \"!\" template, the row without the rules' flanks,\n"
+     "# and the row with them.\n",
+     "C059", "C059", 6, 300, true, &kScanB, kFirstCode, 2449},
+    {"free_sans_b_72pt.txt",
+     "# The \"b\" row of a FreeSans 72-point sheet, advance 167.7 dots, rendered\n"
+     "# at 600 dpi and degraded: +2 degrees, +2 %, blur, noise 8, JPEG 75.\n"
+     "# One sample per dot: x, 1 where no rule hides it, ink.\n",
+     "free-sans", "FreeSans", 72, 600, true, &kScanA, 'b', 1199},
+    {"z003_space_72pt.txt",
+     "# The space row of a Z003 (script) 72-point sheet at 300 dpi, whole-dot\n"
+     "# advance (space 66 dots), degraded: +2 degrees, +2 %, blur, noise 8,\n"
+     "# JPEG 75; the rows cut at x = 900. Its \"!\" end mark stands at 396 dots;\n"
+     "# the rules' flanks, rough beside a mark this wide, put it 7 dots on.\n"
+     "# Sections: the \"!\" template, the row without the rules' flanks, and the\n"
+     "# row with them.\n",
+     "Z003", "Z003", 72, 300, false, &kScanA, kFirstCode, 900},
+};
+
+std::string Quote(const std::string& s) { return "'" + s + "'"; }
+
+// ReadSheet's page pass, up to the rows' profiles.
+
+double InkAlong(const InkImage& img, const DotFrame& f, int Y) {
+  double sum = 0;
+  for (int X = 3; X < 2400; X += 4) {
+    double px, py;
+    f.ToPixel(X + 0.5, Y + 0.5, &px, &py);
+    bool inside = true;
+    sum += img.Sample(px, py, &inside);
+  }
+  return sum;
+}
+
+std::vector<BandSpec> RowBands(const InkImage& img, const DotFrame& f, const GridMetrics& m,
+                               int slots, int xTo) {
+  const double pd = m.pointDots;
+  auto valley = [&](int k) {
+    const double expected = (RowY(m, k) + 0.34 * pd + RowY(m, k + 1) - 0.82 * pd) / 2;
+    const int lo = static_cast<int>(std::floor(expected - 0.12 * pd));
+    const int hi = static_cast<int>(std::ceil(expected + 0.12 * pd));
+    int best = lo;
+    double least = InkAlong(img, f, lo);
+    for (int Y = lo + 1; Y <= hi; ++Y)
+      if (const double v = InkAlong(img, f, Y); v < least) best = Y, least = v;
+    return best;
+  };
+  std::vector<BandSpec> bands;
+  int top = RowY(m, 1) - static_cast<int>(std::ceil(1.0 * pd));
+  for (int k = 1; k <= slots; ++k) {
+    const int bottom = k < slots ? valley(k) + 1
+                                 : std::min<int>(kRuleHeight + 40, RowY(m, k) + static_cast<int>(std::ceil(0.5 * pd)));
+    bands.push_back({std::max(top, 4), bottom, -4, xTo});
+    top = bottom;
+  }
+  return bands;
+}
+
+/// The profiles of one page's rows, as ReadSheet samples them.
+struct PageProfiles {
+  std::vector<RowProfile> rows;  ///< slot k at index k - 1
+  RowProfile spaceInFlanks;      ///< slot 1 read into the flanks
+};
+
+PageProfiles SamplePage(const InkImage& img, const DotFrame& frame, const GridMetrics& m) {
+  const int xTo = std::min(2400 + 2 * m.pointDots, 2400 + 200);
+  BandSpec clean{4, std::max(6, 2 * m.lineHeight - static_cast<int>(std::ceil(1.05 * m.pointDots))), -4,
+                 xTo};
+  RowProfile residue = SampleBand(img, frame, m, clean, nullptr);
+  for (float& v : residue.ink) v /= (clean.yBottom - clean.yTop);
+  const int slots = kRuleHeight / m.lineHeight - 1;
+  const std::vector<BandSpec> bands = RowBands(img, frame, m, slots, xTo);
+  PageProfiles out;
+  for (int k = 1; k <= slots; ++k)
+    out.rows.push_back(SampleInkedLines(img, frame, m, bands[k - 1], residue, nullptr));
+  out.spaceInFlanks = SampleInkedLines(img, frame, m, bands[0], residue, nullptr, kSpaceFlankLimit);
+  return out;
+}
+
+void WriteSection(const RowProfile& p, int lastX, std::string* text) {
+  char line[64];
+  for (size_t i = 0; i < p.ink.size(); ++i) {
+    const int x = static_cast<int>(i) - p.origin;
+    if (x > lastX) break;
+    std::snprintf(line, sizeof line, "%d %d %.2f\n", x, p.valid[i] ? 1 : 0, p.ink[i]);
+    *text += line;
+  }
+}
+
+/// Prints, renders, degrades and reads `f`'s job and writes its file into
+/// `folder`. Returns "" or what failed.
+std::string Write(const ProfileFile& f, const std::string& folder, const std::string& work) {
+  JobSettings settings;
+  settings.pointSize = static_cast<uint16_t>(f.points);
+  const GridMetrics m = DeriveMetrics(settings);
+  const std::string job = work + "/job.pcl", prefix = work + "/page";
+  const std::string cmd = "rm -f " + Quote(prefix) + "-*.png && " + Quote(GLYFRULE_BIN) + " -P=" +
+                          std::to_string(f.points) + " > " + Quote(job) + " && " + Quote(RENDER_BIN) +
+                          " --font=" + Quote(f.fontName) + " --dpi=" + std::to_string(f.dpi) +
+                          (f.fractional ? " --fractional-advance" : "") + " -o " + Quote(prefix) + " " +
+                          Quote(job);
+  if (std::system(cmd.c_str()) != 0) return "printing or rendering failed";
+  std::vector<PixOwner> rendered;
+  std::string error;
+  for (int p = 1; p <= m.pageCount; ++p)
+    if (!LoadImagePages(prefix + "-" + std::to_string(p) + ".png", &rendered, &error)) return error;
+
+  // The benchmark's seed for this case, and its pages degraded in order.
+  std::srand(static_cast<unsigned>(std::hash<std::string>{}(
+      std::string(f.fontKey) + "/" + std::to_string(f.points) + "/" + std::to_string(f.dpi) + "/" +
+      std::to_string(f.fractional ? 1 : 0) + "/" + f.scan->name)));
+  std::vector<InkImage> images(rendered.size());
+  std::vector<const InkImage*> pointers;
+  for (size_t i = 0; i < rendered.size(); ++i) {
+    PixOwner scanned = test::Degrade(rendered[i].get(), f.scan->degradation);
+    if (!MakeInkImage(scanned.get(), &images[i], &error)) return error;
+    pointers.push_back(&images[i]);
+  }
+  SheetReading reading;
+  if (!ReadSheet(pointers, settings, m, &reading, &error)) return error;
+
+  // The page and slot of the row, and of the "!" row for the template.
+  auto where = [&](uint8_t code, size_t* page, int* slot) {
+    for (const PageRange& r : PrintedPages(settings, m))
+      if (code >= r.firstChar && code <= r.lastChar) {
+        *page = r.pageNumber - 1u;
+        *slot = code - r.firstChar + 1;
+      }
+  };
+  size_t page = 0;
+  int slot = 0;
+  where(f.code, &page, &slot);
+  const PageProfiles rows = SamplePage(images[page], reading.pages[page].finding.frame, m);
+  std::string text = f.header;
+  if (f.code != kFirstCode) {
+    WriteSection(rows.rows[slot - 1], f.lastX, &text);
+  } else {
+    const auto mark = std::find_if(reading.characters.begin(), reading.characters.end(),
+                                   [](const CharacterReading& c) { return c.code == kSpaceEndMark; });
+    if (mark == reading.characters.end() || !mark->ok) return "the \"!\" row was not read";
+    size_t markPage = 0;
+    int markSlot = 0;
+    where(kSpaceEndMark, &markPage, &markSlot);
+    const PageProfiles markRows =
+        markPage == page ? rows : SamplePage(images[markPage], reading.pages[markPage].finding.frame, m);
+    const int length = std::max(2, static_cast<int>(std::floor(mark->estimate)));
+    const RowProfile tmpl = FoldCopies(markRows.rows[markSlot - 1], mark->estimate, m.rowLength, length);
+    text += "## template\n";
+    WriteSection(tmpl, f.lastX, &text);
+    text += "## clear\n";
+    WriteSection(rows.rows[slot - 1], f.lastX, &text);
+    text += "## flanks\n";
+    WriteSection(rows.spaceInFlanks, f.lastX, &text);
+  }
+  std::FILE* out = std::fopen((folder + "/" + f.file).c_str(), "wb");
+  if (!out) return "cannot write " + folder + "/" + f.file;
+  const bool written = std::fwrite(text.data(), 1, text.size(), out) == text.size();
+  if (std::fclose(out) != 0 || !written) return "cannot write " + folder + "/" + f.file;
+  return "";
+}
+
+int Main(int argc, char** argv) {
+  if (argc != 2) {
+    std::fprintf(stderr, "usage: write_read_profiles FOLDER\n");
+    return 1;
+  }
+  setMsgSeverity(L_SEVERITY_NONE);
+  test::TempDir work("profiles");
+  if (work.path().empty()) {
+    std::fprintf(stderr, "write_read_profiles: cannot make a folder under /tmp\n");
+    return 1;
+  }
+  int status = 0;
+  for (const ProfileFile& f : kFiles) {
+    const std::string error = Write(f, argv[1], work.path());
+    if (!error.empty()) {
+      std::fprintf(stderr, "write_read_profiles: %s: %s\n", f.file, error.c_str());
+      status = 1;
+    }
+  }
+  return status;
+}
+
+}  // namespace
+}  // namespace glyfrule
+
+int main(int argc, char** argv) { return glyfrule::Main(argc, argv); }

@@ -1,0 +1,45 @@
+// How the two tools end: every way out of RunTool, with its line on
+// standard error and its status.
+#include "tool/exits.h"
+
+#include <new>
+#include <stdexcept>
+#include <string>
+
+#include <gtest/gtest.h>
+
+namespace glyfrule {
+namespace {
+
+constexpr int kFailed = 4;  // the tool's own failure status, as glyfrule-read's
+
+struct Ending {
+  const char* name;
+  int (*run)(int, char**);
+  std::string err;
+  int status;
+};
+
+const Ending kEndings[] = {
+    {"returns", [](int, char**) { return 3; }, "", 3},
+    {"notes_and_returns", [](int, char**) { Note("2 pages"); return 0; }, "tool: 2 pages\n", 0},
+    {"fatal_with_status", [](int, char**) -> int { Fatal("bad usage", 2); }, "tool: bad usage\n", 2},
+    {"fatal", [](int, char**) -> int { Fatal("cannot read x"); }, "tool: cannot read x\n", kFailed},
+    {"out_of_memory", [](int, char**) -> int { throw std::bad_alloc(); }, "tool: out of memory\n",
+     kFailed},
+    {"other_exception", [](int, char**) -> int { throw std::runtime_error("stoi"); }, "tool: stoi\n",
+     kFailed},
+};
+
+TEST(RunTool, EndsWithOneLineAndTheStatus) {
+  for (const Ending& e : kEndings) {
+    SCOPED_TRACE(e.name);
+    testing::internal::CaptureStderr();
+    const int status = RunTool("tool", kFailed, e.run, 0, nullptr);
+    EXPECT_EQ(testing::internal::GetCapturedStderr(), e.err);
+    EXPECT_EQ(status, e.status);
+  }
+}
+
+}  // namespace
+}  // namespace glyfrule
