@@ -266,6 +266,7 @@ bool ReadJob(const JobRequest& q, JobReading* out) {
     }
   }
   ReadSpace(out->sheet.pages, &out->sheet.characters);
+  CheckWholeDotSteps(&out->sheet.characters);
   if (out->sheet.usablePages() == 0) {
     for (const PageReading& p : out->sheet.pages)
       if (!p.failure.empty()) {

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdio>
 
 #include "read/row_sampler.h"
 #include "read/row_slot.h"
@@ -287,6 +288,30 @@ void ReadSpace(const std::vector<PageReading>& pages, std::vector<CharacterReadi
   space->candidates = pr.candidates;
 }
 
+void CheckWholeDotSteps(std::vector<CharacterReading>* characters) {
+  std::vector<double> off;
+  for (const CharacterReading& c : *characters)
+    if (c.widthGiven() && c.confidence > kOffWholeDotConfidence)
+      off.push_back(std::abs(c.estimate - std::round(c.estimate)));
+  if (static_cast<int>(off.size()) < kWholeDotJobRows) return;
+  std::nth_element(off.begin(), off.begin() + off.size() / 2, off.end());
+  if (off[off.size() / 2] >= kWholeDotJobSpread) return;
+  for (CharacterReading& c : *characters) {
+    if (!c.widthGiven() || c.confidence <= kOffWholeDotConfidence) continue;
+    const double d = std::abs(c.estimate - std::round(c.estimate));
+    if (d <= kOffWholeDot + kUndecidedSpread * c.uncertainty) continue;
+    const int below = static_cast<int>(std::floor(c.estimate));
+    c.candidates = {below, below + 1};
+    c.confidence = std::min(c.confidence, kOffWholeDotConfidence);
+    char text[200];
+    std::snprintf(text, sizeof text,
+                  "its width is %d or %d dots: the other rows say the printer moves by whole dots, "
+                  "and this one reads %.3f",
+                  below, below + 1, c.estimate);
+    c.reason = text;
+  }
+}
+
 bool ReadSheet(const std::vector<const InkImage*>& images, const JobSettings& settings,
                const GridMetrics& m, SheetReading* out, std::string* error) {
   *out = SheetReading();
@@ -317,6 +342,7 @@ bool ReadSheet(const std::vector<const InkImage*>& images, const JobSettings& se
     }
   }
   ReadSpace(out->pages, &out->characters);
+  CheckWholeDotSteps(&out->characters);
   if (out->usablePages() == 0) {
     *error = out->pages.empty() ? "no page given"
                                 : "page 1: " + out->pages.front().failure;

@@ -95,6 +95,26 @@ PageReading ReadPage(const InkImage& img, int image, const SheetModel& model,
 /// reason it has none.
 void ReadSpace(const std::vector<PageReading>& pages, std::vector<CharacterReading>* characters);
 
+/// A printer moves either by whole dots for every character or by
+/// fractions of a dot for every one. Where the job's rows say whole dots
+/// (the middle of their distances from a whole dot is under
+/// kWholeDotJobSpread), a row that reads well off a whole dot (by more
+/// than kOffWholeDot and kUndecidedSpread of its uncertainties) has been
+/// misled, by copies that overlap or rules that hide them: its width is
+/// left open between the whole dots either side, and its confidence is
+/// no more than kOffWholeDotConfidence. Rows that decide nothing (bars,
+/// widths already open) neither count nor change.
+void CheckWholeDotSteps(std::vector<CharacterReading>* characters);
+
+/// What makes a job's rows say whole dots: half of them read within this
+/// many dots of a whole dot, and at least kWholeDotJobRows of them do.
+inline constexpr double kWholeDotJobSpread = 0.05;
+inline constexpr int kWholeDotJobRows = 20;
+/// Dots off a whole dot that a row of a whole-dot job may read, beyond
+/// its own uncertainty, and still be taken at its word.
+inline constexpr double kOffWholeDot = 0.1;
+inline constexpr double kOffWholeDotConfidence = 0.5;
+
 struct SheetReading {
   std::vector<CharacterReading> characters;  ///< every character the job prints, in code order
   std::vector<PageReading> pages;            ///< one per image, in the order given
