@@ -58,23 +58,31 @@ int Run(int argc, char** argv) {
     }
   }
   const GridMetrics metrics = DeriveMetrics(options.settings);
-  std::vector<PixOwner> pix;
+  // Every file is opened and checked before any page is decoded.
+  std::vector<ImageFile> files(options.images.size());
   std::string error;
-  for (const std::string& path : options.images)
-    if (!LoadImagePages(path, &pix, &error)) {
+  for (size_t f = 0; f < files.size(); ++f)
+    if (!OpenImageFile(options.images[f], &files[f], &error)) {
       Diagnose(error);
       return kExitBadInput;
     }
-  std::vector<InkImage> pages(pix.size());
-  std::vector<const InkImage*> pointers;
-  for (size_t i = 0; i < pix.size(); ++i) {
-    if (!MakeInkImage(pix[i].get(), &pages[i], &error)) {
-      Diagnose("page " + std::to_string(i + 1) + ": " + error);
-      return kExitBadInput;
+  std::vector<InkImage> pages;
+  for (const ImageFile& file : files)
+    for (int i = 0; i < file.pageCount(); ++i) {
+      PixOwner grey;
+      InkImage page;
+      if (!file.DecodeGrey(i, &grey, &error)) {
+        Diagnose(error);
+        return kExitBadInput;
+      }
+      if (!MakeInkImage(std::move(grey), &page, &error)) {
+        Diagnose("page " + std::to_string(pages.size() + 1) + ": " + error);
+        return kExitBadInput;
+      }
+      pages.push_back(std::move(page));
     }
-    pix[i].reset();  // the grey copy is all that is needed from here on
-    pointers.push_back(&pages[i]);
-  }
+  std::vector<const InkImage*> pointers;
+  for (const InkImage& page : pages) pointers.push_back(&page);
   SheetReading reading;
   if (!ReadSheet(pointers, options.settings, metrics, &reading, &error)) {
     Diagnose(error);
