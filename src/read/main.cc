@@ -97,7 +97,8 @@ int Run(int argc, char** argv) {
       for (const CharacterReading& c : reading.characters)
         if (c.page == static_cast<int>(i + 1)) rows.push_back(c);
       const std::string path = options.overlayPrefix + "-" + std::to_string(i + 1) + ".png";
-      if (!WriteOverlay(pages[i], reading.pages[i], metrics, rows, path, &error)) {
+      if (!WriteOverlay(pages[i], reading.pages[i], metrics, rows, kDefaultOverlayScale, path,
+                        &error)) {
         Diagnose(error);
         return kExitOutput;
       }

@@ -11,6 +11,7 @@
 #include "render/printer.h"
 #include "render/raster_device.h"
 #include "render/render_options.h"
+#include "render/standard_output.h"
 #include "render/widths_out.h"
 
 using namespace glyfrule;
@@ -27,14 +28,8 @@ int Run(int argc, char** argv) {
   RenderOptions options;
   std::string error;
   if (!ParseRenderOptions(argc, argv, &options, &error)) Fatal(error, kRenderUsage);
-  if (options.help) {
-    std::fputs(RenderUsage(), stdout);
-    return std::fflush(stdout) == 0 ? kRenderOk : kRenderFailed;
-  }
-  if (options.version) {
-    std::fputs("glyfrule-render 1.0.0\n", stdout);
-    return std::fflush(stdout) == 0 ? kRenderOk : kRenderFailed;
-  }
+  if (options.help) return ShowOnStandardOutput(RenderUsage());
+  if (options.version) return ShowOnStandardOutput("glyfrule-render 1.0.0\n");
 
   std::string stream;
   if (!ReadInput(options.input, &stream, &error)) Fatal(error);
