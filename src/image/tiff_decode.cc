@@ -103,6 +103,11 @@ bool RowReadable(TIFF* tif, RowLayout* layout) {
   TIFFGetFieldDefaulted(tif, TIFFTAG_SAMPLESPERPIXEL, &samples);
   TIFFGetFieldDefaulted(tif, TIFFTAG_PLANARCONFIG, &planar);
   if (!TIFFGetField(tif, TIFFTAG_PHOTOMETRIC, &photometric)) return false;
+  uint16_t compression = COMPRESSION_NONE;
+  TIFFGetFieldDefaulted(tif, TIFFTAG_COMPRESSION, &compression);
+  if (photometric == PHOTOMETRIC_YCBCR && compression == COMPRESSION_JPEG &&
+      TIFFSetField(tif, TIFFTAG_JPEGCOLORMODE, JPEGCOLORMODE_RGB))
+    photometric = PHOTOMETRIC_RGB;  // the codec turns it into RGB rows
   if (TIFFIsTiled(tif) || (planar != PLANARCONFIG_CONTIG && samples > 1) || samples < 1) return false;
   layout->bits = bits;
   layout->samples = samples;
@@ -179,10 +184,25 @@ bool ReadByBands(TIFF* tif, PIX* pix, const Memory& m, std::string* error) {
   }
   image.req_orientation = ORIENTATION_TOPLEFT;
   const int width = pixGetWidth(pix), height = pixGetHeight(pix);
-  std::vector<uint32_t> band(static_cast<size_t>(width) * kTiffRgbaBandRows);
+  // A band is a whole row of strips or tiles: one that began inside a
+  // strip would decode that strip again from its start.
+  uint32_t stripRows = 0;
+  if (TIFFIsTiled(tif))
+    TIFFGetField(tif, TIFFTAG_TILELENGTH, &stripRows);
+  else
+    TIFFGetFieldDefaulted(tif, TIFFTAG_ROWSPERSTRIP, &stripRows);
+  const int bandRows = static_cast<int>(std::clamp<uint32_t>(stripRows, 1, height));
+  const uint64_t decoded = TIFFIsTiled(tif) ? TIFFTileSize64(tif) : TIFFStripSize64(tif);
+  if (static_cast<int64_t>(width) * bandRows * 4 > kTiffMaxBandBytes ||
+      decoded > static_cast<uint64_t>(kTiffMaxBandBytes)) {
+    TIFFRGBAImageEnd(&image);
+    *error = "unsupported TIFF (strips or tiles too large for a layout read through RGBA)";
+    return false;
+  }
+  std::vector<uint32_t> band(static_cast<size_t>(width) * bandRows);
   bool ok = true;
-  for (int top = 0; ok && top < height; top += kTiffRgbaBandRows) {
-    const int rows = std::min(kTiffRgbaBandRows, height - top);
+  for (int top = 0; ok && top < height; top += bandRows) {
+    const int rows = std::min(bandRows, height - top);
     image.row_offset = top;
     image.col_offset = 0;
     if (!TIFFRGBAImageGet(&image, band.data(), width, rows)) {

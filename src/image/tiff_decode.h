@@ -17,9 +17,11 @@ namespace glyfrule {
 /// is damaged.
 inline constexpr int64_t kTiffMaxAllocBytes = 1LL << 30;
 
-/// Rows converted through libtiff's RGBA interface at a time, for the
-/// layouts read that way (tiles, separate planes, subsampled colour).
-inline constexpr int kTiffRgbaBandRows = 256;
+/// Largest band of RGBA pixels, in bytes, for the layouts read through
+/// libtiff's RGBA interface (tiles, separate planes, subsampled colour):
+/// a band is one row of strips or tiles, so each is decoded once. A page
+/// whose strips would make a larger band is refused.
+inline constexpr int64_t kTiffMaxBandBytes = 64LL << 20;
 
 /// One page as its directory gives it.
 struct TiffPage {
@@ -38,9 +40,11 @@ bool ReadTiffPages(std::string_view bytes, int maxPages, std::vector<TiffPage>* 
 
 /// Decodes `page` (from ReadTiffPages on the same `bytes`) to an 8-bit
 /// grey PIX in `*grey`. Strips of grey, bilevel, palette or RGB samples
-/// are read a row at a time; other layouts through libtiff's RGBA
-/// interface in bands of kTiffRgbaBandRows. Either way the page costs one
-/// byte a pixel and a strip or band. Fails with `*error` = the reason,
+/// are read a row at a time (JPEG-compressed colour as libtiff's RGB);
+/// other layouts through libtiff's RGBA interface a row of strips or
+/// tiles at a time, at most kTiffMaxBandBytes (a strip or tile larger
+/// than that decoded is refused). Either way the page costs
+/// one byte a pixel and a strip or band. Fails with `*error` = the reason,
 /// libtiff's words where it gave them. Safe on several threads at once:
 /// each call opens its own libtiff handle on the shared bytes.
 bool DecodeTiffGrey(std::string_view bytes, const TiffPage& page, PixOwner* grey,

@@ -258,6 +258,17 @@ TEST_F(ImageInputTest, RefusesWhatItCannotUseInOneLineOfItsOwn) {
   }
 }
 
+TEST_F(ImageInputTest, RefusesAStripFarLargerThanItsPagePromptly) {
+  // Found by fuzzing: 64 x 12082 pixels of 200 samples each in one strip,
+  // which libtiff's RGBA interface decoded whole (154 MB) for every band.
+  ImageFile file;
+  PixOwner grey;
+  ASSERT_TRUE(OpenImageFile(CORPUS_DIR "/tiff-many-samples-one-strip", &file, &error)) << error;
+  EXPECT_FALSE(file.DecodeGrey(0, &grey, &error));
+  EXPECT_EQ(error, CORPUS_DIR "/tiff-many-samples-one-strip: unsupported TIFF (strips or tiles too "
+                   "large for a layout read through RGBA)");
+}
+
 TEST_F(ImageInputTest, NamesAFileThatIsNotThere) {
   ImageFile file;
   EXPECT_FALSE(OpenImageFile("/nonexistent/page.png", &file, &error));
