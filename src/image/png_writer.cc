@@ -1,12 +1,16 @@
 #include "image/png_writer.h"
 
 #include <png.h>
+#include <zlib.h>
 
 #include <csetjmp>
 #include <cstdio>
 #include <new>
 
 namespace glyfrule {
+
+static_assert(kPngZlibStrategy == Z_RLE);
+
 namespace {
 
 constexpr double kMetresPerInch = 0.0254;
@@ -55,13 +59,21 @@ bool Encode(png_structp png, png_infop info, PIX* pix, const PngPalette* palette
   if (setjmp(png_jmpbuf(png))) return false;
   const int w = pixGetWidth(pix), h = pixGetHeight(pix), depth = pixGetDepth(pix);
   const int wpl = pixGetWpl(pix);
-  png_set_IHDR(png, info, w, h, depth, palette ? PNG_COLOR_TYPE_PALETTE : PNG_COLOR_TYPE_GRAY,
+  // A small palette packs several pixels a byte, which zlib then has
+  // that many times fewer bytes to go through.
+  const size_t colours = palette ? palette->size() : 0;
+  const int fileDepth = !palette       ? depth
+                        : colours <= 2  ? 1
+                        : colours <= 4  ? 2
+                        : colours <= 16 ? 4
+                                        : 8;
+  png_set_IHDR(png, info, w, h, fileDepth, palette ? PNG_COLOR_TYPE_PALETTE : PNG_COLOR_TYPE_GRAY,
                PNG_INTERLACE_NONE, PNG_COMPRESSION_TYPE_DEFAULT, PNG_FILTER_TYPE_DEFAULT);
   if (palette) {
-    png_color colours[256];
-    for (size_t i = 0; i < palette->size(); ++i)
-      colours[i] = png_color{(*palette)[i][0], (*palette)[i][1], (*palette)[i][2]};
-    png_set_PLTE(png, info, colours, static_cast<int>(palette->size()));
+    png_color entries[256];
+    for (size_t i = 0; i < colours; ++i)
+      entries[i] = png_color{(*palette)[i][0], (*palette)[i][1], (*palette)[i][2]};
+    png_set_PLTE(png, info, entries, static_cast<int>(colours));
   }
   if (const int dpi = pixGetXRes(pix); dpi > 0) {
     const auto perMetre = static_cast<png_uint_32>(dpi / kMetresPerInch + 0.5);
@@ -69,8 +81,10 @@ bool Encode(png_structp png, png_infop info, PIX* pix, const PngPalette* palette
   }
   png_set_filter(png, PNG_FILTER_TYPE_BASE, PNG_FILTER_UP);
   png_set_compression_level(png, kPngZlibLevel);
+  png_set_compression_strategy(png, kPngZlibStrategy);
   png_write_info(png, info);
   if (depth == 1) png_set_invert_mono(png);  // Leptonica's 1 is ink, PNG's 1 is white
+  if (fileDepth < depth) png_set_packing(png);  // one index a byte in, packed in the file
   const l_uint32* data = pixGetData(pix);
   for (int y = 0; y < h; ++y) {
     PictureOrder(data + static_cast<size_t>(y) * wpl, wpl, row);

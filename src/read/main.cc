@@ -58,16 +58,15 @@ int Run(int argc, char** argv) {
     }
   }
   const GridMetrics metrics = DeriveMetrics(options.settings);
-  // Every file is opened and checked before any page is decoded.
-  std::vector<ImageFile> files(options.images.size());
+  // A file's bytes are let go once its pages are decoded.
   std::string error;
-  for (size_t f = 0; f < files.size(); ++f)
-    if (!OpenImageFile(options.images[f], &files[f], &error)) {
+  std::vector<InkImage> pages;
+  for (const std::string& path : options.images) {
+    ImageFile file;
+    if (!OpenImageFile(path, &file, &error)) {
       Diagnose(error);
       return kExitBadInput;
     }
-  std::vector<InkImage> pages;
-  for (const ImageFile& file : files)
     for (int i = 0; i < file.pageCount(); ++i) {
       PixOwner grey;
       InkImage page;
@@ -81,6 +80,7 @@ int Run(int argc, char** argv) {
       }
       pages.push_back(std::move(page));
     }
+  }
   std::vector<const InkImage*> pointers;
   for (const InkImage& page : pages) pointers.push_back(&page);
   SheetReading reading;

@@ -33,8 +33,11 @@ PngPalette OverlayPalette() {
   return palette;
 }
 
-// The scan in palette indices of its grey levels, scaled.
-PixOwner GreyIndices(PIX* grey, double scale) {
+// The scan, scaled, in palette indices of its ink: the paper with its
+// noise all white, solid ink black. Noise kept as grey levels would cost
+// more than the rest of the picture.
+PixOwner GreyIndices(const InkImage& img, double scale) {
+  PIX* grey = img.grey.get();
   PixOwner out(scale == 1.0 ? pixCopy(nullptr, grey) : pixScale(grey, static_cast<float>(scale),
                                                                   static_cast<float>(scale)));
   NUMA* levels = numaCreate(256);
@@ -42,38 +45,37 @@ PixOwner GreyIndices(PIX* grey, double scale) {
     numaDestroy(&levels);
     return nullptr;
   }
-  for (int v = 0; v < 256; ++v) numaAddNumber(levels, static_cast<float>(v * kOverlayGreyLevels / 256));
+  for (int v = 0; v < 256; ++v)
+    numaAddNumber(levels, std::lround((1 - img.ink[v]) * (kOverlayGreyLevels - 1)));
   const bool ok = pixTRCMap(out.get(), nullptr, levels) == 0;
   numaDestroy(&levels);
   if (!ok) return nullptr;
   return out;
 }
 
-// Marks are drawn as 1-bit masks, one colour at a time, then painted in
-// that colour's index.
+// Marks go straight into the index picture: on an 8-bit picture without
+// a colormap Leptonica's "arbitrary colour" lines set the mean of the
+// three components, and text its value, so an index passed as all three
+// is that index.
 struct Painter {
   PIX* indices;
-  PixOwner mask;
   DotFrame frame;  ///< sheet dots to the overlay's pixels
   L_BMF* font;
 
-  void Line(double X0, double Y0, double X1, double Y1, int width) {
+  void Line(double X0, double Y0, double X1, double Y1, int width, Colour colour) {
     double x0, y0, x1, y1;
     frame.ToPixel(X0, Y0, &x0, &y0);
     frame.ToPixel(X1, Y1, &x1, &y1);
-    pixRenderLine(mask.get(), static_cast<int>(x0), static_cast<int>(y0), static_cast<int>(x1),
-                  static_cast<int>(y1), width, L_SET_PIXELS);
+    const auto c = static_cast<l_uint8>(colour);
+    pixRenderLineArb(indices, static_cast<int>(x0), static_cast<int>(y0), static_cast<int>(x1),
+                     static_cast<int>(y1), width, c, c, c);
   }
-  void Text(const char* text, double X, double Y) {
+  void Text(const char* text, double X, double Y, Colour colour) {
     if (!font) return;
     double x, y;
     frame.ToPixel(X, Y, &x, &y);
-    pixSetTextline(mask.get(), font, text, 1, static_cast<int>(x), static_cast<int>(y), nullptr,
-                   nullptr);
-  }
-  void Paint(Colour colour) {
-    pixSetMasked(indices, mask.get(), static_cast<l_uint32>(colour));
-    pixClearAll(mask.get());
+    pixSetTextline(indices, font, text, static_cast<l_uint32>(colour), static_cast<int>(x),
+                   static_cast<int>(y), nullptr, nullptr);
   }
 };
 
@@ -86,10 +88,8 @@ bool WriteOverlay(const InkImage& img, const PageFinding& page, const GridMetric
     *error = path + ": the overlay's scale must lie above 0 and at most 1";
     return false;
   }
-  PixOwner indices = GreyIndices(img.grey.get(), scale);
-  PixOwner mask(indices ? pixCreate(pixGetWidth(indices.get()), pixGetHeight(indices.get()), 1)
-                        : nullptr);
-  if (!mask) {
+  PixOwner indices = GreyIndices(img, scale);
+  if (!indices) {
     *error = path + ": cannot draw the overlay (out of memory)";
     return false;
   }
@@ -98,31 +98,25 @@ bool WriteOverlay(const InkImage& img, const PageFinding& page, const GridMetric
   const double ppd = std::hypot(f.xx, f.xy);
   const int thin = std::max(1, static_cast<int>(std::lround(ppd)));
   BmfOwner font(bmfCreate(nullptr, ppd > 1.5 ? 16 : 8));
-  Painter p{indices.get(), std::move(mask), f, font.get()};
+  Painter p{indices.get(), f, font.get()};
 
   for (int u = FirstUnit(m); u <= m.rulerTop; ++u) {
     const double X = u * double(m.rowLength) + UnitRuleWidth(u) / 2.0;
-    p.Line(X, 0, X, kRuleHeight, thin);
+    p.Line(X, 0, X, kRuleHeight, thin, kBlue);
   }
-  p.Paint(kBlue);
-  p.Line(1, -20, 1, kRuleHeight + 20, 3 * thin);
-  p.Paint(kGreen);
+  p.Line(1, -20, 1, kRuleHeight + 20, 3 * thin, kGreen);
   const double pd = m.pointDots;
-  for (const bool read : {true, false}) {
-    for (const CharacterReading& c : rows) {
-      if (c.ok != read) continue;
-      char text[64];
-      if (c.ok) {
-        const double end = c.estimate * m.rowLength;
-        p.Line(end, c.rowY - 0.85 * pd, end, c.rowY + 0.35 * pd, 2 * thin);
-        std::snprintf(text, sizeof text, "%c %d (%.2f)", c.code, c.widthDots, c.estimate);
-        p.Text(text, end + 6, c.rowY);
-      } else {
-        std::snprintf(text, sizeof text, "%c ? not read", c.code);
-        p.Text(text, 40, c.rowY);
-      }
+  for (const CharacterReading& c : rows) {
+    char text[64];
+    if (c.ok) {
+      const double end = c.estimate * m.rowLength;
+      p.Line(end, c.rowY - 0.85 * pd, end, c.rowY + 0.35 * pd, 2 * thin, kRed);
+      std::snprintf(text, sizeof text, "%c %d (%.2f)", c.code, c.widthDots, c.estimate);
+      p.Text(text, end + 6, c.rowY, kRed);
+    } else {
+      std::snprintf(text, sizeof text, "%c ? not read", c.code);
+      p.Text(text, 40, c.rowY, kMagenta);
     }
-    p.Paint(read ? kRed : kMagenta);
   }
 
   const PngPalette palette = OverlayPalette();
