@@ -201,8 +201,14 @@ int Main(int argc, char** argv) {
           const std::map<int, Truth> truth = ReadTruth(widths);
           std::vector<PixOwner> pages;
           std::string error;
-          for (int p = 1; p <= metrics.pageCount; ++p)
-            if (!LoadImagePages(prefix + "-" + std::to_string(p) + ".png", &pages, &error)) break;
+          for (int p = 1; p <= metrics.pageCount; ++p) {
+            ImageFile file;
+            PixOwner grey;
+            if (!OpenImageFile(prefix + "-" + std::to_string(p) + ".png", &file, &error) ||
+                !file.DecodeGrey(0, &grey, &error))
+              break;
+            pages.push_back(std::move(grey));
+          }
           for (const Scan& scan : kScans) {
             if (quick && &scan != &kScans[1]) continue;
             const unsigned seed = static_cast<unsigned>(std::hash<std::string>{}(

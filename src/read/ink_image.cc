@@ -12,7 +12,11 @@ bool MakeInkImage(PIX* pix, InkImage* out, std::string* error) {
                                          : pixConvertTo8(pix, 0));
   if (grey && pixGetColormap(grey.get()))
     grey.reset(pixRemoveColormap(grey.get(), REMOVE_CMAP_TO_GRAYSCALE));
-  if (!grey || pixGetDepth(grey.get()) != 8) {
+  return MakeInkImage(std::move(grey), out, error);
+}
+
+bool MakeInkImage(PixOwner grey, InkImage* out, std::string* error) {
+  if (!grey || pixGetDepth(grey.get()) != 8 || pixGetColormap(grey.get())) {
     *error = "cannot convert the image to grey";
     return false;
   }

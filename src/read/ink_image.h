@@ -48,14 +48,20 @@ struct InkImage {
   }
 
  private:
-  friend bool MakeInkImage(PIX*, InkImage*, std::string*);
+  friend bool MakeInkImage(PixOwner, InkImage*, std::string*);
   const l_uint32* data_ = nullptr;
   int wpl_ = 0;
 };
 
-/// Converts `pix` (any depth, grey or colour) to an InkImage, finding the
-/// paper and ink levels from its histogram. Fails with `*error` set when
-/// the page holds no contrast to speak of (blank or solid).
+/// Makes an InkImage of the 8-bit grey page `grey` (as ImageFile::DecodeGrey
+/// gives it), which it keeps without a copy, finding the paper and ink
+/// levels from its histogram. Fails with `*error` set when `grey` is not
+/// 8 bpp without a colormap, or when the page holds no contrast to speak
+/// of (blank or solid).
+bool MakeInkImage(PixOwner grey, InkImage* out, std::string* error);
+
+/// The same for `pix` of any depth, grey or colour, converted to grey
+/// first (a clone, not a copy, when it is 8-bit grey already).
 bool MakeInkImage(PIX* pix, InkImage* out, std::string* error);
 
 }  // namespace glyfrule

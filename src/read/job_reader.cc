@@ -76,6 +76,7 @@ void ReadImage(const JobRequest& q, int index, const JobSettings* job, int pageN
   std::string why;
   if (!q.decode(index, &img, &why)) {
     o->reading = Unplaced(image, why);
+    o->reading.undecoded = true;
     return;
   }
   JobSettings settings = job ? *job : q.settings;
@@ -268,9 +269,11 @@ bool ReadJob(const JobRequest& q, JobReading* out) {
   ReadSpace(out->sheet.pages, &out->sheet.characters);
   CheckWholeDotSteps(&out->sheet.characters);
   if (out->sheet.usablePages() == 0) {
+    // A lone image that cannot be decoded is named by its file alone.
     for (const PageReading& p : out->sheet.pages)
       if (!p.failure.empty()) {
-        out->failure = "page " + std::to_string(p.image) + ": " + p.failure;
+        out->failure = p.undecoded && q.imageCount == 1 ? p.failure
+                                                        : "page " + std::to_string(p.image) + ": " + p.failure;
         break;
       }
     if (out->failure.empty()) out->failure = "no page could be read";

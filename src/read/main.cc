@@ -96,27 +96,46 @@ int Run(int argc, char** argv) {
       return kExitJobOption;
     }
   }
-  std::vector<PixOwner> pix;
+  // Every file is opened and checked before any page is read, then let
+  // go: a page is decoded, read and freed by the thread that reads it, so
+  // memory grows with threads, not pages. Standard input cannot be read
+  // twice, and a file of several pages would be read once a page: those
+  // stay open.
+  struct Source {
+    std::string path;
+    int page = 0;
+    std::shared_ptr<const ImageFile> open;
+  };
+  std::vector<Source> sources;
   std::string error;
-  for (const std::string& path : options.images)
-    if (!LoadImagePages(path, &pix, &error)) Fatal(error, kExitBadInput);
-  ProgressLine progress(static_cast<int>(pix.size()), WantsProgress(options.quiet));
+  for (const std::string& path : options.images) {
+    auto file = std::make_shared<ImageFile>();
+    if (!OpenImageFile(path, file.get(), &error)) Fatal(error, kExitBadInput);
+    const bool keep = path == "-" || file->pageCount() > 1;
+    for (int i = 0; i < file->pageCount(); ++i) sources.push_back({path, i, keep ? file : nullptr});
+  }
+  ProgressLine progress(static_cast<int>(sources.size()), WantsProgress(options.quiet));
   std::mutex lock;
   std::string overlayError;
   JobRequest request;
   request.settings = options.settings;
   request.jobGiven = true;  // until the label lines can be read
-  request.imageCount = static_cast<int>(pix.size());
+  request.imageCount = static_cast<int>(sources.size());
   request.threads = options.jobs;
   request.decode = [&](int i, std::shared_ptr<const InkImage>* out, std::string* why) {
-    auto img = std::make_shared<InkImage>();
-    PixOwner page;
-    {
-      std::lock_guard<std::mutex> hold(lock);
-      page = std::move(pix[i]);
+    const Source& source = sources[i];
+    std::shared_ptr<const ImageFile> file = source.open;
+    if (!file) {
+      auto again = std::make_shared<ImageFile>();
+      if (!OpenImageFile(source.path, again.get(), why)) return false;
+      file = std::move(again);
     }
-    if (!page || !MakeInkImage(page.get(), img.get(), why)) {
-      if (!page) *why = "decoded twice";
+    PixOwner grey;
+    auto img = std::make_shared<InkImage>();
+    if (!file->DecodeGrey(source.page, &grey, why)) return false;
+    std::string inkWhy;
+    if (!MakeInkImage(std::move(grey), img.get(), &inkWhy)) {
+      *why = file->name() + ": " + inkWhy;
       return false;
     }
     *out = std::move(img);
@@ -126,7 +145,7 @@ int Run(int argc, char** argv) {
     if (!options.overlayPrefix.empty()) {
       const std::string path = options.overlayPrefix + "-" + std::to_string(page.image) + ".png";
       std::string why;
-      if (!WriteOverlay(img, page.finding, m, page.characters, path, &why)) {
+      if (!WriteOverlay(img, page.finding, m, page.characters, options.overlayScale, path, &why)) {
         std::lock_guard<std::mutex> hold(lock);
         if (overlayError.empty()) overlayError = why;
       }

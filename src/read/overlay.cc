@@ -1,70 +1,131 @@
 #include "read/overlay.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 
 #include "files/atomic_file.h"
+#include "image/png_writer.h"
 #include "setup/grid_layout.h"
 
 namespace glyfrule {
 
 namespace {
 
-void Line(PIX* pix, const DotFrame& f, double X0, double Y0, double X1, double Y1, int width,
-          l_uint8 r, l_uint8 g, l_uint8 b) {
-  double x0, y0, x1, y1;
-  f.ToPixel(X0, Y0, &x0, &y0);
-  f.ToPixel(X1, Y1, &x1, &y1);
-  pixRenderLineArb(pix, static_cast<int>(x0), static_cast<int>(y0), static_cast<int>(x1),
-                   static_cast<int>(y1), width, r, g, b);
+// Palette indices after the greys.
+enum Colour : int {
+  kBlue = kOverlayGreyLevels,
+  kGreen,
+  kRed,
+  kMagenta
+};
+
+PngPalette OverlayPalette() {
+  PngPalette palette;
+  for (int i = 0; i < kOverlayGreyLevels; ++i) {
+    const auto v = static_cast<uint8_t>(i * 255 / (kOverlayGreyLevels - 1));
+    palette.push_back({v, v, v});
+  }
+  palette.push_back({0, 0, 255});
+  palette.push_back({0, 200, 0});
+  palette.push_back({255, 0, 0});
+  palette.push_back({255, 0, 255});
+  return palette;
 }
+
+// The scan, scaled, in palette indices of its ink: the paper with its
+// noise all white, solid ink black. Noise kept as grey levels would cost
+// more than the rest of the picture.
+PixOwner GreyIndices(const InkImage& img, double scale) {
+  PIX* grey = img.grey.get();
+  PixOwner out(scale == 1.0 ? pixCopy(nullptr, grey) : pixScale(grey, static_cast<float>(scale),
+                                                                  static_cast<float>(scale)));
+  NUMA* levels = numaCreate(256);
+  if (!out || !levels) {
+    numaDestroy(&levels);
+    return nullptr;
+  }
+  for (int v = 0; v < 256; ++v)
+    numaAddNumber(levels, std::lround((1 - img.ink[v]) * (kOverlayGreyLevels - 1)));
+  const bool ok = pixTRCMap(out.get(), nullptr, levels) == 0;
+  numaDestroy(&levels);
+  if (!ok) return nullptr;
+  return out;
+}
+
+// Marks go straight into the index picture: on an 8-bit picture without
+// a colormap Leptonica's "arbitrary colour" lines set the mean of the
+// three components, and text its value, so an index passed as all three
+// is that index.
+struct Painter {
+  PIX* indices;
+  DotFrame frame;  ///< sheet dots to the overlay's pixels
+  L_BMF* font;
+
+  void Line(double X0, double Y0, double X1, double Y1, int width, Colour colour) {
+    double x0, y0, x1, y1;
+    frame.ToPixel(X0, Y0, &x0, &y0);
+    frame.ToPixel(X1, Y1, &x1, &y1);
+    const auto c = static_cast<l_uint8>(colour);
+    pixRenderLineArb(indices, static_cast<int>(x0), static_cast<int>(y0), static_cast<int>(x1),
+                     static_cast<int>(y1), width, c, c, c);
+  }
+  void Text(const char* text, double X, double Y, Colour colour) {
+    if (!font) return;
+    double x, y;
+    frame.ToPixel(X, Y, &x, &y);
+    pixSetTextline(indices, font, text, static_cast<l_uint32>(colour), static_cast<int>(x),
+                   static_cast<int>(y), nullptr, nullptr);
+  }
+};
 
 }  // namespace
 
 bool WriteOverlay(const InkImage& img, const PageFinding& page, const GridMetrics& m,
-                  const std::vector<CharacterReading>& rows, const std::string& path,
-                  std::string* error) {
-  PixOwner pix(pixConvert8To32(img.grey.get()));
-  if (!pix) {
-    *error = path + ": cannot draw the overlay";
+                  const std::vector<CharacterReading>& rows, double scale,
+                  const std::string& path, std::string* error) {
+  if (!(scale > 0 && scale <= 1)) {
+    *error = path + ": the overlay's scale must lie above 0 and at most 1";
     return false;
   }
-  const DotFrame& f = page.frame;
+  PixOwner indices = GreyIndices(img, scale);
+  if (!indices) {
+    *error = path + ": cannot draw the overlay (out of memory)";
+    return false;
+  }
+  DotFrame f = page.frame;
+  for (double* v : {&f.ox, &f.oy, &f.xx, &f.xy, &f.yx, &f.yy}) *v *= scale;
   const double ppd = std::hypot(f.xx, f.xy);
   const int thin = std::max(1, static_cast<int>(std::lround(ppd)));
+  BmfOwner font(bmfCreate(nullptr, ppd > 1.5 ? 16 : 8));
+  Painter p{indices.get(), f, font.get()};
+
   for (int u = FirstUnit(m); u <= m.rulerTop; ++u) {
     const double X = u * double(m.rowLength) + UnitRuleWidth(u) / 2.0;
-    Line(pix.get(), f, X, 0, X, kRuleHeight, thin, 0, 0, 255);
+    p.Line(X, 0, X, kRuleHeight, thin, kBlue);
   }
-  Line(pix.get(), f, 1, -20, 1, kRuleHeight + 20, 3 * thin, 0, 200, 0);
-  BmfOwner font(bmfCreate(nullptr, ppd > 1.5 ? 16 : 8));
+  p.Line(1, -20, 1, kRuleHeight + 20, 3 * thin, kGreen);
   const double pd = m.pointDots;
   for (const CharacterReading& c : rows) {
-    const double end = (c.ok ? c.estimate : 0) * m.rowLength;
-    const l_uint8 r = 255, g = 0, b = c.ok ? 0 : 255;
-    if (c.ok) Line(pix.get(), f, end, c.rowY - 0.85 * pd, end, c.rowY + 0.35 * pd, 2 * thin, r, g, b);
     char text[64];
-    if (c.ok)
+    if (c.ok) {
+      const double end = c.estimate * m.rowLength;
+      p.Line(end, c.rowY - 0.85 * pd, end, c.rowY + 0.35 * pd, 2 * thin, kRed);
       std::snprintf(text, sizeof text, "%c %d (%.2f)", c.code, c.widthDots, c.estimate);
-    else
+      p.Text(text, end + 6, c.rowY, kRed);
+    } else {
       std::snprintf(text, sizeof text, "%c ? not read", c.code);
-    double x, y;
-    f.ToPixel(c.ok ? end + 6 : 40, c.rowY, &x, &y);
-    if (font)
-      pixSetTextline(pix.get(), font.get(), text, (l_uint32(r) << 24) | (l_uint32(g) << 16) | (l_uint32(b) << 8),
-                     static_cast<int>(x), static_cast<int>(y), nullptr, nullptr);
+      p.Text(text, 40, c.rowY, kMagenta);
+    }
   }
-  // A colour page at the default zlib level costs seconds; a fast level
-  // a fraction of that, for a somewhat larger file.
-  pixSetZlibCompression(pix.get(), 1);
-  l_uint8* data = nullptr;
-  size_t size = 0;
-  if (pixWriteMemPng(&data, &size, pix.get(), 0.0f) || !data) {
-    *error = path + ": cannot encode the overlay";
+
+  const PngPalette palette = OverlayPalette();
+  std::string png;
+  if (!EncodePng(indices.get(), &palette, &png, error)) {
+    *error = path + ": " + *error;
     return false;
   }
-  LeptBytes owner(data);
-  return WriteFileAtomically(path, std::string_view(reinterpret_cast<char*>(data), size), error);
+  return WriteFileAtomically(path, png, error);
 }
 
 }  // namespace glyfrule

@@ -11,14 +11,26 @@
 
 namespace glyfrule {
 
-/// Writes `path` as a PNG of `img` with the unit rules found (blue), the
-/// x = 0 edge (green), and for each row of `page` its end and its reading
-/// (red; magenta with "?" where the row was not read). The file is
-/// written under a temporary name in the same folder and renamed into
-/// place. Fails with `*error` saying which file and why.
+/// Grey levels the scan keeps in an overlay, from paper (white, its noise
+/// included) to solid ink (black): enough to see the rules and glyphs by,
+/// few enough that a 600-dpi scan packs into a small palette PNG (with the
+/// four marks' colours, 4 bits a pixel; 16 levels made 3.1 MB of a page
+/// with scanner noise, 4 make 1.5 MB).
+inline constexpr int kOverlayGreyLevels = 4;
+
+/// The overlay's size as a fraction of the scan's unless asked otherwise.
+inline constexpr double kDefaultOverlayScale = 1.0;
+
+/// Writes `path` as a palette PNG of `img` scaled by `scale` (0 < scale
+/// <= 1; 0.5 halves each side), its ink in kOverlayGreyLevels greys, with the unit
+/// rules found (blue), the x = 0 edge (green), and for each row of `page`
+/// its end and its reading (red; magenta with "?" where the row was not
+/// read). The file appears whole or not at all (WriteFileAtomically).
+/// Fails with `*error` saying which file and why, a scale out of range
+/// included.
 bool WriteOverlay(const InkImage& img, const PageFinding& page, const GridMetrics& metrics,
-                  const std::vector<CharacterReading>& rows, const std::string& path,
-                  std::string* error);
+                  const std::vector<CharacterReading>& rows, double scale,
+                  const std::string& path, std::string* error);
 
 }  // namespace glyfrule
 

@@ -71,6 +71,7 @@ struct PageReading {
   int pageNumber = 0;            ///< the job's page it was read as (0: none)
   int rowLength = 0;             ///< copies per row of its job
   bool usable = false;           ///< its rows were read
+  bool undecoded = false;        ///< the image itself could not be decoded (failure names its file)
   std::string failure;           ///< why not, when !usable
   PageFinding finding;
   std::vector<CharacterReading> characters;  ///< the page's characters, in code order

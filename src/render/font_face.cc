@@ -109,10 +109,12 @@ const GlyphBitmap* RenderGlyph(SizedFont& font, unsigned char code, int phase) {
   }
   const size_t bytes = out.coverage.size() + sizeof(GlyphBitmap);
   if (font.cachedBytes && *font.cachedBytes + bytes > kGlyphCacheBytes) {
-    font.scratch = std::move(out);
-    return &font.scratch;
+    GlyphBitmap& scratch = font.sharedScratch ? *font.sharedScratch : font.scratch;
+    scratch = std::move(out);
+    return &scratch;
   }
   if (font.cachedBytes) *font.cachedBytes += bytes;
+  font.ownBytes += bytes;
   return &font.rendered.emplace(key, std::move(out)).first->second;
 }
 

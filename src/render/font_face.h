@@ -60,7 +60,11 @@ struct SizedFont {
   std::array<Escapement, 256> escapement{};
   std::unordered_map<int, GlyphBitmap> rendered;  ///< by code * kGlyphPhases + phase
   size_t* cachedBytes = nullptr;  ///< shared budget of all fonts, or null: no limit
+  size_t ownBytes = 0;            ///< what this font's `rendered` adds to it
   GlyphBitmap scratch;            ///< the last glyph rendered beyond the budget
+  /// Where a glyph beyond the budget goes instead of `scratch` when set:
+  /// one for all fonts, so their number does not multiply it.
+  GlyphBitmap* sharedScratch = nullptr;
 };
 
 /// Makes the font of `face` (file `file`) at `quarterPoints` / 4 points

@@ -13,6 +13,7 @@
 #include "render/progress_device.h"
 #include "render/raster_device.h"
 #include "render/render_options.h"
+#include "render/standard_output.h"
 #include "render/terminal_input.h"
 #include "render/widths_out.h"
 #include "tool/exits.h"
@@ -38,14 +39,9 @@ int Run(int argc, char** argv) {
   RenderOptions options;
   std::string error;
   if (!ParseRenderOptions(argc, argv, &options, &error)) Fatal(error, kRenderUsage);
-  if (options.help) {
-    std::fputs(RenderUsage(), stdout);
-    return std::fflush(stdout) == 0 ? kRenderOk : kRenderFailed;
-  }
-  if (options.version) {
-    std::fputs(VersionLine("glyfrule-render").c_str(), stdout);
-    return std::fflush(stdout) == 0 ? kRenderOk : kRenderFailed;
-  }
+  if (options.help) return ShowOnStandardOutput(RenderUsage()) ? kRenderOk : kRenderFailed;
+  if (options.version)
+    return ShowOnStandardOutput(VersionLine("glyfrule-render")) ? kRenderOk : kRenderFailed;
 
   if (WouldWaitOnTerminal(options.input)) Fatal(kTerminalInputHint, kRenderUsage);
   std::string stream;

@@ -4,6 +4,7 @@
 #include <memory>
 
 #include "files/atomic_file.h"
+#include "image/png_writer.h"
 
 namespace glyfrule {
 
@@ -22,20 +23,13 @@ bool WritePagePng(PIX* page, const std::string& path, bool mono, std::string* er
     }
     out = binary.get();
   }
-  // Mostly white paper: a fast zlib level makes a page in half the time
-  // of the default for a file about 40% larger.
-  pixSetZlibCompression(out, 3);
-  // Encoded in memory, so a failing disk shows as our own error line and
-  // not as libpng's.
-  l_uint8* data = nullptr;
-  size_t size = 0;
-  if (pixWriteMemPng(&data, &size, out, 0) != 0 || !data) {
-    *error = "cannot write " + path + ": PNG encoding failed";
+  // Encoded in memory, so a failing disk shows as our own error line.
+  std::string png;
+  if (!EncodePng(out, nullptr, &png, error)) {
+    *error = "cannot write " + path + ": " + *error;
     return false;
   }
-  LeptBytes owned(data);
-  return WriteFileAtomically(path, std::string_view(reinterpret_cast<const char*>(data), size),
-                             error);
+  return WriteFileAtomically(path, png, error);
 }
 
 }  // namespace glyfrule

@@ -13,7 +13,8 @@ std::string PagePath(const std::string& prefix, int number);
 
 /// Writes `page` (8-bit grey) to `path` as an 8-bit grey PNG, or as a
 /// 1-bit PNG when `mono` (pixels darker than mid-grey become black), with
-/// the page's resolution in the file. The file appears whole or not at all
+/// the page's resolution in the file (EncodePng: a fixed filter, a fast
+/// zlib level). The file appears whole or not at all
 /// (WriteFileAtomically). Returns false with `*error` set on failure.
 bool WritePagePng(PIX* page, const std::string& path, bool mono, std::string* error);
 

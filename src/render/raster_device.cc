@@ -42,23 +42,42 @@ int RasterDevice::SelectFont(FontSlot slot, const FontRequest& request) {
     if (!opened) Fatal("cannot open font " + file.path);
     face = faces_.emplace(std::make_pair(file.path, file.index), std::move(opened)).first;
   }
-  std::string error;
-  auto font = MakeSizedFont(face->second.get(), file, request.heightQuarters, setup_.dpi, &error);
-  if (!font) Fatal(error);
-  font->cachedBytes = &cachedBytes_;
+  const int handle = static_cast<int>(handles_.size());
+  handles_.push_back(Handle{file, face->second.get(), request.heightQuarters, nullptr, {}});
+  Live(handle);  // a size that cannot be made ends the run here, as it is asked for
   if (setup_.verbose) {
     char size[32];
     std::snprintf(size, sizeof size, "%g", request.heightQuarters / 4.0);
     Note("font " + file.family + " " + file.style + " " + size + " pt (" + file.path + ")");
   }
-  fonts_.push_back(std::move(font));
-  const int handle = static_cast<int>(fonts_.size()) - 1;
   opened_.emplace(openKey, handle);
   return handle;
 }
 
+SizedFont& RasterDevice::Live(int handle) {
+  Handle& h = handles_[handle];
+  if (h.font) {
+    recent_.splice(recent_.begin(), recent_, h.recent);
+    return *h.font;
+  }
+  std::string error;
+  h.font = MakeSizedFont(h.face, h.file, h.quarterPoints, setup_.dpi, &error);
+  if (!h.font) Fatal(error);
+  h.font->cachedBytes = &cachedBytes_;
+  h.font->sharedScratch = &scratch_;
+  recent_.push_front(handle);
+  h.recent = recent_.begin();
+  if (static_cast<int>(recent_.size()) > kLiveFontSizes) {
+    Handle& old = handles_[recent_.back()];
+    cachedBytes_ -= old.font->ownBytes;
+    old.font.reset();
+    recent_.pop_back();
+  }
+  return *h.font;
+}
+
 Escapement RasterDevice::EscapementOf(int font, unsigned char code) {
-  return fonts_[font]->escapement[code];
+  return Live(font).escapement[code];
 }
 
 int RasterDevice::ToPixel(double dots) const {
@@ -74,7 +93,7 @@ PIX* RasterDevice::Page() {
 }
 
 void RasterDevice::DrawChar(int font, unsigned char code, double x, double y) {
-  SizedFont& f = *fonts_[font];
+  SizedFont& f = Live(font);
   if (f.glyph[code] == 0) return;
   const double px = x * scale_;
   int whole = static_cast<int>(std::floor(px));

@@ -3,6 +3,7 @@
 #ifndef GLYFRULE_RENDER_RASTER_DEVICE_H_
 #define GLYFRULE_RENDER_RASTER_DEVICE_H_
 
+#include <list>
 #include <map>
 #include <memory>
 #include <string>
@@ -28,6 +29,11 @@ struct DeviceSetup {
   bool verbose = false;                  ///< say each page and font on standard error
 };
 
+/// Font sizes kept made at once. A sheet uses three or four; a stream
+/// that asks for thousands of sizes rebuilds the least recently used ones
+/// instead of keeping them all (each holds its glyph cache).
+inline constexpr int kLiveFontSizes = 32;
+
 class RasterDevice : public PageDevice {
  public:
   /// `config` and `library` must outlive the device.
@@ -43,8 +49,8 @@ class RasterDevice : public PageDevice {
   /// Writes the page; a page that cannot be written ends the run (Fatal).
   void EndPage() override;
 
-  /// The font behind handle `font`.
-  const SizedFont& Font(int font) const { return *fonts_[font]; }
+  /// The font behind handle `font`, made again if it was let go.
+  const SizedFont& Font(int font) { return Live(font); }
 
   /// The name a request resolves to for `slot`: a --typeface mapping or
   /// the slot's font.
@@ -53,6 +59,18 @@ class RasterDevice : public PageDevice {
  private:
   PIX* Page();
   int ToPixel(double dots) const;
+  /// The SizedFont of `handle`, made if it is not live, now the most
+  /// recently used; the least recently used past kLiveFontSizes is let go.
+  SizedFont& Live(int handle);
+
+  /// What a handle stands for, and its font while it is live.
+  struct Handle {
+    FontFile file;
+    FT_Face face = nullptr;
+    int quarterPoints = 0;
+    std::unique_ptr<SizedFont> font;
+    std::list<int>::iterator recent;  ///< its place in recent_, while live
+  };
 
   DeviceSetup setup_;
   FcConfig* config_;
@@ -62,8 +80,10 @@ class RasterDevice : public PageDevice {
   PixOwner page_;
   int pageNumber_ = 0;
   std::map<std::pair<std::string, int>, FtFacePtr> faces_;  ///< by path and index
-  std::vector<std::unique_ptr<SizedFont>> fonts_;
+  std::vector<Handle> handles_;
+  std::list<int> recent_;  ///< live handles, the most recently used first
   size_t cachedBytes_ = 0;
+  GlyphBitmap scratch_;    ///< glyphs beyond the cache budget, for all fonts
   std::map<std::tuple<std::string, int, bool>, FontFile> resolved_;
   std::map<std::tuple<std::string, int, int>, int> opened_;  ///< path, index, quarters
 };

@@ -177,7 +177,9 @@ std::string Write(const ProfileFile& f, const std::string& folder, const std::st
   std::vector<PixOwner> rendered;
   std::string error;
   for (int p = 1; p <= m.pageCount; ++p)
-    if (!LoadImagePages(prefix + "-" + std::to_string(p) + ".png", &rendered, &error)) return error;
+    if (!DecodeImagePages("page", test::ReadFileBytes(prefix + "-" + std::to_string(p) + ".png"), &rendered,
+                          &error))
+      return error;
 
   // The benchmark's seed for this case, and its pages degraded in order.
   std::srand(static_cast<unsigned>(std::hash<std::string>{}(
