@@ -8,9 +8,45 @@ endif()
 add_executable(read_speed read_speed.cc)
 target_link_libraries(read_speed PRIVATE glyfrule_read_fixtures benchmark::benchmark)
 
+# The accuracy sweep runs the built programs as processes; it measures
+# what users run, whatever the reader's insides become.
+pkg_check_modules(LEPT REQUIRED IMPORTED_TARGET lept)
+find_package(CLI11 REQUIRED)
+find_package(nlohmann_json REQUIRED)
+if(NOT TARGET glyfrule_e2e_process)
+  add_library(glyfrule_e2e_process STATIC ${PROJECT_SOURCE_DIR}/tests/e2e/process.cc)
+  target_include_directories(glyfrule_e2e_process PUBLIC ${PROJECT_SOURCE_DIR}/tests)
+  target_link_libraries(glyfrule_e2e_process PUBLIC util)
+endif()
+add_library(read_accuracy_lib STATIC
+  accuracy_plan.cc
+  accuracy_report.cc
+  accuracy_truth.cc
+  case_runner.cc
+  case_score.cc
+  child_pool.cc
+  reader_output.cc
+  scan_fault.cc)
+target_include_directories(read_accuracy_lib PUBLIC ${CMAKE_CURRENT_SOURCE_DIR} ${PROJECT_SOURCE_DIR}/src)
+target_link_libraries(read_accuracy_lib PUBLIC glyfrule_setup glyfrule_e2e_process PkgConfig::LEPT
+  nlohmann_json::nlohmann_json)
+
 add_executable(read_accuracy read_accuracy.cc)
-target_link_libraries(read_accuracy PRIVATE glyfrule_read_fixtures)
+target_link_libraries(read_accuracy PRIVATE read_accuracy_lib glyfrule_files CLI11::CLI11)
 target_compile_definitions(read_accuracy PRIVATE
-  GLYFRULE_BIN="$<TARGET_FILE:glyfrule>"
-  RENDER_BIN="$<TARGET_FILE:glyfrule-render>")
-add_dependencies(read_accuracy glyfrule glyfrule-render)
+  BIN_DIR="$<TARGET_FILE_DIR:glyfrule-read>"
+  CALIBRATION_DIR="${PROJECT_SOURCE_DIR}/../shared/calibration")
+add_dependencies(read_accuracy glyfrule glyfrule-render glyfrule-read)
+
+if(GLYFRULE_TESTS)
+  find_package(GTest REQUIRED)
+  include(GoogleTest)
+  add_executable(read_accuracy_tests
+    accuracy_plan_test.cc
+    case_score_test.cc
+    child_pool_test.cc
+    reader_output_test.cc
+    scan_fault_test.cc)
+  target_link_libraries(read_accuracy_tests PRIVATE read_accuracy_lib GTest::gtest_main)
+  gtest_discover_tests(read_accuracy_tests DISCOVERY_TIMEOUT 60)
+endif()
