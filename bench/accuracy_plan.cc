@@ -20,6 +20,7 @@ constexpr int kFaultsPerFractionalJob = 1;    // besides clean, shuffle and tiff
 constexpr int kNoOptionsEvery = 6;            // first pages read without options: every 6th size
 constexpr int kMaxPagesAt1200 = 5;            // a 1200-dpi job holds 135 MB a page in the reader
 constexpr int kQuickWholeJobSize = 12;
+constexpr int kDpiStep = 300;                 // render resolutions turn faces in these steps
 
 const std::map<std::string, std::vector<std::string>> kFamilies = {
     {"liberation", {"Liberation Serif", "Liberation Sans", "Liberation Mono"}},
@@ -67,21 +68,27 @@ struct Builder {
     return plan.sources.size() - 1;
   }
 
-  void Rendered(const std::string& family, size_t familyIndex) {
+  // Faces and faults turn with the size, the dpi and the family, never
+  // with an option's position in a list, so a narrowed run (--fonts,
+  // --sizes, --dpi) holds the very cases of the whole sweep.
+  void Rendered(const std::string& family) {
     const std::vector<std::string> faces = FamilyFaces(family);
+    const auto known = kFamilies.find(family);
+    const size_t familyTurn = known != kFamilies.end() ? std::distance(kFamilies.begin(), known) : Hash(family, 0);
     for (int points : options.sizes)
       for (size_t d = 0; d < options.dpis.size(); ++d)
         for (int fractional = 0; fractional <= 1; ++fractional) {
           Source s;
           s.family = family;
-          s.face = faces[(points + d) % faces.size()];
+          const size_t dpiTurn = options.dpis[d] / kDpiStep;
+          s.face = faces[(points + dpiTurn) % faces.size()];
           s.points = points;
           s.dpi = options.dpis[d];
           s.fractional = fractional;
           s.args = {s.face, "/P=" + std::to_string(points), "/D"};
           const size_t i = AddSource(s);
           if (i == SIZE_MAX) continue;
-          const size_t turn = points + 7 * familyIndex + 3 * d + 5 * fractional;
+          const size_t turn = points + 7 * familyTurn + 3 * dpiTurn + 5 * fractional;
           Add(i, "clean", true);
           AddRotating(i, turn, options.quick ? 1 : kFaultsPerFirstPage);
           if (points % kNoOptionsEvery == 0) Add(i, "clean", false);
@@ -93,7 +100,8 @@ struct Builder {
         for (int fractional = 0; fractional <= 1; ++fractional) {
           Source s;
           s.family = family;
-          s.face = faces[(points + d + 1) % faces.size()];
+          const size_t dpiTurn = options.dpis[d] / kDpiStep;
+          s.face = faces[(points + dpiTurn + 1) % faces.size()];
           s.points = points;
           s.dpi = options.dpis[d];
           s.fractional = fractional;
@@ -106,10 +114,10 @@ struct Builder {
           Add(i, "shuffle", false);
           if (options.quick) {
             Add(i, "shuffle", true);
-            AddRotating(i, points + 7 * familyIndex + d, 1);
+            AddRotating(i, points + 7 * familyTurn + dpiTurn, 1);
           } else if (fractional) {
             for (const std::string& f : jobFaults) Add(i, f, true);
-            AddRotating(i, points + 7 * familyIndex + d, kFaultsPerFractionalJob);
+            AddRotating(i, points + 7 * familyTurn + dpiTurn, kFaultsPerFractionalJob);
           } else {
             for (const std::string& f : jobFaults) Add(i, f, true);
             for (const std::string& f : pageFaults) Add(i, f, true);
@@ -135,7 +143,7 @@ struct Builder {
       if (job.pages.size() > 1) Add(i, "shuffle", false);
       for (const std::string& f : jobFaults)
         if (job.pages.size() > 1) Add(i, f, true);
-      if (options.quick) AddRotating(i, i, 1);
+      if (options.quick) AddRotating(i, Hash(job.name, 0), 1);
       else
         for (const std::string& f : pageFaults) Add(i, f, true);
     }
@@ -158,6 +166,24 @@ std::vector<std::string> FamilyFaces(const std::string& family) {
 const std::vector<int>& WholeJobSizes() {
   static const std::vector<int> kSizes = {6, 10, 12, 24, 48, 72};
   return kSizes;
+}
+
+std::string WholeJobRule() {
+  std::string sizes;
+  for (int p : WholeJobSizes()) sizes += (sizes.empty() ? "" : ", ") + std::to_string(p);
+  return "whole jobs at " + sizes + " points where the sizes hold them (at " +
+         std::to_string(kQuickWholeJobSize) + " alone with --quick)";
+}
+
+std::string ReadRule() {
+  return "every source clean with its job options. First pages also with " +
+         std::to_string(kFaultsPerFirstPage) +
+         " of the single-page faults, turning from source to source so that every fault meets every "
+         "family, dpi and advance; whole-dot whole jobs and calibration jobs with every fault; fractional "
+         "whole jobs with the multi-page faults and " + std::to_string(kFaultsPerFractionalJob) +
+         " more. Without any job options: every whole job and calibration job clean and shuffled, the first "
+         "page of every " + std::to_string(kNoOptionsEvery) + "th size clean. No 1200-dpi scan of a job of "
+         "more than " + std::to_string(kMaxPagesAt1200) + " pages. With --quick, one fault per source";
 }
 
 std::string SizeBand(int points) {
@@ -192,7 +218,7 @@ Plan BuildPlan(const PlanOptions& options) {
   }
   for (size_t i = 0; i < options.fonts.size(); ++i) {
     if (options.fonts[i] == kCalibrationFamily) b.Calibration();
-    else b.Rendered(options.fonts[i], i);
+    else b.Rendered(options.fonts[i]);
   }
   return b.plan;
 }

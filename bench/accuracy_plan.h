@@ -64,6 +64,11 @@ std::vector<std::string> FamilyFaces(const std::string& family);
 /// The point sizes whose whole jobs are read, besides every first page.
 const std::vector<int>& WholeJobSizes();
 
+/// How BuildPlan chooses whole jobs, and which reads each source gets,
+/// in words for the report.
+std::string WholeJobRule();
+std::string ReadRule();
+
 /// The size band a point size falls in, for the summary ("4–9" ...).
 std::string SizeBand(int points);
 

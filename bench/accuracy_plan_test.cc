@@ -61,6 +61,23 @@ TEST(BuildPlan, SeedsDifferFromCaseToCaseAndFollowTheRunsSeed) {
   EXPECT_EQ(BuildPlan(Sweep()).cases[5].seed, BuildPlan(Sweep()).cases[5].seed);
 }
 
+TEST(BuildPlan, ANarrowedRunHoldsTheSameCasesAsTheWholeSweep) {
+  auto names = [](const Plan& plan) {
+    std::set<std::string> out;
+    for (const Case& c : plan.cases)
+      out.insert(plan.sources[c.source].Name() + "|" + c.fault + "|" + std::to_string(c.seed));
+    return out;
+  };
+  const std::set<std::string> all = names(BuildPlan(Sweep()));
+  PlanOptions narrow = Sweep();
+  narrow.fonts = {"urw"};
+  narrow.sizes = {24};
+  narrow.dpis = {600};
+  const std::set<std::string> some = names(BuildPlan(narrow));
+  ASSERT_FALSE(some.empty());
+  for (const std::string& n : some) EXPECT_TRUE(all.count(n)) << n;
+}
+
 TEST(DescribeJob, TakesThePagesFromTheSheetsLayout) {
   Source first;
   first.args = {"T", "/P=12", "/D"};

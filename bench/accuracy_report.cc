@@ -87,9 +87,8 @@ std::string Measured(const Plan& plan, const RunFacts& f) {
   for (int p : f.sizes) sizes += (sizes.empty() ? "" : ", ") + std::to_string(p);
   std::string dpis;
   for (int d : f.dpis) dpis += (dpis.empty() ? "" : " and ") + std::to_string(d);
-  o += "- **Jobs:** the first page (`/D`) at " + sizes + " points; whole jobs at those of ";
-  for (size_t i = 0; i < WholeJobSizes().size(); ++i) o += (i ? ", " : "") + std::to_string(WholeJobSizes()[i]);
-  o += " points; rendered at " + dpis + " dpi, with whole-dot and `--fractional-advance` escapements.\n";
+  o += "- **Jobs:** the first page (`/D`) at " + sizes + " points, rendered at " + dpis +
+       " dpi with whole-dot and `--fractional-advance` escapements; " + WholeJobRule() + ".\n";
   if (std::find(f.fonts.begin(), f.fonts.end(), kCalibrationFamily) != f.fonts.end()) {
     o += "- **Calibration:** the pages of an independent printer (`../shared/calibration`): ";
     bool first = true;
@@ -100,11 +99,7 @@ std::string Measured(const Plan& plan, const RunFacts& f) {
       }
     o += "; truth: that printer's measured escapements, whole dots.\n";
   }
-  o += "- **Reads:** every source clean with its job options; first pages also with " +
-       std::string("two of the page faults below, turning from source to source; whole-dot whole jobs ") +
-       "and calibration jobs with every fault; fractional whole jobs with shuffle, tiff and one more. "
-       "Without any job options: every whole job and calibration job clean and shuffled, every "
-       "6th size's first page clean. 1200-dpi scans of jobs over 5 pages are left out.\n";
+  o += "- **Reads:** " + ReadRule() + ".\n";
   o += "- **Seeds:** the run's seed is " + std::to_string(f.seed) + " (`--seed`); each case draws from " +
        "the FNV-1a hash of its name and that seed, so a case scans the same alone as in the sweep.\n\n";
   o += "| scan | what it does |\n|---|---|\n";
@@ -146,6 +141,18 @@ std::string Summary(const Plan& plan, const std::vector<CaseResult>& results, co
     for (const std::string& fault : f.scans) o += " " + cells[row][fault].Text() + " |";
     o += "\n";
   }
+  std::map<std::string, Tally> kinds;
+  const char* kKinds[] = {"first pages", "whole jobs", "calibration jobs"};
+  for (size_t i = 0; i < plan.cases.size(); ++i) {
+    const Source& s = plan.sources[plan.cases[i].source];
+    const char* kind = s.family == kCalibrationFamily ? kKinds[2] : s.wholeJob ? kKinds[1] : kKinds[0];
+    kinds[std::string(kind) + (plan.cases[i].withOptions ? " | with" : " | without")].Add(results[i]);
+  }
+  o += "\nBy kind of job:\n\n| jobs | job options | cases right |\n|---|---|---|\n";
+  for (const char* kind : kKinds)
+    for (const char* with : {" | with", " | without"})
+      if (kinds.count(std::string(kind) + with))
+        o += std::string("| ") + kind + with + " | " + kinds[std::string(kind) + with].Text() + " |\n";
   o += "\nWithout job options (the job must come from the label line):\n\n| family | points | cases right |\n|---|---|---|\n";
   for (const std::string& row : rows)
     if (noOptions.count(row)) o += "| " + row + " | " + noOptions[row].Text() + " |\n";
@@ -258,7 +265,9 @@ std::string AccuracyReport(const Plan& plan, const std::vector<CaseResult>& resu
   const Headline all = Summarise(results), h1 = Summarise(with), h2 = Summarise(without);
   std::string o = "# glyfrule-read: accuracy\n\n";
   o += "Written by `read_accuracy` on " + f.date + ", after " + Printf("%.0f", f.seconds) + " s on " +
-       std::to_string(f.jobs) + " parallel processes, measuring `" + f.reader + "`. Run as:\n\n```sh\n" +
+       std::to_string(f.jobs) + " parallel processes (a machine of " + std::to_string(f.cores) +
+       " cores, load average " + Printf("%.1f", f.load) + " as it began), measuring `" + f.reader +
+       "`. Run as:\n\n```sh\n" +
        f.commandLine + "\n```\n\n";
   o += "## Figures\n\n| | all cases | with job options | without |\n|---|---|---|---|\n";
   auto line = [&](const char* name, int Headline::*field) {

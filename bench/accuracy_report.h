@@ -18,6 +18,8 @@ struct RunFacts {
   std::string reader;       ///< the glyfrule-read binary measured
   double seconds = 0;       ///< the whole sweep, wall clock
   int jobs = 0;             ///< parallel processes
+  int cores = 0;            ///< the machine's
+  double load = 0;          ///< its load average over a minute when the sweep began
   uint32_t seed = 0;
   std::vector<std::string> fonts, scans;
   std::vector<int> sizes, dpis;

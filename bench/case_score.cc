@@ -104,7 +104,7 @@ CaseScore ScoreReading(const std::vector<int>& expected, const TruthTable& truth
   std::map<int, const ReaderRow*> byCode;
   for (const ReaderRow& r : rows) byCode.emplace(r.code, &r);
   const std::set<int> held(expected.begin(), expected.end());
-  bool unread = false;
+  bool unread = false;  // as the reader itself declares it: a wrong width it takes for read
   for (int code : expected) {
     const auto found = byCode.find(code);
     const auto t = truth.find(code);
@@ -114,7 +114,8 @@ CaseScore ScoreReading(const std::vector<int>& expected, const TruthTable& truth
     } else {
       score.chars.push_back(Score(*found->second, t->second, fractional, allowance));
     }
-    unread |= score.chars.back().verdict != Verdict::kRight;
+    const Verdict v = score.chars.back().verdict;
+    unread |= v == Verdict::kNotRead || v == Verdict::kUndecided;
   }
   for (const ReaderRow& r : rows)
     if (!held.count(r.code) && (r.width || !r.candidates.empty())) {

@@ -72,7 +72,9 @@ TEST(ScoreReading, AnExitStatusThatContradictsTheTableIsNoted) {
             "exit status 0, but not every character was read");
   EXPECT_EQ(ScoreReading({65}, kTruth, false, 10, {3, 0, Table(", \"width_dots\": 30"), ""}).statusNote,
             "exit status 3, but every character was read");
-  EXPECT_EQ(ScoreReading({65}, kTruth, false, 10, {0, 0, Table(", \"width_dots\": 30"), ""}).statusNote, "");
+  // A wrong width is the reader's belief that it read: status 0 is right for it.
+  for (const char* width : {", \"width_dots\": 30", ", \"width_dots\": 31"})
+    EXPECT_EQ(ScoreReading({65}, kTruth, false, 10, {0, 0, Table(width), ""}).statusNote, "") << width;
 }
 
 TEST(CauseOf, GroupsRefusalsThatDifferInTheirNumbers) {

@@ -116,6 +116,8 @@ int Main(int argc, char** argv) {
     }
   }
   Plan plan = BuildPlan(options);
+  double load = 0;
+  getloadavg(&load, 1);
   const auto start = std::chrono::steady_clock::now();
   char dirTemplate[] = "/tmp/read_accuracy.XXXXXX";
   if (!mkdtemp(dirTemplate)) {
@@ -186,6 +188,8 @@ int Main(int argc, char** argv) {
   facts.reader = tools.read;
   facts.seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
   facts.jobs = jobs;
+  facts.cores = static_cast<int>(std::thread::hardware_concurrency());
+  facts.load = load;
   facts.seed = seed;
   facts.fonts = fonts;
   facts.scans = scans;

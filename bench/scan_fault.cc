@@ -28,6 +28,7 @@ constexpr double kHairStepDots = 60;            // between its points
 constexpr double kLetterWidthDots = 2550;       // the paper the printer prints on
 constexpr double kMinCutDots = 2400, kMaxCutDots = 2480;  // where the bed ends, from the paper's left
 constexpr int kJpegQuality = 50;
+constexpr int kPngZlibLevel = 1;                // the scans are read once; writing them fast matters more
 constexpr double kFlatbedMaxTurn = 1.5;
 constexpr double kFlatbedMaxStretch = 0.004;
 constexpr double kFlatbedNoise = 6;
@@ -250,6 +251,7 @@ bool WriteScan(const std::vector<std::string>& clean, int dpi, const std::string
     switch (container) {
       case Container::kPng:
         path = dir + name + ".png";
+        pixSetZlibCompression(scan.get(), kPngZlibLevel);
         failed = pixWrite(path.c_str(), scan.get(), IFF_PNG);
         break;
       case Container::kJpeg:
