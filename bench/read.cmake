@@ -1,5 +1,6 @@
-# glyfrule-read: speed (decode against analysis) and the accuracy matrix.
-# The drawn and degraded sheets come from the tests' fixtures.
+# glyfrule-read: speed (decode against analysis), on sheets the tests'
+# fixtures draw, and the accuracy sweep (read_accuracy.cc and its parts
+# in read_accuracy/).
 if(NOT TARGET glyfrule_read_fixtures)
   add_library(glyfrule_read_fixtures STATIC ${PROJECT_SOURCE_DIR}/tests/read/synthetic_sheet.cc)
   target_include_directories(glyfrule_read_fixtures PUBLIC ${PROJECT_SOURCE_DIR}/tests)
@@ -19,14 +20,14 @@ if(NOT TARGET glyfrule_e2e_process)
   target_link_libraries(glyfrule_e2e_process PUBLIC util)
 endif()
 add_library(read_accuracy_lib STATIC
-  accuracy_plan.cc
-  accuracy_report.cc
-  accuracy_truth.cc
-  case_runner.cc
-  case_score.cc
-  child_pool.cc
-  reader_output.cc
-  scan_fault.cc)
+  read_accuracy/case_runner.cc
+  read_accuracy/case_score.cc
+  read_accuracy/child_pool.cc
+  read_accuracy/plan.cc
+  read_accuracy/reader_output.cc
+  read_accuracy/report.cc
+  read_accuracy/scan_fault.cc
+  read_accuracy/truth.cc)
 target_include_directories(read_accuracy_lib PUBLIC ${CMAKE_CURRENT_SOURCE_DIR} ${PROJECT_SOURCE_DIR}/src)
 target_link_libraries(read_accuracy_lib PUBLIC glyfrule_setup glyfrule_e2e_process PkgConfig::LEPT
   nlohmann_json::nlohmann_json)
@@ -42,11 +43,11 @@ if(GLYFRULE_TESTS)
   find_package(GTest REQUIRED)
   include(GoogleTest)
   add_executable(read_accuracy_tests
-    accuracy_plan_test.cc
-    case_score_test.cc
-    child_pool_test.cc
-    reader_output_test.cc
-    scan_fault_test.cc)
+    read_accuracy/case_score_test.cc
+    read_accuracy/child_pool_test.cc
+    read_accuracy/plan_test.cc
+    read_accuracy/reader_output_test.cc
+    read_accuracy/scan_fault_test.cc)
   target_link_libraries(read_accuracy_tests PRIVATE read_accuracy_lib GTest::gtest_main)
   gtest_discover_tests(read_accuracy_tests DISCOVERY_TIMEOUT 60)
 endif()

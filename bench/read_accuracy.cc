@@ -11,6 +11,7 @@
 // calibration pages cannot be found.
 #include <leptonica/allheaders.h>
 #include <stdlib.h>
+#include <unistd.h>
 
 #include <CLI/CLI.hpp>
 #include <chrono>
@@ -20,12 +21,12 @@
 #include <fstream>
 #include <thread>
 
-#include "accuracy_plan.h"
-#include "accuracy_report.h"
-#include "case_runner.h"
-#include "child_pool.h"
+#include "read_accuracy/plan.h"
+#include "read_accuracy/report.h"
+#include "read_accuracy/case_runner.h"
+#include "read_accuracy/child_pool.h"
 #include "files/atomic_file.h"
-#include "scan_fault.h"
+#include "read_accuracy/scan_fault.h"
 
 namespace glyfrule::bench {
 namespace {

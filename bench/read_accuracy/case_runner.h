@@ -1,13 +1,13 @@
 // One source rendered, and one case scanned, read and scored, with the
 // real programs run as processes.
-#ifndef GLYFRULE_BENCH_CASE_RUNNER_H_
-#define GLYFRULE_BENCH_CASE_RUNNER_H_
+#ifndef GLYFRULE_BENCH_READ_ACCURACY_CASE_RUNNER_H_
+#define GLYFRULE_BENCH_READ_ACCURACY_CASE_RUNNER_H_
 
 #include <nlohmann/json.hpp>
 #include <string>
 
-#include "accuracy_plan.h"
-#include "case_score.h"
+#include "read_accuracy/plan.h"
+#include "read_accuracy/case_score.h"
 
 namespace glyfrule::bench {
 
@@ -49,4 +49,4 @@ CaseResult CaseResultFromJson(const nlohmann::json& j);
 
 }  // namespace glyfrule::bench
 
-#endif  // GLYFRULE_BENCH_CASE_RUNNER_H_
+#endif  // GLYFRULE_BENCH_READ_ACCURACY_CASE_RUNNER_H_

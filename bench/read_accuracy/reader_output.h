@@ -1,8 +1,8 @@
 // What glyfrule-read printed, taken from its JSON table. Only the
 // character code is required of a row: the reader's columns are still
 // growing, so every other field may be missing.
-#ifndef GLYFRULE_BENCH_READER_OUTPUT_H_
-#define GLYFRULE_BENCH_READER_OUTPUT_H_
+#ifndef GLYFRULE_BENCH_READ_ACCURACY_READER_OUTPUT_H_
+#define GLYFRULE_BENCH_READ_ACCURACY_READER_OUTPUT_H_
 
 #include <optional>
 #include <string>
@@ -29,4 +29,4 @@ bool ParseReaderTable(const std::string& text, std::vector<ReaderRow>* rows, std
 
 }  // namespace glyfrule::bench
 
-#endif  // GLYFRULE_BENCH_READER_OUTPUT_H_
+#endif  // GLYFRULE_BENCH_READ_ACCURACY_READER_OUTPUT_H_

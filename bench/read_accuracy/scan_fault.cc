@@ -1,4 +1,4 @@
-#include "scan_fault.h"
+#include "read_accuracy/scan_fault.h"
 
 #include <algorithm>
 #include <cmath>
@@ -25,11 +25,15 @@ constexpr int kMinSpeckDots = 2, kMaxSpeckDots = 4;
 constexpr int kHairs = 3;                       // per page
 constexpr int kHairPoints = 7;                  // a hair bends at each
 constexpr double kHairStepDots = 60;            // between its points
+constexpr double kHairBendRadians = 0.5;        // at most, at each point
+constexpr l_uint32 kPaperTint = 0xf8ecc800;     // RGBA of yellowed paper, what white becomes
+constexpr double kDotsPerInch = 300;            // the printer's dot
 constexpr double kLetterWidthDots = 2550;       // the paper the printer prints on
 constexpr double kMinCutDots = 2400, kMaxCutDots = 2480;  // where the bed ends, from the paper's left
 constexpr int kJpegQuality = 50;
 constexpr int kPngZlibLevel = 1;                // the scans are read once; writing them fast matters more
-constexpr double kFlatbedMaxTurn = 1.5;
+constexpr double kFlatbedMinTurn = 0.2, kFlatbedMaxTurn = 1.5;
+constexpr int kFlatbedBlurPixels = 1;           // half-width of its box blur
 constexpr double kFlatbedMaxStretch = 0.004;
 constexpr double kFlatbedNoise = 6;
 constexpr int kFlatbedSpecks = 4;
@@ -80,10 +84,10 @@ Recipe Draw(const ScanFault& f, std::mt19937& rng) {
   if (fault == "colour") r.tint = true;
   if (fault == "cut") r.cutDots = Uniform(rng, kMinCutDots, kMaxCutDots);
   if (fault == "flatbed") {
-    r.degrees = Turn(rng, 0.2, kFlatbedMaxTurn);
+    r.degrees = Turn(rng, kFlatbedMinTurn, kFlatbedMaxTurn);
     r.unevenLight = true;
     r.specks = kFlatbedSpecks;
-    r.blur = 1;
+    r.blur = kFlatbedBlurPixels;
     r.noise = kFlatbedNoise;
   }
   return r;
@@ -125,7 +129,7 @@ void Dust(PIX* pix, const Recipe& r, double pixelsPerDot, std::mt19937& rng) {
     double x = Uniform(rng, 0, w), y = Uniform(rng, 0, h), heading = Uniform(rng, 0, 2 * M_PI);
     for (int p = 0; p < kHairPoints; ++p) {
       ptaAddPt(pta, static_cast<float>(x), static_cast<float>(y));
-      heading += Uniform(rng, -0.5, 0.5);
+      heading += Uniform(rng, -kHairBendRadians, kHairBendRadians);
       x += std::cos(heading) * kHairStepDots * pixelsPerDot;
       y += std::sin(heading) * kHairStepDots * pixelsPerDot;
     }
@@ -163,14 +167,14 @@ PixOwner ScanPage(PIX* page, int dpi, const Recipe& r, std::mt19937& rng) {
                         L_BRING_IN_WHITE, 0, 0));
   if (pix && (r.stretchX != 1 || r.stretchY != 1))
     pix.reset(pixScaleGeneral(pix.get(), static_cast<float>(r.stretchX), static_cast<float>(r.stretchY), 0, 0));
-  const double pixelsPerDot = scanDpi / 300.0;
+  const double pixelsPerDot = scanDpi / kDotsPerInch;
   if (pix && (r.specks || r.hairs)) Dust(pix.get(), r, pixelsPerDot, rng);
   if (pix && r.unevenLight) pix = UnevenLight(pix.get(), rng);
   if (pix && r.blur) pix.reset(pixBlockconv(pix.get(), r.blur, r.blur));
   if (pix && r.noise > 0) AddNoise(pix.get(), r.noise, rng);
   if (pix && r.tint) {
     PixOwner colour(pixConvertTo32(pix.get()));
-    pix.reset(pixLinearMapToTargetColor(nullptr, colour.get(), 0xffffff00, 0xf8ecc800));
+    pix.reset(pixLinearMapToTargetColor(nullptr, colour.get(), 0xffffff00, kPaperTint));
   }
   if (pix && r.cutDots > 0) {
     const int keep = static_cast<int>(pixGetWidth(pix.get()) * r.cutDots / kLetterWidthDots);

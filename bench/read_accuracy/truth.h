@@ -1,7 +1,7 @@
 // The widths a reading is judged against: the virtual printer's own
 // escapements, or the calibration printer's measured ones.
-#ifndef GLYFRULE_BENCH_ACCURACY_TRUTH_H_
-#define GLYFRULE_BENCH_ACCURACY_TRUTH_H_
+#ifndef GLYFRULE_BENCH_READ_ACCURACY_TRUTH_H_
+#define GLYFRULE_BENCH_READ_ACCURACY_TRUTH_H_
 
 #include <map>
 #include <string>
@@ -38,4 +38,4 @@ bool ReadCalibration(const std::string& dir, std::vector<CalibrationJob>* jobs, 
 
 }  // namespace glyfrule::bench
 
-#endif  // GLYFRULE_BENCH_ACCURACY_TRUTH_H_
+#endif  // GLYFRULE_BENCH_READ_ACCURACY_TRUTH_H_

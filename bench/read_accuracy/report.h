@@ -1,13 +1,13 @@
 // The sweep's results as Markdown: how it was measured, the figures,
 // the confidence table and every miss.
-#ifndef GLYFRULE_BENCH_ACCURACY_REPORT_H_
-#define GLYFRULE_BENCH_ACCURACY_REPORT_H_
+#ifndef GLYFRULE_BENCH_READ_ACCURACY_REPORT_H_
+#define GLYFRULE_BENCH_READ_ACCURACY_REPORT_H_
 
 #include <string>
 #include <vector>
 
-#include "accuracy_plan.h"
-#include "case_runner.h"
+#include "read_accuracy/plan.h"
+#include "read_accuracy/case_runner.h"
 
 namespace glyfrule::bench {
 
@@ -45,4 +45,4 @@ std::string HeadlineText(const Headline& h);
 
 }  // namespace glyfrule::bench
 
-#endif  // GLYFRULE_BENCH_ACCURACY_REPORT_H_
+#endif  // GLYFRULE_BENCH_READ_ACCURACY_REPORT_H_

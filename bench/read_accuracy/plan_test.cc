@@ -1,11 +1,11 @@
-#include "accuracy_plan.h"
+#include "read_accuracy/plan.h"
 
 #include <gtest/gtest.h>
 
 #include <map>
 #include <set>
 
-#include "scan_fault.h"
+#include "read_accuracy/scan_fault.h"
 
 namespace glyfrule::bench {
 namespace {

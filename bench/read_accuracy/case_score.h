@@ -1,11 +1,11 @@
 // Scoring one reading of one case against the truth.
-#ifndef GLYFRULE_BENCH_CASE_SCORE_H_
-#define GLYFRULE_BENCH_CASE_SCORE_H_
+#ifndef GLYFRULE_BENCH_READ_ACCURACY_CASE_SCORE_H_
+#define GLYFRULE_BENCH_READ_ACCURACY_CASE_SCORE_H_
 
 #include <string>
 #include <vector>
 
-#include "accuracy_truth.h"
+#include "read_accuracy/truth.h"
 
 namespace glyfrule::bench {
 
@@ -63,4 +63,4 @@ std::string CauseOf(const std::string& text);
 
 }  // namespace glyfrule::bench
 
-#endif  // GLYFRULE_BENCH_CASE_SCORE_H_
+#endif  // GLYFRULE_BENCH_READ_ACCURACY_CASE_SCORE_H_

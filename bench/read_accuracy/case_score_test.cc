@@ -1,4 +1,4 @@
-#include "case_score.h"
+#include "read_accuracy/case_score.h"
 
 #include <gtest/gtest.h>
 

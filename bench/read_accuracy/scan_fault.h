@@ -1,7 +1,7 @@
 // Scans as a flatbed scanner makes them, one fault at a time (and one
 // scan with a little of everything), seeded so a run repeats.
-#ifndef GLYFRULE_BENCH_SCAN_FAULT_H_
-#define GLYFRULE_BENCH_SCAN_FAULT_H_
+#ifndef GLYFRULE_BENCH_READ_ACCURACY_SCAN_FAULT_H_
+#define GLYFRULE_BENCH_READ_ACCURACY_SCAN_FAULT_H_
 
 #include <cstdint>
 #include <string>
@@ -33,4 +33,4 @@ bool WriteScan(const std::vector<std::string>& clean, int dpi, const std::string
 
 }  // namespace glyfrule::bench
 
-#endif  // GLYFRULE_BENCH_SCAN_FAULT_H_
+#endif  // GLYFRULE_BENCH_READ_ACCURACY_SCAN_FAULT_H_

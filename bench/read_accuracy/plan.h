@@ -1,13 +1,13 @@
 // What the sweep measures: the clean pages (sources) and the ways each
 // is scanned and read (cases).
-#ifndef GLYFRULE_BENCH_ACCURACY_PLAN_H_
-#define GLYFRULE_BENCH_ACCURACY_PLAN_H_
+#ifndef GLYFRULE_BENCH_READ_ACCURACY_PLAN_H_
+#define GLYFRULE_BENCH_READ_ACCURACY_PLAN_H_
 
 #include <cstdint>
 #include <string>
 #include <vector>
 
-#include "accuracy_truth.h"
+#include "read_accuracy/truth.h"
 
 namespace glyfrule::bench {
 
@@ -84,4 +84,4 @@ Plan BuildPlan(const PlanOptions& options);
 
 }  // namespace glyfrule::bench
 
-#endif  // GLYFRULE_BENCH_ACCURACY_PLAN_H_
+#endif  // GLYFRULE_BENCH_READ_ACCURACY_PLAN_H_

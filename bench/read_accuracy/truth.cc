@@ -1,4 +1,4 @@
-#include "accuracy_truth.h"
+#include "read_accuracy/truth.h"
 
 #include <fstream>
 #include <nlohmann/json.hpp>

@@ -1,4 +1,4 @@
-#include "case_runner.h"
+#include "read_accuracy/case_runner.h"
 
 #include <sys/stat.h>
 
@@ -8,7 +8,7 @@
 #include <fstream>
 
 #include "e2e/process.h"
-#include "scan_fault.h"
+#include "read_accuracy/scan_fault.h"
 
 namespace glyfrule::bench {
 

@@ -1,4 +1,4 @@
-#include "reader_output.h"
+#include "read_accuracy/reader_output.h"
 
 #include <nlohmann/json.hpp>
 #include <regex>

@@ -1,4 +1,4 @@
-#include "case_score.h"
+#include "read_accuracy/case_score.h"
 
 #include <cmath>
 #include <cstdio>
@@ -6,7 +6,7 @@
 #include <regex>
 #include <set>
 
-#include "reader_output.h"
+#include "read_accuracy/reader_output.h"
 
 namespace glyfrule::bench {
 

@@ -1,10 +1,10 @@
-#include "accuracy_plan.h"
+#include "read_accuracy/plan.h"
 
 #include <algorithm>
 #include <map>
 
 #include "options/parse_command_line.h"
-#include "scan_fault.h"
+#include "read_accuracy/scan_fault.h"
 #include "setup/derive_metrics.h"
 #include "setup/grid_layout.h"
 

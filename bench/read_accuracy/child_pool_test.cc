@@ -1,4 +1,4 @@
-#include "child_pool.h"
+#include "read_accuracy/child_pool.h"
 
 #include <gtest/gtest.h>
 #include <signal.h>

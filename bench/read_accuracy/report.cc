@@ -1,11 +1,11 @@
-#include "accuracy_report.h"
+#include "read_accuracy/report.h"
 
 #include <cmath>
 #include <cstdio>
 #include <map>
 #include <set>
 
-#include "scan_fault.h"
+#include "read_accuracy/scan_fault.h"
 
 namespace glyfrule::bench {
 

@@ -1,7 +1,7 @@
 // Many tasks, each in a forked child process, a few at a time: a task
 // that crashes or hangs ends alone, and the sweep goes on.
-#ifndef GLYFRULE_BENCH_CHILD_POOL_H_
-#define GLYFRULE_BENCH_CHILD_POOL_H_
+#ifndef GLYFRULE_BENCH_READ_ACCURACY_CHILD_POOL_H_
+#define GLYFRULE_BENCH_READ_ACCURACY_CHILD_POOL_H_
 
 #include <cstddef>
 #include <functional>
@@ -28,4 +28,4 @@ std::vector<ChildEnd> RunInChildren(size_t count, const std::function<int(size_t
 
 }  // namespace glyfrule::bench
 
-#endif  // GLYFRULE_BENCH_CHILD_POOL_H_
+#endif  // GLYFRULE_BENCH_READ_ACCURACY_CHILD_POOL_H_

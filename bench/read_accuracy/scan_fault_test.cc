@@ -1,4 +1,4 @@
-#include "scan_fault.h"
+#include "read_accuracy/scan_fault.h"
 
 #include <gtest/gtest.h>
 #include <unistd.h>
