@@ -4,7 +4,7 @@
 //
 //   read_accuracy [--fonts=liberation,dejavu,urw,calibration] [--sizes=4-72]
 //                 [--dpi=300,600] [--scans=clean,turn,...] [--quick] [-j N]
-//                 [--seed=N] [--report=docs/accuracy.md]
+//                 [--seed=N] [--only=TEXT] [--keep] [--report=docs/accuracy.md]
 //
 // Exit status: 0 when no character was read wrong and every case was
 // measured; 1 otherwise; 2 for bad usage or when the programs or the
@@ -91,7 +91,9 @@ int Main(int argc, char** argv) {
   app.add_option("--report", report, "write the Markdown report here (else to standard output)");
   app.add_option("--bin", bin, "the folder of glyfrule, glyfrule-render and glyfrule-read");
   app.add_option("--calibration", calibrationDir, "the calibration printer's pages and cases.json");
-  app.add_flag("--keep", keep, "keep the temporary folder");
+  app.add_flag("--keep", keep, "keep the temporary folder, the scans and the reader's input in it");
+  std::string only;
+  app.add_option("--only", only, "only the cases whose name holds this text, as the report names them");
   std::vector<int> sizes;
   try {
     app.parse(argc, argv);
@@ -117,6 +119,7 @@ int Main(int argc, char** argv) {
     }
   }
   Plan plan = BuildPlan(options);
+  if (!only.empty()) KeepCasesNamed(only, &plan);
   double load = 0;
   getloadavg(&load, 1);
   const auto start = std::chrono::steady_clock::now();
@@ -163,7 +166,7 @@ int Main(int argc, char** argv) {
       [&](size_t i) {
         const Case& c = plan.cases[i];
         if (!sourceProblem[c.source].empty()) return 0;
-        const CaseResult r = RunCase(plan.sources[c.source], c, tools, work + "/scan-" + std::to_string(i));
+        const CaseResult r = RunCase(plan.sources[c.source], c, tools, work + "/scan-" + std::to_string(i), keep);
         std::ofstream(resultPath(i)) << ToJson(r).dump();
         return 0;
       },

@@ -61,7 +61,8 @@ std::vector<std::string> ReaderArgs(const Source& source, bool withOptions, cons
   return args;
 }
 
-CaseResult RunCase(const Source& source, const Case& c, const Tools& tools, const std::string& dir) {
+CaseResult RunCase(const Source& source, const Case& c, const Tools& tools, const std::string& dir,
+                   bool keepScans) {
   CaseResult result;
   std::filesystem::create_directories(dir);
   std::vector<std::string> images;
@@ -74,7 +75,7 @@ CaseResult RunCase(const Source& source, const Case& c, const Tools& tools, cons
   const auto start = std::chrono::steady_clock::now();
   const test::Outcome o = test::RunProgram(tools.read, ReaderArgs(source, c.withOptions, images));
   result.seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
-  std::filesystem::remove_all(dir);
+  if (!keepScans) std::filesystem::remove_all(dir);
   result.status = o.status;
   result.score = ScoreReading(source.codes, source.truth, source.fractional, source.rowLength,
                               {o.status, o.signal, o.out, o.err});

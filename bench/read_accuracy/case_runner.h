@@ -39,9 +39,10 @@ struct CaseResult {
 };
 
 /// Scans `source` with `c`'s fault into the folder `dir` (removed
-/// again), reads it with glyfrule-read and scores the reading. Never
-/// fails: what goes wrong is in the result.
-CaseResult RunCase(const Source& source, const Case& c, const Tools& tools, const std::string& dir);
+/// again unless `keepScans`), reads it with glyfrule-read and scores
+/// the reading. Never fails: what goes wrong is in the result.
+CaseResult RunCase(const Source& source, const Case& c, const Tools& tools, const std::string& dir,
+                   bool keepScans);
 
 nlohmann::json ToJson(const CaseResult& result);
 /// Throws nlohmann::json::exception when `j` is not ToJson's output.

@@ -158,6 +158,25 @@ std::string Source::Name() const {
          (fractional ? "fractional" : "whole-dot") + "/" + (wholeJob ? "all-pages" : "first-page");
 }
 
+std::string CaseName(const Source& source, const Case& c) {
+  return source.Name() + " · " + c.fault + (c.withOptions ? "" : " · no job options");
+}
+
+void KeepCasesNamed(const std::string& text, Plan* plan) {
+  Plan kept;
+  std::map<size_t, size_t> renumbered;
+  for (const Case& c : plan->cases) {
+    if (CaseName(plan->sources[c.source], c).find(text) == std::string::npos) continue;
+    if (!renumbered.count(c.source)) {
+      renumbered[c.source] = kept.sources.size();
+      kept.sources.push_back(plan->sources[c.source]);
+    }
+    kept.cases.push_back(c);
+    kept.cases.back().source = renumbered[c.source];
+  }
+  *plan = std::move(kept);
+}
+
 std::vector<std::string> FamilyFaces(const std::string& family) {
   const auto found = kFamilies.find(family);
   return found != kFamilies.end() ? found->second : std::vector<std::string>{family};

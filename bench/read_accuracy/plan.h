@@ -64,6 +64,14 @@ std::vector<std::string> FamilyFaces(const std::string& family);
 /// The point sizes whose whole jobs are read, besides every first page.
 const std::vector<int>& WholeJobSizes();
 
+/// A case's name as the report lists it: the source's name, the fault,
+/// and "no job options" where it has none.
+std::string CaseName(const Source& source, const Case& c);
+
+/// Keeps only the cases whose CaseName holds `text`, and the sources
+/// they read. Never fails; the plan may end up empty.
+void KeepCasesNamed(const std::string& text, Plan* plan);
+
 /// How BuildPlan chooses whole jobs, and which reads each source gets,
 /// in words for the report.
 std::string WholeJobRule();

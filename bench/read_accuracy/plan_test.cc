@@ -78,6 +78,24 @@ TEST(BuildPlan, ANarrowedRunHoldsTheSameCasesAsTheWholeSweep) {
   for (const std::string& n : some) EXPECT_TRUE(all.count(n)) << n;
 }
 
+TEST(KeepCasesNamed, KeepsTheNamedCasesAndOnlyTheSourcesTheyRead) {
+  PlanOptions options = Sweep();
+  options.fonts = {"dejavu"};
+  Plan plan = BuildPlan(options);
+  std::string name;
+  uint32_t seed = 0;
+  for (const Case& c : plan.cases)
+    if (c.fault == "tiff" && plan.sources[c.source].points == 24 && name.empty()) {
+      name = CaseName(plan.sources[c.source], c);
+      seed = c.seed;
+    }
+  KeepCasesNamed(name, &plan);
+  ASSERT_EQ(plan.cases.size(), 1u);
+  ASSERT_EQ(plan.sources.size(), 1u);
+  EXPECT_EQ(CaseName(plan.sources[plan.cases[0].source], plan.cases[0]), name);
+  EXPECT_EQ(plan.cases[0].seed, seed);
+}
+
 TEST(DescribeJob, TakesThePagesFromTheSheetsLayout) {
   Source first;
   first.args = {"T", "/P=12", "/D"};

@@ -47,8 +47,7 @@ std::string Cell(std::string text) {
 }
 
 std::string CaseTitle(const Source& s, const Case& c) {
-  return s.Name() + " · " + c.fault + (c.withOptions ? "" : " · no job options") + " · seed " +
-         std::to_string(c.seed);
+  return CaseName(s, c) + " · seed " + std::to_string(c.seed);
 }
 
 struct Tally {
