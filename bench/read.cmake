@@ -1,5 +1,6 @@
-# glyfrule-read: speed (decode against analysis) and the accuracy matrix.
-# The drawn and degraded sheets come from the tests' fixtures.
+# glyfrule-read: speed (decode against analysis), on sheets the tests'
+# fixtures draw, and the accuracy sweep (read_accuracy.cc and its parts
+# in read_accuracy/).
 if(NOT TARGET glyfrule_read_fixtures)
   add_library(glyfrule_read_fixtures STATIC ${PROJECT_SOURCE_DIR}/tests/read/synthetic_sheet.cc)
   target_include_directories(glyfrule_read_fixtures PUBLIC ${PROJECT_SOURCE_DIR}/tests)
@@ -8,9 +9,44 @@ endif()
 add_executable(read_speed read_speed.cc)
 target_link_libraries(read_speed PRIVATE glyfrule_read_fixtures benchmark::benchmark)
 
+# The accuracy sweep runs the built programs as processes; it measures
+# what users run, whatever the reader's insides become.
+find_package(CLI11 CONFIG REQUIRED)
+find_package(nlohmann_json REQUIRED)
+if(NOT TARGET glyfrule_e2e_process)
+  add_library(glyfrule_e2e_process STATIC ${PROJECT_SOURCE_DIR}/tests/e2e/process.cc)
+  target_include_directories(glyfrule_e2e_process PUBLIC ${PROJECT_SOURCE_DIR}/tests)
+  target_link_libraries(glyfrule_e2e_process PUBLIC util)
+endif()
+add_library(read_accuracy_lib STATIC
+  read_accuracy/case_runner.cc
+  read_accuracy/case_score.cc
+  read_accuracy/child_pool.cc
+  read_accuracy/plan.cc
+  read_accuracy/reader_output.cc
+  read_accuracy/report.cc
+  read_accuracy/scan_fault.cc
+  read_accuracy/truth.cc)
+target_include_directories(read_accuracy_lib PUBLIC ${CMAKE_CURRENT_SOURCE_DIR})
+target_link_libraries(read_accuracy_lib PUBLIC glyfrule_options glyfrule_setup glyfrule_image glyfrule_e2e_process
+  nlohmann_json::nlohmann_json)
+
 add_executable(read_accuracy read_accuracy.cc)
-target_link_libraries(read_accuracy PRIVATE glyfrule_read_fixtures)
+target_link_libraries(read_accuracy PRIVATE read_accuracy_lib glyfrule_files CLI11::CLI11)
 target_compile_definitions(read_accuracy PRIVATE
-  GLYFRULE_BIN="$<TARGET_FILE:glyfrule>"
-  RENDER_BIN="$<TARGET_FILE:glyfrule-render>")
-add_dependencies(read_accuracy glyfrule glyfrule-render)
+  BIN_DIR="$<TARGET_FILE_DIR:glyfrule-read>"
+  CALIBRATION_DIR="${PROJECT_SOURCE_DIR}/../shared/calibration")
+add_dependencies(read_accuracy glyfrule glyfrule-render glyfrule-read)
+
+if(GLYFRULE_TESTS)
+  find_package(GTest REQUIRED)
+  include(GoogleTest)
+  add_executable(read_accuracy_tests
+    read_accuracy/case_score_test.cc
+    read_accuracy/child_pool_test.cc
+    read_accuracy/plan_test.cc
+    read_accuracy/reader_output_test.cc
+    read_accuracy/scan_fault_test.cc)
+  target_link_libraries(read_accuracy_tests PRIVATE read_accuracy_lib GTest::gtest_main)
+  gtest_discover_tests(read_accuracy_tests DISCOVERY_TIMEOUT 60 NO_PRETTY_VALUES)
+endif()

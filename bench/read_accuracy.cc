@@ -1,233 +1,221 @@
-// The accuracy matrix: real fonts printed by glyfrule, rendered by
-// glyfrule-render, degraded as a flatbed scanner degrades, read back and
-// compared with the renderer's own escapements. Prints a Markdown table.
+// The reader's accuracy sweep: glyfrule prints, glyfrule-render plays
+// the printer, the pages are scanned with the faults real scans have,
+// and the real glyfrule-read reads them, every case in its own process.
 //
-//   read_accuracy [--quick] [--fonts=serif,sans,mono] [--sizes=6,10,...]
+//   read_accuracy [--fonts=liberation,dejavu,urw,calibration] [--sizes=4-72]
+//                 [--dpi=300,600] [--scans=clean,turn,...] [--quick] [-j N]
+//                 [--seed=N] [--only=TEXT] [--keep] [--report=docs/accuracy.md]
 //
-// --fonts also takes liberation-serif, liberation-sans, liberation-mono,
-// free-serif, free-sans, free-mono, urw-serif, urw-sans, urw-mono,
-// urw-gothic, urw-schoolbook and urw-script, or any fontconfig name.
-//
-// Exit status 0 when every case read every character right, 1 otherwise.
+// Exit status: 0 when no character was read wrong and every case was
+// measured; 1 otherwise; 2 for bad usage or when the programs or the
+// calibration pages cannot be found.
+#include <leptonica/allheaders.h>
 #include <stdlib.h>
 #include <unistd.h>
 
+#include <CLI/CLI.hpp>
 #include <chrono>
-#include <cmath>
 #include <cstdio>
+#include <ctime>
+#include <filesystem>
 #include <fstream>
-#include <functional>
-#include <map>
-#include <sstream>
-#include <string>
-#include <vector>
+#include <thread>
 
-#include "read/image_input.h"
-#include "read/ink_image.h"
-#include "read/sheet_reader.h"
-#include "read/synthetic_sheet.h"
-#include "setup/derive_metrics.h"
+#include "read_accuracy/plan.h"
+#include "read_accuracy/report.h"
+#include "read_accuracy/case_runner.h"
+#include "read_accuracy/child_pool.h"
+#include "files/atomic_file.h"
+#include "read_accuracy/scan_fault.h"
 
-namespace glyfrule {
+namespace glyfrule::bench {
 namespace {
 
-struct Truth {
-  int whole = 0;
-  double exact = 0;
-};
+constexpr int kExitNothingWrong = 0;
+constexpr int kExitSomethingWrong = 1;
+constexpr int kExitUsage = 2;
+// A case's child is killed after this long: a 1200-dpi scan of five
+// pages takes well under a minute, so this is a hang.
+constexpr double kCaseTimeoutSeconds = 600;
 
-struct Scan {
-  const char* name;
-  test::Degradation degradation;
-};
+/// "4-72,96" → 4, 5, ... 72, 96. Throws CLI::ValidationError.
+std::vector<int> Sizes(const std::vector<std::string>& items) {
+  std::vector<int> sizes;
+  for (const std::string& item : items) {
+    const size_t dash = item.find('-');
+    try {
+      const int lo = std::stoi(item.substr(0, dash));
+      const int hi = dash == std::string::npos ? lo : std::stoi(item.substr(dash + 1));
+      for (int p = lo; p <= hi; ++p) sizes.push_back(p);
+    } catch (const std::exception&) {
+      throw CLI::ValidationError("--sizes", "\"" + item + "\" is not a size or a range like 4-72");
+    }
+  }
+  return sizes;
+}
 
-const Scan kScans[] = {
-    {"none", {}},
-    {"+2.0 deg, +2 %, blur, noise 8, JPEG 75", {2.0, 1.02, 1, 8, 75}},
-    {"-2.0 deg, -2 %, blur, noise 5, JPEG 75", {-2.0, 0.98, 1, 5, 75}},
-    {"+0.6 deg, -1 %, blur, noise 10, JPEG 75", {0.6, 0.99, 1, 10, 75}},
-};
-
-// The matrix runs the first three; the others, which the set-up also
-// installs, are for a wider look at fonts the reader was not tuned on.
-std::map<std::string, std::string> kFonts = {
-    {"serif", "DejaVu Serif"},
-    {"sans", "DejaVu Sans"},
-    {"mono", "DejaVu Sans Mono"},
-    {"liberation-serif", "Liberation Serif"},
-    {"liberation-sans", "Liberation Sans"},
-    {"liberation-mono", "Liberation Mono"},
-    {"free-serif", "FreeSerif"},
-    {"free-sans", "FreeSans"},
-    {"free-mono", "FreeMono"},
-    {"urw-serif", "Nimbus Roman"},
-    {"urw-sans", "Nimbus Sans"},
-    {"urw-mono", "Nimbus Mono PS"},
-    {"urw-gothic", "URW Gothic"},
-    {"urw-schoolbook", "C059"},
-    {"urw-script", "Z003"}};
-
-std::string Quote(const std::string& s) { return "'" + s + "'"; }
-
-std::string Fixed(double v) {
+std::string UtcNow() {
+  const std::time_t now = std::time(nullptr);
   char text[32];
-  std::snprintf(text, sizeof text, "%.3f", v);
+  std::strftime(text, sizeof text, "%Y-%m-%d %H:%M UTC", std::gmtime(&now));
   return text;
 }
 
-std::vector<std::string> Split(const std::string& s) {
-  std::vector<std::string> out;
-  std::stringstream in(s);
-  for (std::string item; std::getline(in, item, ',');) out.push_back(item);
-  return out;
-}
+// Progress lines per phase, at most.
+constexpr size_t kProgressSteps = 20;
 
-/// The renderer's widths CSV: code,char,width_dots,advance_dots.
-std::map<int, Truth> ReadTruth(const std::string& path) {
-  std::map<int, Truth> truth;
-  std::ifstream in(path);
-  std::string line;
-  std::getline(in, line);
-  while (std::getline(in, line)) {
-    const size_t first = line.find(','), last = line.rfind(','), before = line.rfind(',', last - 1);
-    if (first == std::string::npos || before == std::string::npos) continue;
-    truth[std::stoi(line.substr(0, first))] = {std::stoi(line.substr(before + 1, last - before - 1)),
-                                               std::stod(line.substr(last + 1))};
-  }
-  return truth;
-}
-
-struct Outcome {
-  std::string status;  // empty when read
-  int characters = 0, exact = 0, pages = 0;
-  double worst = 0;    // |estimate - truth| over the characters read
-  double seconds = 0;
-};
-
-Outcome ReadCase(const std::vector<PixOwner>& rendered, const Scan& scan, const JobSettings& settings,
-                 const GridMetrics& metrics, const std::map<int, Truth>& truth, bool fractional,
-                 unsigned seed) {
-  Outcome o;
-  // The scanner's noise comes from rand(): seeded per case, a case reads
-  // the same alone as in the whole matrix.
-  std::srand(seed);
-  const auto start = std::chrono::steady_clock::now();
-  std::vector<InkImage> images(rendered.size());
-  std::vector<const InkImage*> pointers;
-  std::string error;
-  for (size_t i = 0; i < rendered.size(); ++i) {
-    PixOwner scanned = test::Degrade(rendered[i].get(), scan.degradation);
-    if (!MakeInkImage(scanned.get(), &images[i], &error)) {
-      o.status = error;
-      return o;
-    }
-    pointers.push_back(&images[i]);
-  }
-  SheetReading reading;
-  if (!ReadSheet(pointers, settings, metrics, &reading, &error)) {
-    o.status = error;
-    return o;
-  }
-  o.seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
-  o.pages = static_cast<int>(rendered.size());
-  const double tolerance = 1.0 / metrics.rowLength + 0.05;
-  for (const CharacterReading& c : reading.characters) {
-    ++o.characters;
-    const Truth& t = truth.at(c.code);
-    std::string miss;
-    if (!c.ok) {
-      miss = "code " + std::to_string(c.code) + ": " + c.reason;
-    } else {
-      const double error = std::abs(c.estimate - (fractional ? t.exact : t.whole));
-      o.worst = std::max(o.worst, error);
-      const bool right = fractional ? error <= tolerance : c.widthDots == t.whole;
-      o.exact += right;
-      if (!right)
-        miss = "code " + std::to_string(c.code) + " read " + Fixed(c.estimate) + ", true " +
-               (fractional ? Fixed(t.exact) : std::to_string(t.whole));
-    }
-    // Every miss, so that one run tells all that is left to mend.
-    if (!miss.empty()) o.status += (o.status.empty() ? "" : "; ") + miss;
-  }
-  return o;
+void Progress(const char* phase, size_t done, size_t total) {
+  if (done * kProgressSteps / total != (done - 1) * kProgressSteps / total)
+    std::fprintf(stderr, "read_accuracy: %s %zu of %zu\n", phase, done, total);
 }
 
 int Main(int argc, char** argv) {
   setMsgSeverity(L_SEVERITY_NONE);
-  std::vector<std::string> fonts = {"serif", "sans", "mono"};
-  std::vector<int> sizes = {6, 10, 12, 24, 48, 72};
+  CLI::App app{"glyfrule-read's accuracy sweep: print, render, scan, read, score."};
+  std::vector<std::string> fonts = {"liberation", "dejavu", "urw", kCalibrationFamily};
+  std::vector<std::string> sizeItems = {"4-72"};
   std::vector<int> dpis = {300, 600};
-  bool quick = false;
-  for (int i = 1; i < argc; ++i) {
-    const std::string arg = argv[i];
-    if (arg == "--quick") quick = true;
-    else if (arg.rfind("--fonts=", 0) == 0) fonts = Split(arg.substr(8));
-    else if (arg.rfind("--sizes=", 0) == 0) {
-      sizes.clear();
-      for (const std::string& s : Split(arg.substr(8))) sizes.push_back(std::stoi(s));
-    } else if (arg.rfind("--dpi=", 0) == 0) {
-      dpis.clear();
-      for (const std::string& s : Split(arg.substr(6))) dpis.push_back(std::stoi(s));
-    } else {
-      std::fprintf(stderr, "usage: read_accuracy [--quick] [--fonts=serif,sans,mono] [--sizes=6,10] [--dpi=300,600]\n");
-      return 2;
+  std::vector<std::string> scans;
+  for (const ScanFault& f : ScanFaults()) scans.push_back(f.name);
+  bool quick = false, keep = false;
+  int jobs = static_cast<int>(std::max(1u, std::thread::hardware_concurrency()));
+  uint32_t seed = 1;
+  std::string report, bin = BIN_DIR, calibrationDir = CALIBRATION_DIR;
+  app.add_option("--fonts", fonts, "families (liberation, dejavu, urw), fontconfig names, or calibration")->delimiter(',');
+  app.add_option("--sizes", sizeItems, "point sizes of first pages, e.g. 4-72 or 6,12,24")->delimiter(',');
+  app.add_option("--dpi", dpis, "render resolutions")->delimiter(',');
+  app.add_option("--scans", scans, "scan faults to apply")->delimiter(',');
+  app.add_flag("--quick", quick, "one fault per source, whole jobs at 12 points only");
+  app.add_option("-j,--jobs", jobs, "parallel processes")->check(CLI::PositiveNumber);
+  app.add_option("--seed", seed, "the run's seed");
+  app.add_option("--report", report, "write the Markdown report here (else to standard output)");
+  app.add_option("--bin", bin, "the folder of glyfrule, glyfrule-render and glyfrule-read");
+  app.add_option("--calibration", calibrationDir, "the calibration printer's pages and cases.json");
+  app.add_flag("--keep", keep, "keep the temporary folder, the scans and the reader's input in it");
+  std::string only;
+  app.add_option("--only", only, "only the cases whose name holds this text, as the report names them");
+  std::vector<int> sizes;
+  try {
+    app.parse(argc, argv);
+    sizes = Sizes(sizeItems);
+    for (const std::string& s : scans)
+      if (!FindScanFault(s)) throw CLI::ValidationError("--scans", "no scan fault \"" + s + "\"");
+  } catch (const CLI::ParseError& e) {
+    return app.exit(e) == 0 ? kExitNothingWrong : kExitUsage;
+  }
+  const Tools tools{bin + "/glyfrule", bin + "/glyfrule-render", bin + "/glyfrule-read"};
+  for (const std::string& t : {tools.glyfrule, tools.render, tools.read})
+    if (access(t.c_str(), X_OK) != 0) {
+      std::fprintf(stderr, "read_accuracy: %s is not there; build first or give --bin\n", t.c_str());
+      return kExitUsage;
+    }
+  PlanOptions options{fonts, sizes, dpis, scans, {}, quick, seed};
+  if (std::find(fonts.begin(), fonts.end(), kCalibrationFamily) != fonts.end()) {
+    std::string error;
+    if (!ReadCalibration(calibrationDir, &options.calibration, &error)) {
+      std::fprintf(stderr, "read_accuracy: %s (give --calibration=DIR, or leave calibration out of --fonts)\n",
+                   error.c_str());
+      return kExitUsage;
     }
   }
+  Plan plan = BuildPlan(options);
+  if (!only.empty()) KeepCasesNamed(only, &plan);
+  double load = 0;
+  getloadavg(&load, 1);
+  const auto start = std::chrono::steady_clock::now();
   char dirTemplate[] = "/tmp/read_accuracy.XXXXXX";
-  const char* dir = mkdtemp(dirTemplate);
-  if (!dir) return 1;
-  const std::string d = dir;
-  std::printf("| font | points | dpi | advance | scan | pages | right | worst estimate error (dots) | result |\n");
-  std::printf("|---|---|---|---|---|---|---|---|---|\n");
-  bool allRight = true;
-  for (const std::string& font : fonts)
-    for (int points : sizes)
-      for (int dpi : dpis)
-        for (int fractional = 0; fractional <= 1; ++fractional) {
-          JobSettings settings;
-          settings.pointSize = static_cast<uint16_t>(points);
-          const GridMetrics metrics = DeriveMetrics(settings);
-          const std::string job = d + "/job.pcl", prefix = d + "/page", widths = d + "/widths.csv";
-          std::string cmd = Quote(GLYFRULE_BIN) + " -P=" + std::to_string(points) + " > " + Quote(job) +
-                            " && " + Quote(RENDER_BIN) + " --font=" + Quote(kFonts.count(font) ? kFonts[font] : font) +
-                            " --dpi=" + std::to_string(dpi) + (fractional ? " --fractional-advance" : "") +
-                            " --widths=" + Quote(widths) + " -o " + Quote(prefix) + " " + Quote(job);
-          if (std::system(("rm -f " + Quote(prefix) + "-*.png; " + cmd).c_str()) != 0) {
-            std::printf("| %s | %d | %d | %s | - | - | - | - | render failed |\n", font.c_str(), points,
-                        dpi, fractional ? "fractional" : "whole");
-            allRight = false;
-            continue;
-          }
-          const std::map<int, Truth> truth = ReadTruth(widths);
-          std::vector<PixOwner> pages;
-          std::string error;
-          for (int p = 1; p <= metrics.pageCount; ++p) {
-            ImageFile file;
-            PixOwner grey;
-            if (!OpenImageFile(prefix + "-" + std::to_string(p) + ".png", &file, &error) ||
-                !file.DecodeGrey(0, &grey, &error))
-              break;
-            pages.push_back(std::move(grey));
-          }
-          for (const Scan& scan : kScans) {
-            if (quick && &scan != &kScans[1]) continue;
-            const unsigned seed = static_cast<unsigned>(std::hash<std::string>{}(
-                font + "/" + std::to_string(points) + "/" + std::to_string(dpi) + "/" +
-                std::to_string(fractional) + "/" + scan.name));
-            const Outcome o = ReadCase(pages, scan, settings, metrics, truth, fractional, seed);
-            const bool right = o.status.empty() && o.exact == 95;
-            allRight &= right;
-            std::printf("| %s | %d | %d | %s | %s | %d | %d/95 | %.3f | %s |\n", font.c_str(), points, dpi,
-                        fractional ? "fractional" : "whole", scan.name, o.pages, o.exact, o.worst,
-                        right ? "all right" : o.status.c_str());
-            std::fflush(stdout);
-          }
-        }
-  std::system(("rm -rf " + Quote(d)).c_str());
-  return allRight ? 0 : 1;
+  if (!mkdtemp(dirTemplate)) {
+    std::perror("read_accuracy: mkdtemp");
+    return kExitSomethingWrong;
+  }
+  const std::string work = dirTemplate;
+  std::fprintf(stderr, "read_accuracy: %zu sources, %zu cases, %d processes, in %s\n", plan.sources.size(),
+               plan.cases.size(), jobs, work.c_str());
+
+  // Each source is rendered once; its cases read scans of the same pages.
+  auto sourceDir = [&](size_t i) { return work + "/source-" + std::to_string(i); };
+  std::vector<size_t> toRender;
+  for (size_t i = 0; i < plan.sources.size(); ++i)
+    if (plan.sources[i].family != kCalibrationFamily) toRender.push_back(i);
+  const std::vector<ChildEnd> rendered = RunInChildren(
+      toRender.size(),
+      [&](size_t k) {
+        const std::string dir = sourceDir(toRender[k]);
+        std::filesystem::create_directories(dir);
+        std::string error;
+        if (RenderSource(plan.sources[toRender[k]], tools, dir, &error)) return 0;
+        std::ofstream(dir + "/error") << error;
+        return 1;
+      },
+      jobs, kCaseTimeoutSeconds, [&](size_t done) { Progress("rendered", done, toRender.size()); });
+  std::vector<std::string> sourceProblem(plan.sources.size());
+  for (size_t k = 0; k < toRender.size(); ++k) {
+    Source& s = plan.sources[toRender[k]];
+    std::string error;
+    if (!rendered[k].problem.empty()) sourceProblem[toRender[k]] = "render: " + rendered[k].problem;
+    else if (!LoadRendered(sourceDir(toRender[k]), &s, &error)) {
+      std::ifstream in(sourceDir(toRender[k]) + "/error");
+      std::getline(in, error);
+      sourceProblem[toRender[k]] = "render: " + error;
+    }
+  }
+
+  auto resultPath = [&](size_t i) { return work + "/case-" + std::to_string(i) + ".json"; };
+  const std::vector<ChildEnd> ends = RunInChildren(
+      plan.cases.size(),
+      [&](size_t i) {
+        const Case& c = plan.cases[i];
+        if (!sourceProblem[c.source].empty()) return 0;
+        const CaseResult r = RunCase(plan.sources[c.source], c, tools, work + "/scan-" + std::to_string(i), keep);
+        std::ofstream(resultPath(i)) << ToJson(r).dump();
+        return 0;
+      },
+      jobs, kCaseTimeoutSeconds, [&](size_t done) { Progress("read", done, plan.cases.size()); });
+  std::vector<CaseResult> results(plan.cases.size());
+  for (size_t i = 0; i < plan.cases.size(); ++i) {
+    CaseResult& r = results[i];
+    if (!sourceProblem[plan.cases[i].source].empty()) r.problem = sourceProblem[plan.cases[i].source];
+    else if (!ends[i].problem.empty()) r.problem = ends[i].problem;
+    else {
+      try {
+        r = CaseResultFromJson(nlohmann::json::parse(std::ifstream(resultPath(i))));
+      } catch (const std::exception& e) {
+        r.problem = std::string("no result: ") + e.what();
+      }
+    }
+  }
+  if (!keep) std::filesystem::remove_all(work);
+
+  RunFacts facts;
+  for (int i = 0; i < argc; ++i) facts.commandLine += (i ? " " : "") + std::string(argv[i]);
+  facts.date = UtcNow();
+  facts.reader = tools.read;
+  facts.seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+  facts.jobs = jobs;
+  facts.cores = static_cast<int>(std::thread::hardware_concurrency());
+  facts.load = load;
+  facts.seed = seed;
+  facts.fonts = fonts;
+  facts.scans = scans;
+  facts.sizes = sizes;
+  facts.dpis = dpis;
+  const std::string text = AccuracyReport(plan, results, facts);
+  if (report.empty()) {
+    std::fwrite(text.data(), 1, text.size(), stdout);
+  } else {
+    std::string error;
+    if (!WriteFileAtomically(report, text, &error)) {
+      std::fprintf(stderr, "read_accuracy: %s\n", error.c_str());
+      return kExitSomethingWrong;
+    }
+  }
+  const Headline h = Summarise(results);
+  std::fprintf(stderr, "read_accuracy: %s", HeadlineText(h).c_str());
+  std::fprintf(stderr, "read_accuracy: %.0f s\n", facts.seconds);
+  return h.wrong == 0 && h.unmeasured == 0 ? kExitNothingWrong : kExitSomethingWrong;
 }
 
 }  // namespace
-}  // namespace glyfrule
+}  // namespace glyfrule::bench
 
-int main(int argc, char** argv) { return glyfrule::Main(argc, argv); }
+int main(int argc, char** argv) { return glyfrule::bench::Main(argc, argv); }

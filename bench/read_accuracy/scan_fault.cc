@@ -1,0 +1,280 @@
+#include "read_accuracy/scan_fault.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstdio>
+#include <random>
+
+#include "image/pix_owner.h"
+
+namespace glyfrule::bench {
+
+namespace {
+
+// The ranges of the faults. Angles in degrees, scales as factors, sizes
+// in printer dots (1/300 inch) unless the name says pixels.
+constexpr double kMaxTurnDegrees = 3.0;         // a page laid on the glass by hand
+constexpr double kMinTurnDegrees = 0.5;         // less is what every scan has
+constexpr double kMaxStretch = 0.008;           // paper feed and optics, each axis
+constexpr double kMinStretchApart = 0.003;      // x and y differ at least this much
+constexpr int kTonerDpi = 600;                  // toner faults are a pixel at this resolution
+constexpr int kLightCells = 3;                  // the lamp's unevenness, cells per side
+constexpr int kDarkestLight = 175;              // grey level of the dimmest paper
+constexpr int kSpecks = 14;                     // dust per page, anywhere on it
+constexpr int kMinSpeckDots = 2, kMaxSpeckDots = 4;
+constexpr int kHairs = 3;                       // per page
+constexpr int kHairPoints = 7;                  // a hair bends at each
+constexpr double kHairStepDots = 60;            // between its points
+constexpr double kHairBendRadians = 0.5;        // at most, at each point
+constexpr l_uint32 kPaperTint = 0xf8ecc800;     // RGBA of yellowed paper, what white becomes
+constexpr double kDotsPerInch = 300;            // the printer's dot
+constexpr double kLetterWidthDots = 2550;       // the paper the printer prints on
+constexpr double kMinCutDots = 2400, kMaxCutDots = 2480;  // where the bed ends, from the paper's left
+constexpr int kJpegQuality = 50;
+constexpr int kPngZlibLevel = 1;                // the scans are read once; writing them fast matters more
+constexpr double kFlatbedMinTurn = 0.2, kFlatbedMaxTurn = 1.5;
+constexpr int kFlatbedBlurPixels = 1;           // half-width of its box blur
+constexpr double kFlatbedMaxStretch = 0.004;
+constexpr double kFlatbedNoise = 6;
+constexpr int kFlatbedSpecks = 4;
+constexpr int kFlatbedJpegQuality = 75;
+
+/// What one page's scan does; drawn per page, as each page lies anew.
+struct Recipe {
+  int scanDpi = 0;           ///< 0: as printed
+  int toner = 0;             ///< +1 spread, -1 thin, by a pixel at kTonerDpi
+  double degrees = 0;
+  double stretchX = 1, stretchY = 1;
+  int specks = 0, hairs = 0;
+  bool unevenLight = false;
+  int blur = 0;              ///< box blur half-width, pixels
+  double noise = 0;          ///< grey levels
+  bool tint = false;         ///< a colour scan of yellowed paper
+  double cutDots = 0;        ///< 0: the whole width
+};
+
+enum class Container { kPng, kJpeg, kTiff };
+
+double Uniform(std::mt19937& rng, double lo, double hi) {
+  return std::uniform_real_distribution<double>(lo, hi)(rng);
+}
+
+double Turn(std::mt19937& rng, double lo, double hi) {
+  return (rng() & 1 ? 1 : -1) * Uniform(rng, lo, hi);
+}
+
+Recipe Draw(const ScanFault& f, std::mt19937& rng) {
+  const std::string& fault = f.name;
+  Recipe r;
+  r.scanDpi = f.scanDpi;
+  if (fault == "turn") r.degrees = Turn(rng, kMinTurnDegrees, kMaxTurnDegrees);
+  if (fault == "stretch" || fault == "flatbed") {
+    const double limit = fault == "stretch" ? kMaxStretch : kFlatbedMaxStretch;
+    do {
+      r.stretchX = 1 + Uniform(rng, -limit, limit);
+      r.stretchY = 1 + Uniform(rng, -limit, limit);
+    } while (std::abs(r.stretchX - r.stretchY) < std::min(kMinStretchApart, limit));
+  }
+  if (fault == "spread" || fault == "thin") r.toner = fault == "spread" ? 1 : -1;
+  if (fault == "light") r.unevenLight = true;
+  if (fault == "dust") {
+    r.specks = kSpecks;
+    r.hairs = kHairs;
+  }
+  if (fault == "colour") r.tint = true;
+  if (fault == "cut") r.cutDots = Uniform(rng, kMinCutDots, kMaxCutDots);
+  if (fault == "flatbed") {
+    r.degrees = Turn(rng, kFlatbedMinTurn, kFlatbedMaxTurn);
+    r.unevenLight = true;
+    r.specks = kFlatbedSpecks;
+    r.blur = kFlatbedBlurPixels;
+    r.noise = kFlatbedNoise;
+  }
+  return r;
+}
+
+/// The page darkened or lightened by one pixel to the right and down:
+/// the min (or max) of it and its shifted copies.
+PixOwner Toner(PIX* pix, int toner) {
+  const int type = toner > 0 ? L_CHOOSE_MIN : L_CHOOSE_MAX;
+  PixOwner right(pixTranslate(nullptr, pix, 1, 0, L_BRING_IN_WHITE));
+  PixOwner across(pixMinOrMax(nullptr, pix, right.get(), type));
+  PixOwner down(pixTranslate(nullptr, across.get(), 0, 1, L_BRING_IN_WHITE));
+  return PixOwner(pixMinOrMax(nullptr, across.get(), down.get(), type));
+}
+
+/// Paper lit unevenly: a few cells of random brightness, smoothed over
+/// the page, multiply every pixel.
+PixOwner UnevenLight(PIX* pix, std::mt19937& rng) {
+  PixOwner cells(pixCreate(kLightCells, kLightCells, 8));
+  for (int y = 0; y < kLightCells; ++y)
+    for (int x = 0; x < kLightCells; ++x)
+      pixSetPixel(cells.get(), x, y, static_cast<l_uint32>(Uniform(rng, kDarkestLight, 255)));
+  const int w = pixGetWidth(pix), h = pixGetHeight(pix);
+  PixOwner smooth(pixScaleGeneral(cells.get(), float(w) / kLightCells, float(h) / kLightCells, 0, 0));
+  PixOwner field(pixResizeToMatch(smooth.get(), nullptr, w, h));
+  return PixOwner(pixMultiplyGray(pix, field.get(), 1.0f / 255));
+}
+
+/// Dust specks and bent hairs, black, anywhere on the page.
+void Dust(PIX* pix, const Recipe& r, double pixelsPerDot, std::mt19937& rng) {
+  const int w = pixGetWidth(pix), h = pixGetHeight(pix);
+  for (int i = 0; i < r.specks; ++i) {
+    const int size = static_cast<int>(std::lround(Uniform(rng, kMinSpeckDots, kMaxSpeckDots) * pixelsPerDot));
+    pixRasterop(pix, static_cast<int>(Uniform(rng, 0, w)), static_cast<int>(Uniform(rng, 0, h)), size, size,
+                PIX_CLR, nullptr, 0, 0);
+  }
+  for (int i = 0; i < r.hairs; ++i) {
+    PTA* pta = ptaCreate(kHairPoints);
+    double x = Uniform(rng, 0, w), y = Uniform(rng, 0, h), heading = Uniform(rng, 0, 2 * M_PI);
+    for (int p = 0; p < kHairPoints; ++p) {
+      ptaAddPt(pta, static_cast<float>(x), static_cast<float>(y));
+      heading += Uniform(rng, -kHairBendRadians, kHairBendRadians);
+      x += std::cos(heading) * kHairStepDots * pixelsPerDot;
+      y += std::sin(heading) * kHairStepDots * pixelsPerDot;
+    }
+    pixRenderPolyline(pix, pta, std::max(1, static_cast<int>(std::lround(pixelsPerDot))), L_CLEAR_PIXELS, 0);
+    ptaDestroy(&pta);
+  }
+}
+
+/// Gaussian noise of `sigma` grey levels on an 8-bpp page, drawn from
+/// `rng`. Leptonica's pixAddGaussianNoise draws from rand() and keeps a
+/// spare sample between calls, so a scan would depend on what ran
+/// before it in the process.
+void AddNoise(PIX* pix, double sigma, std::mt19937& rng) {
+  std::normal_distribution<double> noise(0, sigma);
+  const int w = pixGetWidth(pix), h = pixGetHeight(pix), wpl = pixGetWpl(pix);
+  l_uint32* data = pixGetData(pix);
+  for (int y = 0; y < h; ++y) {
+    l_uint32* line = data + y * wpl;
+    for (int x = 0; x < w; ++x) {
+      const double v = GET_DATA_BYTE(line, x) + noise(rng);
+      SET_DATA_BYTE(line, x, static_cast<l_uint32>(std::clamp(std::lround(v), 0L, 255L)));
+    }
+  }
+}
+
+/// One page as the scanner returns it; null when Leptonica fails.
+PixOwner ScanPage(PIX* page, int dpi, const Recipe& r, std::mt19937& rng) {
+  PixOwner pix(pixConvertTo8(page, 0));
+  const int scanDpi = r.scanDpi ? r.scanDpi : dpi;
+  if (scanDpi != dpi)
+    pix.reset(pixScaleGeneral(pix.get(), float(scanDpi) / dpi, float(scanDpi) / dpi, 0, 0));
+  if (pix && r.toner) pix = Toner(pix.get(), r.toner);
+  if (pix && r.degrees != 0)
+    pix.reset(pixRotate(pix.get(), static_cast<float>(r.degrees * M_PI / 180), L_ROTATE_AREA_MAP,
+                        L_BRING_IN_WHITE, 0, 0));
+  if (pix && (r.stretchX != 1 || r.stretchY != 1))
+    pix.reset(pixScaleGeneral(pix.get(), static_cast<float>(r.stretchX), static_cast<float>(r.stretchY), 0, 0));
+  const double pixelsPerDot = scanDpi / kDotsPerInch;
+  if (pix && (r.specks || r.hairs)) Dust(pix.get(), r, pixelsPerDot, rng);
+  if (pix && r.unevenLight) pix = UnevenLight(pix.get(), rng);
+  if (pix && r.blur) pix.reset(pixBlockconv(pix.get(), r.blur, r.blur));
+  if (pix && r.noise > 0) AddNoise(pix.get(), r.noise, rng);
+  if (pix && r.tint) {
+    PixOwner colour(pixConvertTo32(pix.get()));
+    pix.reset(pixLinearMapToTargetColor(nullptr, colour.get(), 0xffffff00, kPaperTint));
+  }
+  if (pix && r.cutDots > 0) {
+    const int keep = static_cast<int>(pixGetWidth(pix.get()) * r.cutDots / kLetterWidthDots);
+    BOX* box = boxCreate(0, 0, keep, pixGetHeight(pix.get()));
+    pix.reset(pixClipRectangle(pix.get(), box, nullptr));
+    boxDestroy(&box);
+  }
+  return pix;
+}
+
+}  // namespace
+
+const std::vector<ScanFault>& ScanFaults() {
+  static const std::vector<ScanFault> kFaults = {
+      {"clean", "the printed pages as they are", false, 0},
+      {"turn", "turned by 0.5° to 3° either way, each page anew", false, 0},
+      {"stretch", "x and y scaled apart, each by up to ±0.8 %, at least 0.3 % apart", false, 0},
+      {"spread", "toner spread by a pixel right and down at 600 dpi (pages scanned at 600 dpi)", false, kTonerDpi},
+      {"thin", "toner thinned by a pixel right and down at 600 dpi (pages scanned at 600 dpi)", false, kTonerDpi},
+      {"light", "uneven light: a 3 × 3 field of brightness 175 to 255, smoothed over the page", false, 0},
+      {"dust", "14 specks of 2 to 4 dots and 3 bent hairs of 1 dot × 360 dots, anywhere", false, 0},
+      {"colour", "a colour scan of yellowed paper (RGB PNG, white mapped to #f8ecc8)", false, 0},
+      {"jpeg", "saved as JPEG at quality 50", false, 0},
+      {"cut", "the right margin cut off where the scanner bed ends, 2400 to 2480 dots from the paper's left edge", false, 0},
+      {"res300", "scanned at 300 dpi: resampled by linear interpolation or area mapping, no sharpening", false, 300},
+      {"res400", "scanned at 400 dpi, resampled as above", false, 400},
+      {"res600", "scanned at 600 dpi, resampled as above (unchanged for 600-dpi renders)", false, 600},
+      {"res1200", "scanned at 1200 dpi, resampled as above", false, 1200},
+      {"shuffle", "the pages given in a shuffled order", true, 0},
+      {"tiff", "all pages in one multi-page TIFF (deflate)", true, 0},
+      {"flatbed", "a little of everything: turned 0.2° to 1.5°, x and y apart by up to ±0.4 %, uneven light, "
+                  "4 specks, 3 × 3 box blur, noise σ = 6, JPEG at quality 75", false, 0},
+  };
+  return kFaults;
+}
+
+const ScanFault* FindScanFault(const std::string& name) {
+  for (const ScanFault& f : ScanFaults())
+    if (f.name == name) return &f;
+  return nullptr;
+}
+
+bool WriteScan(const std::vector<std::string>& clean, int dpi, const std::string& fault, uint32_t seed,
+               const std::string& dir, std::vector<std::string>* files, std::string* error) {
+  files->clear();
+  const ScanFault* f = FindScanFault(fault);
+  if (!f) {
+    *error = "no scan fault \"" + fault + "\"";
+    return false;
+  }
+  if (fault == "clean") {
+    *files = clean;
+    return true;
+  }
+  std::mt19937 rng(seed);
+  std::vector<size_t> order(clean.size());
+  for (size_t i = 0; i < order.size(); ++i) order[i] = i;
+  if (fault == "shuffle" && order.size() > 1)
+    while (std::is_sorted(order.begin(), order.end())) std::shuffle(order.begin(), order.end(), rng);
+  const Container container = fault == "jpeg" || fault == "flatbed" ? Container::kJpeg
+                            : fault == "tiff"                       ? Container::kTiff
+                                                                    : Container::kPng;
+  const std::string tiff = dir + "/scan.tif";
+  for (size_t k = 0; k < order.size(); ++k) {
+    const std::string& source = clean[order[k]];
+    PixOwner page(pixRead(source.c_str()));
+    PixOwner scan = page ? ScanPage(page.get(), dpi, Draw(*f, rng), rng) : nullptr;
+    if (!scan) {
+      *error = source + ": cannot be " + (page ? "scanned" : "read");
+      return false;
+    }
+    const int scanDpi = f->scanDpi ? f->scanDpi : dpi;
+    pixSetResolution(scan.get(), scanDpi, scanDpi);
+    char name[32];
+    std::snprintf(name, sizeof name, "/scan-%02zu", k + 1);
+    std::string path;
+    int failed = 0;
+    switch (container) {
+      case Container::kPng:
+        path = dir + name + ".png";
+        pixSetZlibCompression(scan.get(), kPngZlibLevel);
+        failed = pixWrite(path.c_str(), scan.get(), IFF_PNG);
+        break;
+      case Container::kJpeg:
+        path = dir + name + ".jpg";
+        failed = pixWriteJpeg(path.c_str(), scan.get(), fault == "jpeg" ? kJpegQuality : kFlatbedJpegQuality, 0);
+        break;
+      case Container::kTiff:
+        path = tiff;
+        failed = pixWriteTiff(path.c_str(), scan.get(), IFF_TIFF_ZIP, k == 0 ? "w" : "a");
+        break;
+    }
+    if (failed) {
+      *error = path + ": cannot be written";
+      return false;
+    }
+    if (container != Container::kTiff) files->push_back(path);
+  }
+  if (container == Container::kTiff) files->push_back(tiff);
+  return true;
+}
+
+}  // namespace glyfrule::bench
