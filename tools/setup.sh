@@ -6,7 +6,7 @@ cd "$(dirname "$0")/.."
 
 packages=(
   g++ cmake ninja-build pkg-config
-  libfreetype-dev libfontconfig-dev fontconfig libleptonica-dev nlohmann-json3-dev
+  libfreetype-dev libfontconfig-dev fontconfig libleptonica-dev libtesseract-dev tesseract-ocr-eng nlohmann-json3-dev
   libgtest-dev libgmock-dev libbenchmark-dev
   fonts-dejavu-core fonts-liberation2 fonts-freefont-ttf fonts-urw-base35
   clang libclang-rt-14-dev valgrind

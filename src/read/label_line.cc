@@ -1,0 +1,444 @@
+#include "read/label_line.h"
+
+#include <tesseract/baseapi.h>
+#include <tesseract/resultiterator.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cctype>
+#include <cmath>
+#include <cstdio>
+#include <memory>
+
+#include "options/parse_command_line.h"
+#include "setup/derive_metrics.h"
+#include "setup/grid_layout.h"
+
+namespace glyfrule {
+
+namespace {
+
+// --- The band: where the label line lies, in sheet dots ---
+
+/// The secondary font is 10 points (42 dots): capitals and parentheses
+/// reach about 31 dots above the baseline and 9 below it. The window
+/// searched is wider than that by what a rough frame may be off in y.
+constexpr int kSearchAbove = 70;  ///< dots above the baseline
+constexpr int kSearchBelow = 45;  ///< dots below the baseline
+/// The line found is handed to the OCR with this much paper round it,
+/// which Tesseract wants to see the letters' edges.
+constexpr int kPaperMargin = 8;   ///< dots
+/// The line begins at x = 0; a rough frame may have taken a rule a few
+/// units in for the left edge, so the band starts well left of it.
+constexpr int kLeftReach = 150;   ///< dots
+/// The printer clips at the logical page's width; a rough frame's x
+/// scale (taken equal to its y scale) may be off by a percent.
+constexpr int kRightEnd = 2460;   ///< dots
+/// The band is resampled at the printer's own resolution: the 10-point
+/// letters are then 20 to 30 px tall, where Tesseract reads best.
+constexpr double kOutputPixelsPerDot = 1.0;
+constexpr int kOutputDpi = 300;
+/// A pixel row or column holds text when its summed ink (in solid-pixel
+/// units) passes this: a hairline of toner, not the paper's noise.
+constexpr double kLineInk = 1.5;  ///< solid pixels per row
+constexpr double kColumnInk = 0.6;  ///< solid pixels per column
+/// Rows of text closer than this belong to one line (the gap between a
+/// letter's body and a separated accent or dot).
+constexpr int kLineGap = 6;       ///< dots
+
+// --- The parse ---
+
+/// The fixed words the label line always carries, and how many OCR edits
+/// (case aside) each may show and still anchor the parse. They carry no
+/// number, so a loose match cannot change what is read.
+constexpr std::string_view kPointsWord = "Points,";
+constexpr std::string_view kCharsWord = "chars/line.";
+constexpr std::string_view kWidthsPhrase = "Characterwidthsindots(300/inch).";  // blanks removed
+constexpr int kWordSlack = 2;
+constexpr int kPhraseSlack = 5;
+
+/// One character of the normalised OCR text with its confidence.
+struct Glyph {
+  char c;
+  float confidence;
+};
+using Token = std::vector<Glyph>;
+
+std::string TextOf(const Token& t) {
+  std::string s;
+  for (const Glyph& g : t) s += g.c;
+  return s;
+}
+
+/// Edit distance between `a` and `b`, case-insensitive.
+int EditDistance(std::string_view a, std::string_view b) {
+  std::vector<int> row(b.size() + 1);
+  for (size_t j = 0; j <= b.size(); ++j) row[j] = static_cast<int>(j);
+  for (size_t i = 1; i <= a.size(); ++i) {
+    int diagonal = row[0];
+    row[0] = static_cast<int>(i);
+    for (size_t j = 1; j <= b.size(); ++j) {
+      const int same = std::tolower(static_cast<unsigned char>(a[i - 1])) ==
+                       std::tolower(static_cast<unsigned char>(b[j - 1]));
+      const int next = std::min({row[j] + 1, row[j - 1] + 1, diagonal + (same ? 0 : 1)});
+      diagonal = row[j];
+      row[j] = next;
+    }
+  }
+  return row[b.size()];
+}
+
+bool Near(const Token& t, std::string_view word, int slack) {
+  return EditDistance(TextOf(t), word) <= slack;
+}
+
+/// The text split at blanks, with the blanks round a "/" dropped (the
+/// OCR sets "1 / 3" apart at times) and any punctuation after the last
+/// digit (a speck read as "." or "'").
+std::vector<Token> Tokenise(const OcrLine& line) {
+  std::vector<Glyph> glyphs;
+  for (size_t i = 0; i < line.text.size(); ++i) {
+    const char c = line.text[i];
+    const float conf = line.confidence.empty() ? 1.f : line.confidence[i];
+    const bool blank = std::isspace(static_cast<unsigned char>(c));
+    if (blank && (glyphs.empty() || glyphs.back().c == ' ' || glyphs.back().c == '/')) continue;
+    if (c == '/' && !glyphs.empty() && glyphs.back().c == ' ') glyphs.pop_back();
+    glyphs.push_back({blank ? ' ' : c, conf});
+  }
+  while (!glyphs.empty() && !std::isalnum(static_cast<unsigned char>(glyphs.back().c)) &&
+         glyphs.back().c != ')')
+    glyphs.pop_back();
+  std::vector<Token> tokens(1);
+  for (const Glyph& g : glyphs) {
+    if (g.c == ' ') tokens.emplace_back();
+    else tokens.back().push_back(g);
+  }
+  if (tokens.back().empty()) tokens.pop_back();
+  return tokens;
+}
+
+/// Reads `t` as a decimal number of plain digits into `*value` (at most
+/// 65535) and lowers `*least` to its least sure digit. False for
+/// anything else: a digit the OCR took for a letter (O, l, S) is not
+/// guessed back.
+bool Number(const Token& t, int* value, float* least) {
+  if (t.empty() || t.size() > 5) return false;
+  int v = 0;
+  for (const Glyph& g : t) {
+    if (!std::isdigit(static_cast<unsigned char>(g.c))) return false;
+    v = v * 10 + (g.c - '0');
+    *least = std::min(*least, g.confidence);
+  }
+  if (v > 65535) return false;
+  *value = v;
+  return true;
+}
+
+std::string Quoted(const std::string& text) { return "the label line reads \"" + text + "\""; }
+
+}  // namespace
+
+bool ParseLabelLine(const OcrLine& line, PageLabel* out, std::string* error) {
+  *out = PageLabel{};
+  std::vector<Token> tokens = Tokenise(line);
+  for (size_t i = 0; i < tokens.size(); ++i) out->text += (i ? " " : "") + TextOf(tokens[i]);
+  if (tokens.empty()) {
+    *error = "the label line shows no text";
+    return false;
+  }
+  const std::string said = Quoted(out->text);
+
+  // The page number ends the line: "k/n".
+  const Token& last = tokens.back();
+  const auto slash = std::find_if(last.begin(), last.end(), [](const Glyph& g) { return g.c == '/'; });
+  float least = 1.f;
+  if (slash == last.end()) {
+    *error = said + ": no page number \"k/n\" at its end";
+    return false;
+  }
+  if (!Number(Token(last.begin(), slash), &out->page, &least) ||
+      !Number(Token(slash + 1, last.end()), &out->pageCount, &least)) {
+    *error = said + ": the page number \"" + TextOf(last) + "\" is not plain digits";
+    return false;
+  }
+
+  // "<P> Points, <R> chars/line." before it, the last such pair, since a
+  // label may say anything, these words too.
+  int at = -1;
+  for (int i = static_cast<int>(tokens.size()) - 4; i >= 1; --i) {
+    if (Near(tokens[i], kPointsWord, kWordSlack) && Near(tokens[i + 2], kCharsWord, kWordSlack)) {
+      at = i;
+      break;
+    }
+  }
+  if (at < 0) {
+    *error = said + ": no \"Points,\" and \"chars/line.\" in it";
+    return false;
+  }
+  std::string phrase;
+  for (size_t i = at + 3; i + 1 < tokens.size(); ++i) phrase += TextOf(tokens[i]);
+  if (EditDistance(phrase, kWidthsPhrase) > kPhraseSlack) {
+    *error = said + ": \"Character widths in dots (300/inch).\" does not follow \"chars/line.\"";
+    return false;
+  }
+  if (!Number(tokens[at - 1], &out->pointSize, &least)) {
+    *error = said + ": the point size \"" + TextOf(tokens[at - 1]) + "\" is not plain digits";
+    return false;
+  }
+  if (!Number(tokens[at + 1], &out->rowLength, &least)) {
+    *error = said + ": the row length \"" + TextOf(tokens[at + 1]) + "\" is not plain digits";
+    return false;
+  }
+  for (int i = 0; i + 1 < at; ++i) out->label += (i ? " " : "") + TextOf(tokens[i]);
+  out->confidence = least;
+
+  // The numbers must agree with one another.
+  char buf[160];
+  if (out->pointSize < static_cast<int>(kMinPointSize) || out->pointSize > static_cast<int>(kMaxPointSize)) {
+    std::snprintf(buf, sizeof buf, ": %d points is not a size glyfrule prints", out->pointSize);
+    *error = said + buf;
+    return false;
+  }
+  if (out->rowLength < 1) {
+    *error = said + ": a row length of 0";
+    return false;
+  }
+  JobSettings job;
+  job.pointSize = static_cast<uint16_t>(out->pointSize);
+  const int pages = DeriveMetrics(job).pageCount;
+  if (out->pageCount != pages) {
+    std::snprintf(buf, sizeof buf, ": %d pages, but a %d-point job prints %d", out->pageCount,
+                  out->pointSize, pages);
+    *error = said + buf;
+    return false;
+  }
+  if (out->page < 1 || out->page > out->pageCount) {
+    std::snprintf(buf, sizeof buf, ": page %d of %d", out->page, out->pageCount);
+    *error = said + buf;
+    return false;
+  }
+  if (least < kMinDigitConfidence) {
+    std::snprintf(buf, sizeof buf, ": the OCR is unsure of a digit (confidence %.2f)", least);
+    *error = said + buf;
+    return false;
+  }
+  out->found = true;
+  return true;
+}
+
+namespace {
+
+// --- The OCR engine, one per thread ---
+
+/// A Tesseract engine set up for one line of the label's print.
+class LabelOcr {
+ public:
+  /// Starts the engine on the first call; the outcome stands for the
+  /// thread's life. False with `*error` when it cannot start.
+  bool Ready(std::string* error) {
+    if (!tried_) {
+      tried_ = true;
+      ok_ = Start(&startError_);
+    }
+    if (!ok_) *error = startError_;
+    return ok_;
+  }
+
+  /// Reads the 8-bit grey image `pix` as one line of text.
+  OcrLine Read(PIX* pix) {
+    OcrLine line;
+    api_.SetImage(pix);
+    api_.SetSourceResolution(kOutputDpi);
+    std::unique_ptr<tesseract::ResultIterator> it(api_.Recognize(nullptr) == 0 ? api_.GetIterator() : nullptr);
+    if (!it) {
+      api_.Clear();
+      return line;
+    }
+    const auto level = tesseract::RIL_SYMBOL;
+    do {
+      std::unique_ptr<char[]> symbol(it->GetUTF8Text(level));
+      if (!symbol) continue;
+      if (it->IsAtBeginningOf(tesseract::RIL_WORD) && !line.text.empty()) {
+        line.text += ' ';
+        line.confidence.push_back(1.f);
+      }
+      const float conf = it->Confidence(level) / 100.f;
+      for (const char* p = symbol.get(); *p; ++p) {
+        line.text += *p;
+        line.confidence.push_back(conf);
+      }
+    } while (it->Next(level));
+    api_.Clear();
+    return line;
+  }
+
+ private:
+  bool Start(std::string* error) {
+    const std::string data = std::string(kTessdataDir) + "/" + kTessLanguage + ".traineddata";
+    if (access(data.c_str(), R_OK) != 0) {
+      *error = "cannot read the label line: no OCR language data " + data +
+               " (Debian's tesseract-ocr-eng installs it)";
+      return false;
+    }
+    // Tesseract talks on standard error unless its debug file says
+    // otherwise; that must be set as it starts, since starting talks too.
+    const std::vector<std::string> names = {"debug_file"};
+    const std::vector<std::string> values = {"/dev/null"};
+    if (api_.Init(kTessdataDir, kTessLanguage, tesseract::OEM_LSTM_ONLY, nullptr, 0, &names, &values,
+                  false) != 0) {
+      *error = "cannot read the label line: the OCR does not start with " + data;
+      return false;
+    }
+    api_.SetPageSegMode(tesseract::PSM_SINGLE_LINE);
+    // The print is black on white; trying it inverted costs time.
+    api_.SetVariable("tessedit_do_invert", "0");
+    return true;
+  }
+
+  tesseract::TessBaseAPI api_;
+  bool tried_ = false;
+  bool ok_ = false;
+  std::string startError_;
+};
+
+struct Span {
+  int from = 0, to = 0;  ///< [from, to)
+};
+
+/// The band as an upright 8-bit grey image at kOutputPixelsPerDot: paper
+/// white, solid ink black, from the page's own ink levels. Each output
+/// pixel is the mean of enough samples to cover its area on the scan.
+PixOwner SampleBand(const InkImage& img, const DotFrame& f, int x0, int y0, int w, int h) {
+  const double scale = std::max(std::hypot(f.xx, f.xy), std::hypot(f.yx, f.yy));
+  const int n = std::max(1, static_cast<int>(std::ceil(scale / kOutputPixelsPerDot)));
+  PixOwner pix(pixCreate(w, h, 8));
+  if (!pix) return pix;
+  l_uint32* data = pixGetData(pix.get());
+  const int wpl = pixGetWpl(pix.get());
+  for (int v = 0; v < h; ++v) {
+    l_uint32* line = data + static_cast<size_t>(v) * wpl;
+    for (int u = 0; u < w; ++u) {
+      float sum = 0;
+      for (int j = 0; j < n; ++j)
+        for (int i = 0; i < n; ++i) {
+          double px, py;
+          f.ToPixel(x0 + (u + (i + 0.5) / n) / kOutputPixelsPerDot,
+                    y0 + (v + (j + 0.5) / n) / kOutputPixelsPerDot, &px, &py);
+          bool inside = true;
+          sum += img.Sample(px, py, &inside);
+        }
+      const int grey = 255 - static_cast<int>(std::lround(255.0 * std::clamp(sum / (n * n), 0.f, 1.f)));
+      SET_DATA_BYTE(line, u, grey);
+    }
+  }
+  return pix;
+}
+
+PixOwner Clip(PIX* pix, int x, int y, int w, int h) {
+  BOX* box = boxCreate(x, y, w, h);
+  PixOwner part(pixClipRectangle(pix, box, nullptr));
+  boxDestroy(&box);
+  return part;
+}
+
+/// Ink of each row (`rows`) or column of `pix`, in solid-pixel units.
+std::vector<double> InkProfile(PIX* pix, bool rows) {
+  const int w = pixGetWidth(pix), h = pixGetHeight(pix), wpl = pixGetWpl(pix);
+  const l_uint32* data = pixGetData(pix);
+  std::vector<double> p(rows ? h : w, 0.0);
+  for (int v = 0; v < h; ++v)
+    for (int u = 0; u < w; ++u) {
+      const double ink = (255 - GET_DATA_BYTE(data + static_cast<size_t>(v) * wpl, u)) / 255.0;
+      p[rows ? v : u] += ink;
+    }
+  return p;
+}
+
+/// The run of entries above `limit` that holds the most ink, runs closer
+/// than `gap` joined; empty when none.
+Span Heaviest(const std::vector<double>& p, double limit, int gap) {
+  Span best, run;
+  double bestInk = 0, runInk = 0;
+  int lastAbove = -1'000'000;
+  for (int i = 0; i < static_cast<int>(p.size()); ++i) {
+    if (p[i] <= limit) continue;
+    if (i - lastAbove > gap) run = {i, i}, runInk = 0;
+    run.to = i + 1, runInk += p[i], lastAbove = i;
+    if (runInk > bestInk) best = run, bestInk = runInk;
+  }
+  return best;
+}
+
+/// The first and last entries above `limit`; empty when none.
+Span Extent(const std::vector<double>& p, double limit) {
+  Span s;
+  for (int i = 0; i < static_cast<int>(p.size()); ++i)
+    if (p[i] > limit) {
+      if (s.to == 0) s.from = i;
+      s.to = i + 1;
+    }
+  return s;
+}
+
+}  // namespace
+
+bool ReadPageLabel(const InkImage& img, const DotFrame& frame, PageLabel* out, std::string* error) {
+  *out = PageLabel{};
+  thread_local LabelOcr ocr;
+  if (!ocr.Ready(error)) return false;
+
+  // The window round the baseline; the line in it is the heaviest run of
+  // inked rows, so a rough frame's few dots of error do not matter.
+  const int x0 = -kLeftReach, y0 = kLabelLineY - kSearchAbove;
+  const int w = static_cast<int>((kRightEnd - x0) * kOutputPixelsPerDot);
+  const int h = static_cast<int>((kSearchAbove + kSearchBelow) * kOutputPixelsPerDot);
+  PixOwner window = SampleBand(img, frame, x0, y0, w, h);
+  if (!window) {
+    *error = "the label line's band cannot be sampled";
+    return false;
+  }
+  const int margin = static_cast<int>(kPaperMargin * kOutputPixelsPerDot);
+  const Span rows = Heaviest(InkProfile(window.get(), true), kLineInk,
+                             static_cast<int>(kLineGap * kOutputPixelsPerDot));
+  if (rows.to == 0) {
+    *error = "the label line shows no text";
+    return false;
+  }
+  const int top = std::max(0, rows.from - margin), bottom = std::min(h, rows.to + margin);
+  PixOwner strip = Clip(window.get(), 0, top, w, bottom - top);
+  const Span cols = Extent(InkProfile(strip.get(), false), kColumnInk);
+  if (cols.to == 0) {
+    *error = "the label line shows no text";
+    return false;
+  }
+  const int left = std::max(0, cols.from - margin), right = std::min(w, cols.to + margin);
+  PixOwner line = Clip(strip.get(), left, 0, right - left, bottom - top);
+  if (!line) {
+    *error = "the label line's band cannot be sampled";
+    return false;
+  }
+  return ParseLabelLine(ocr.Read(line.get()), out, error);
+}
+
+JobSettings JobFromLabel(const PageLabel& label) {
+  JobSettings s;
+  s.labelText = label.label.substr(0, kLabelCapacity);
+  s.pointSize = static_cast<uint16_t>(label.pointSize);
+  s.rowLength = static_cast<uint16_t>(label.rowLength);
+  return s;
+}
+
+bool CheckLabelAgainstJob(const PageLabel& label, const JobSettings& settings,
+                          const GridMetrics& metrics, std::string* error) {
+  if (label.pointSize == settings.pointSize && label.rowLength == metrics.rowLength &&
+      label.pageCount == metrics.pageCount)
+    return true;
+  char buf[200];
+  std::snprintf(buf, sizeof buf, "the label names -P=%d -C=%d, %d pages; the job is -P=%d -C=%d, %d pages",
+                label.pointSize, label.rowLength, label.pageCount, settings.pointSize, metrics.rowLength,
+                metrics.pageCount);
+  *error = buf;
+  return false;
+}
+
+}  // namespace glyfrule
