@@ -1,5 +1,6 @@
 #include "read/label_line.h"
 
+#include <omp.h>
 #include <tesseract/baseapi.h>
 #include <tesseract/resultiterator.h>
 #include <unistd.h>
@@ -9,6 +10,7 @@
 #include <cmath>
 #include <cstdio>
 #include <memory>
+#include <mutex>
 
 #include "options/parse_command_line.h"
 #include "setup/derive_metrics.h"
@@ -38,9 +40,11 @@ constexpr int kRightEnd = 2460;   ///< dots
 /// letters are then 20 to 30 px tall, where Tesseract reads best.
 constexpr double kOutputPixelsPerDot = 1.0;
 constexpr int kOutputDpi = 300;
+/// The first look for the line samples one column in this many.
+constexpr int kCoarseStep = 2;    ///< output pixels
 /// A pixel row or column holds text when its summed ink (in solid-pixel
 /// units) passes this: a hairline of toner, not the paper's noise.
-constexpr double kLineInk = 1.5;  ///< solid pixels per row
+constexpr double kLineInk = 1.5;    ///< solid pixels per row
 constexpr double kColumnInk = 0.6;  ///< solid pixels per column
 /// Rows of text closer than this belong to one line (the gap between a
 /// letter's body and a separated accent or dot).
@@ -289,6 +293,13 @@ class LabelOcr {
       *error = "cannot read the label line: the OCR does not start with " + data;
       return false;
     }
+    // Tesseract's network splits each line over a team of OpenMP
+    // threads; for one short line the team costs three times the CPU and
+    // is slower than one thread, and a pool of page threads would each
+    // bring a team. OpenMP is used nowhere else in the reader, so its
+    // parallel regions are made serial for the whole process.
+    static std::once_flag serial;
+    std::call_once(serial, [] { omp_set_max_active_levels(0); });
     api_.SetPageSegMode(tesseract::PSM_SINGLE_LINE);
     // The print is black on white; trying it inverted costs time.
     api_.SetVariable("tessedit_do_invert", "0");
@@ -305,53 +316,63 @@ struct Span {
   int from = 0, to = 0;  ///< [from, to)
 };
 
-/// The band as an upright 8-bit grey image at kOutputPixelsPerDot: paper
-/// white, solid ink black, from the page's own ink levels. Each output
-/// pixel is the mean of enough samples to cover its area on the scan.
-PixOwner SampleBand(const InkImage& img, const DotFrame& f, int x0, int y0, int w, int h) {
+/// The band as an upright 8-bit grey image at kOutputPixelsPerDot, its
+/// top left at sheet (x0, y0) dots: paper white, solid ink black, from
+/// the page's own ink levels. Each output pixel is the mean of enough
+/// samples to cover its area on the scan, so a 600-dpi scan's thin
+/// strokes are not lost between samples.
+PixOwner SampleBand(const InkImage& img, const DotFrame& f, double x0, double y0, int w, int h) {
   const double scale = std::max(std::hypot(f.xx, f.xy), std::hypot(f.yx, f.yy));
   const int n = std::max(1, static_cast<int>(std::ceil(scale / kOutputPixelsPerDot)));
+  const double step = 1.0 / (n * kOutputPixelsPerDot);  // dots between samples
   PixOwner pix(pixCreate(w, h, 8));
   if (!pix) return pix;
   l_uint32* data = pixGetData(pix.get());
   const int wpl = pixGetWpl(pix.get());
+  std::vector<float> sum(w);
   for (int v = 0; v < h; ++v) {
+    std::fill(sum.begin(), sum.end(), 0.f);
+    for (int j = 0; j < n; ++j) {
+      double px, py;
+      f.ToPixel(x0 + step / 2, y0 + (v * n + j + 0.5) * step, &px, &py);
+      const double dx = f.xx * step, dy = f.xy * step;
+      for (int u = 0; u < w; ++u)
+        for (int i = 0; i < n; ++i, px += dx, py += dy) {
+          bool inside = true;
+          sum[u] += img.Sample(px, py, &inside);
+        }
+    }
     l_uint32* line = data + static_cast<size_t>(v) * wpl;
     for (int u = 0; u < w; ++u) {
-      float sum = 0;
-      for (int j = 0; j < n; ++j)
-        for (int i = 0; i < n; ++i) {
-          double px, py;
-          f.ToPixel(x0 + (u + (i + 0.5) / n) / kOutputPixelsPerDot,
-                    y0 + (v + (j + 0.5) / n) / kOutputPixelsPerDot, &px, &py);
-          bool inside = true;
-          sum += img.Sample(px, py, &inside);
-        }
-      const int grey = 255 - static_cast<int>(std::lround(255.0 * std::clamp(sum / (n * n), 0.f, 1.f)));
-      SET_DATA_BYTE(line, u, grey);
+      const float ink = std::clamp(sum[u] / (n * n), 0.f, 1.f);
+      SET_DATA_BYTE(line, u, 255 - static_cast<int>(255.f * ink + 0.5f));
     }
   }
   return pix;
 }
 
-PixOwner Clip(PIX* pix, int x, int y, int w, int h) {
-  BOX* box = boxCreate(x, y, w, h);
-  PixOwner part(pixClipRectangle(pix, box, nullptr));
-  boxDestroy(&box);
-  return part;
-}
+/// A quick look at the window: ink at one point per output pixel down
+/// the rows and per kCoarseStep pixels along them, `ink[row * columns + c]`.
+struct CoarseWindow {
+  int columns = 0, rows = 0;
+  std::vector<float> ink;
+};
 
-/// Ink of each row (`rows`) or column of `pix`, in solid-pixel units.
-std::vector<double> InkProfile(PIX* pix, bool rows) {
-  const int w = pixGetWidth(pix), h = pixGetHeight(pix), wpl = pixGetWpl(pix);
-  const l_uint32* data = pixGetData(pix);
-  std::vector<double> p(rows ? h : w, 0.0);
-  for (int v = 0; v < h; ++v)
-    for (int u = 0; u < w; ++u) {
-      const double ink = (255 - GET_DATA_BYTE(data + static_cast<size_t>(v) * wpl, u)) / 255.0;
-      p[rows ? v : u] += ink;
+CoarseWindow LookAt(const InkImage& img, const DotFrame& f, double x0, double y0, int w, int h) {
+  CoarseWindow c;
+  c.columns = (w + kCoarseStep - 1) / kCoarseStep, c.rows = h;
+  c.ink.resize(static_cast<size_t>(c.columns) * c.rows);
+  const double stepAlong = kCoarseStep / kOutputPixelsPerDot;
+  for (int v = 0; v < h; ++v) {
+    double px, py;
+    f.ToPixel(x0 + 0.5 / kOutputPixelsPerDot, y0 + (v + 0.5) / kOutputPixelsPerDot, &px, &py);
+    float* out = &c.ink[static_cast<size_t>(v) * c.columns];
+    for (int u = 0; u < c.columns; ++u, px += f.xx * stepAlong, py += f.xy * stepAlong) {
+      bool inside = true;
+      out[u] = img.Sample(px, py, &inside);
     }
-  return p;
+  }
+  return c;
 }
 
 /// The run of entries above `limit` that holds the most ink, runs closer
@@ -380,6 +401,28 @@ Span Extent(const std::vector<double>& p, double limit) {
   return s;
 }
 
+/// Where the label's text lies in the window, in output pixels: the
+/// heaviest run of inked rows (so a rough frame's few dots of error, and
+/// a speck above or below, do not matter) and the inked columns in it,
+/// both with kPaperMargin round them. False when the window holds no text.
+bool FindLine(const CoarseWindow& c, Span* rows, Span* cols) {
+  std::vector<double> rowInk(c.rows, 0.0);
+  for (int v = 0; v < c.rows; ++v)
+    for (int u = 0; u < c.columns; ++u) rowInk[v] += kCoarseStep * c.ink[static_cast<size_t>(v) * c.columns + u];
+  const Span r = Heaviest(rowInk, kLineInk, static_cast<int>(kLineGap * kOutputPixelsPerDot));
+  if (r.to == 0) return false;
+  std::vector<double> columnInk(c.columns, 0.0);
+  for (int v = r.from; v < r.to; ++v)
+    for (int u = 0; u < c.columns; ++u) columnInk[u] += c.ink[static_cast<size_t>(v) * c.columns + u];
+  const Span k = Extent(columnInk, kColumnInk);
+  if (k.to == 0) return false;
+  const int margin = static_cast<int>(kPaperMargin * kOutputPixelsPerDot);
+  rows->from = std::max(0, r.from - margin), rows->to = std::min(c.rows, r.to + margin);
+  cols->from = std::max(0, k.from * kCoarseStep - margin);
+  cols->to = std::min(c.columns * kCoarseStep, k.to * kCoarseStep + margin);
+  return true;
+}
+
 }  // namespace
 
 bool ReadPageLabel(const InkImage& img, const DotFrame& frame, PageLabel* out, std::string* error) {
@@ -387,32 +430,16 @@ bool ReadPageLabel(const InkImage& img, const DotFrame& frame, PageLabel* out, s
   thread_local LabelOcr ocr;
   if (!ocr.Ready(error)) return false;
 
-  // The window round the baseline; the line in it is the heaviest run of
-  // inked rows, so a rough frame's few dots of error do not matter.
-  const int x0 = -kLeftReach, y0 = kLabelLineY - kSearchAbove;
+  const double x0 = -kLeftReach, y0 = kLabelLineY - kSearchAbove;
   const int w = static_cast<int>((kRightEnd - x0) * kOutputPixelsPerDot);
   const int h = static_cast<int>((kSearchAbove + kSearchBelow) * kOutputPixelsPerDot);
-  PixOwner window = SampleBand(img, frame, x0, y0, w, h);
-  if (!window) {
-    *error = "the label line's band cannot be sampled";
-    return false;
-  }
-  const int margin = static_cast<int>(kPaperMargin * kOutputPixelsPerDot);
-  const Span rows = Heaviest(InkProfile(window.get(), true), kLineInk,
-                             static_cast<int>(kLineGap * kOutputPixelsPerDot));
-  if (rows.to == 0) {
+  Span rows, cols;
+  if (!FindLine(LookAt(img, frame, x0, y0, w, h), &rows, &cols)) {
     *error = "the label line shows no text";
     return false;
   }
-  const int top = std::max(0, rows.from - margin), bottom = std::min(h, rows.to + margin);
-  PixOwner strip = Clip(window.get(), 0, top, w, bottom - top);
-  const Span cols = Extent(InkProfile(strip.get(), false), kColumnInk);
-  if (cols.to == 0) {
-    *error = "the label line shows no text";
-    return false;
-  }
-  const int left = std::max(0, cols.from - margin), right = std::min(w, cols.to + margin);
-  PixOwner line = Clip(strip.get(), left, 0, right - left, bottom - top);
+  PixOwner line = SampleBand(img, frame, x0 + cols.from / kOutputPixelsPerDot,
+                             y0 + rows.from / kOutputPixelsPerDot, cols.to - cols.from, rows.to - rows.from);
   if (!line) {
     *error = "the label line's band cannot be sampled";
     return false;
