@@ -46,6 +46,18 @@ constexpr int kCoarseStep = 2;    ///< output pixels
 /// units) passes this: a hairline of toner, not the paper's noise.
 constexpr double kLineInk = 1.5;    ///< solid pixels per row
 constexpr double kColumnInk = 0.6;  ///< solid pixels per column
+/// The line is followed along x in chunks, since a frame may be right
+/// at the grid's origin and still tilt against the page: one that holds
+/// only the rules' shear puts the end of a label on a page turned 3
+/// degrees some 70 dots off. Each chunk looks this far above and below
+/// where the chunks before it put the line, and counts when it holds a
+/// couple of letters' ink (a speck does not).
+constexpr int kChunk = 100;          ///< dots along the line
+constexpr int kTrack = 30;           ///< dots above and below
+constexpr double kChunkInk = 25;     ///< solid pixels
+/// Where the ink of a line of the secondary font centres, above its
+/// baseline: lower-case bodies, capitals and the parentheses together.
+constexpr int kInkCentre = 12;       ///< dots
 /// Rows of text closer than this belong to one line (the gap between a
 /// letter's body and a separated accent or dot).
 constexpr int kLineGap = 6;       ///< dots
@@ -156,7 +168,8 @@ bool ParseLabelLine(const OcrLine& line, PageLabel* out, std::string* error) {
   const Token& last = tokens.back();
   const auto slash = std::find_if(last.begin(), last.end(), [](const Glyph& g) { return g.c == '/'; });
   float least = 1.f;
-  if (slash == last.end()) {
+  const auto bracket = std::find_if(last.begin(), last.end(), [](const Glyph& g) { return g.c == '(' || g.c == ')'; });
+  if (slash == last.end() || bracket != last.end()) {  // "(300/inch)" ends a line cut short
     *error = said + ": no page number \"k/n\" at its end";
     return false;
   }
@@ -286,8 +299,8 @@ class LabelOcr {
     }
     // Tesseract talks on standard error unless its debug file says
     // otherwise; that must be set as it starts, since starting talks too.
-    const std::vector<std::string> names = {"debug_file"};
-    const std::vector<std::string> values = {"/dev/null"};
+    const std::vector<std::string> names = {"debug_file", "load_system_dawg", "load_freq_dawg"};
+    const std::vector<std::string> values = {"/dev/null", "0", "0"};
     if (api_.Init(kTessdataDir, kTessLanguage, tesseract::OEM_LSTM_ONLY, nullptr, 0, &names, &values,
                   false) != 0) {
       *error = "cannot read the label line: the OCR does not start with " + data;
@@ -401,6 +414,54 @@ Span Extent(const std::vector<double>& p, double limit) {
   return s;
 }
 
+/// Ink summed along each row of the rectangle [x0, x1) x [y0, y1), sheet
+/// dots, one sample per kCoarseStep dots along the rows.
+std::vector<double> RowInk(const InkImage& img, const DotFrame& f, double x0, double x1, int y0, int y1) {
+  std::vector<double> p(std::max(0, y1 - y0), 0.0);
+  for (int v = 0; v < y1 - y0; ++v) {
+    double px, py;
+    f.ToPixel(x0 + 0.5, y0 + v + 0.5, &px, &py);
+    for (double x = x0; x < x1; x += kCoarseStep, px += f.xx * kCoarseStep, py += f.xy * kCoarseStep) {
+      bool inside = true;
+      p[v] += kCoarseStep * img.Sample(px, py, &inside);
+    }
+  }
+  return p;
+}
+
+/// `f` turned so that the label line runs along its x at y = kLabelLineY:
+/// the line is followed chunk by chunk from the left, each chunk's ink
+/// centre weighed by its ink, and a straight line fitted through them.
+/// False when no chunk holds text.
+bool FollowLine(const InkImage& img, const DotFrame& f, DotFrame* level) {
+  const double nominal = kLabelLineY - kInkCentre;
+  double sw = 0, sx = 0, sy = 0, sxx = 0, sxy = 0;
+  auto predict = [&](double x) {
+    if (sw == 0) return nominal;
+    const double det = sw * sxx - sx * sx;
+    if (!(det > 1e-6 * sw * sxx)) return sy / sw;  // one chunk, or all at one x
+    const double b = (sw * sxy - sx * sy) / det;
+    return (sy - b * sx) / sw + b * x;
+  };
+  for (double x = -kLeftReach; x < kRightEnd; x += kChunk) {
+    const double mid = x + kChunk / 2.0;
+    const int from = static_cast<int>(std::lround(predict(mid))) - kTrack;
+    const std::vector<double> p = RowInk(img, f, x, x + kChunk, from, from + 2 * kTrack + 1);
+    double ink = 0, moment = 0;
+    for (size_t v = 0; v < p.size(); ++v) ink += p[v], moment += p[v] * (from + v + 0.5);
+    if (ink < kChunkInk) continue;
+    const double y = moment / ink;
+    sw += ink, sx += ink * mid, sy += ink * y, sxx += ink * mid * mid, sxy += ink * mid * y;
+  }
+  if (sw == 0) return false;
+  const double b = (predict(1000) - predict(0)) / 1000;
+  const double shift = predict(0) - nominal;
+  *level = f;
+  level->ox += shift * f.yx, level->oy += shift * f.yy;
+  level->xx += b * f.yx, level->xy += b * f.yy;
+  return true;
+}
+
 /// Where the label's text lies in the window, in output pixels: the
 /// heaviest run of inked rows (so a rough frame's few dots of error, and
 /// a speck above or below, do not matter) and the inked columns in it,
@@ -433,12 +494,13 @@ bool ReadPageLabel(const InkImage& img, const DotFrame& frame, PageLabel* out, s
   const double x0 = -kLeftReach, y0 = kLabelLineY - kSearchAbove;
   const int w = static_cast<int>((kRightEnd - x0) * kOutputPixelsPerDot);
   const int h = static_cast<int>((kSearchAbove + kSearchBelow) * kOutputPixelsPerDot);
+  DotFrame level;
   Span rows, cols;
-  if (!FindLine(LookAt(img, frame, x0, y0, w, h), &rows, &cols)) {
+  if (!FollowLine(img, frame, &level) || !FindLine(LookAt(img, level, x0, y0, w, h), &rows, &cols)) {
     *error = "the label line shows no text";
     return false;
   }
-  PixOwner line = SampleBand(img, frame, x0 + cols.from / kOutputPixelsPerDot,
+  PixOwner line = SampleBand(img, level, x0 + cols.from / kOutputPixelsPerDot,
                              y0 + rows.from / kOutputPixelsPerDot, cols.to - cols.from, rows.to - rows.from);
   if (!line) {
     *error = "the label line's band cannot be sampled";
