@@ -10,7 +10,6 @@
 #include <cmath>
 #include <cstdio>
 #include <memory>
-#include <mutex>
 
 #include "options/parse_command_line.h"
 #include "setup/derive_metrics.h"
@@ -55,6 +54,12 @@ constexpr double kColumnInk = 0.6;  ///< solid pixels per column
 constexpr int kChunk = 100;          ///< dots along the line
 constexpr int kTrack = 30;           ///< dots above and below
 constexpr double kChunkInk = 25;     ///< solid pixels
+/// The line's start is looked for in this much of its left end, this
+/// far above and below where the frame puts it (a sighting's rough frame
+/// has been seen 50 dots off), and must hold this much ink.
+constexpr int kFirstLook = 700;        ///< dots along the line, from x = -kLeftReach
+constexpr int kFirstReach = 100;       ///< dots above and below
+constexpr double kFirstLineInk = 150;  ///< solid pixels
 /// Where the ink of a line of the secondary font centres, above its
 /// baseline: lower-case bodies, capitals and the parentheses together.
 constexpr int kInkCentre = 12;       ///< dots
@@ -298,7 +303,9 @@ class LabelOcr {
       return false;
     }
     // Tesseract talks on standard error unless its debug file says
-    // otherwise; that must be set as it starts, since starting talks too.
+    // otherwise. It is set before the start too, which talks when the
+    // language data is bad.
+    api_.SetVariable("debug_file", "/dev/null");
     const std::vector<std::string> names = {"debug_file", "load_system_dawg", "load_freq_dawg"};
     const std::vector<std::string> values = {"/dev/null", "0", "0"};
     if (api_.Init(kTessdataDir, kTessLanguage, tesseract::OEM_LSTM_ONLY, nullptr, 0, &names, &values,
@@ -309,10 +316,10 @@ class LabelOcr {
     // Tesseract's network splits each line over a team of OpenMP
     // threads; for one short line the team costs three times the CPU and
     // is slower than one thread, and a pool of page threads would each
-    // bring a team. OpenMP is used nowhere else in the reader, so its
-    // parallel regions are made serial for the whole process.
-    static std::once_flag serial;
-    std::call_once(serial, [] { omp_set_max_active_levels(0); });
+    // bring a team. OpenMP's nesting limit holds per thread, so each
+    // thread that reads labels makes its own parallel regions serial;
+    // nothing else in the reader uses OpenMP.
+    omp_set_max_active_levels(0);
     api_.SetPageSegMode(tesseract::PSM_SINGLE_LINE);
     // The print is black on white; trying it inverted costs time.
     api_.SetVariable("tessedit_do_invert", "0");
@@ -429,15 +436,42 @@ std::vector<double> RowInk(const InkImage& img, const DotFrame& f, double x0, do
   return p;
 }
 
+/// Where the line's ink centres at its start, in sheet y through `f`:
+/// the lowest run of inked rows at the line's left end that holds a few
+/// letters' ink. The lowest, since the rules end above it (a rough frame
+/// may put them where the label should be) and nothing is printed under
+/// it; a few letters, so that a speck under the line does not count.
+/// False when there is none.
+bool FindLineStart(const InkImage& img, const DotFrame& f, double* y) {
+  const int top = kLabelLineY - kInkCentre - kFirstReach;
+  const std::vector<double> p = RowInk(img, f, -kLeftReach, kFirstLook, top, top + 2 * kFirstReach);
+  const int gap = static_cast<int>(kLineGap * kOutputPixelsPerDot);
+  double ink = 0, moment = 0;
+  bool found = false;
+  for (int v = static_cast<int>(p.size()) - 1, lastAbove = 1'000'000; v >= 0; --v) {
+    if (p[v] <= kLineInk) continue;
+    if (lastAbove - v > gap) {  // a new run begins
+      if (ink >= kFirstLineInk) break;
+      ink = moment = 0;
+    }
+    ink += p[v], moment += p[v] * (top + v + 0.5), lastAbove = v;
+  }
+  found = ink >= kFirstLineInk;
+  if (found) *y = moment / ink;
+  return found;
+}
+
 /// `f` turned so that the label line runs along its x at y = kLabelLineY:
 /// the line is followed chunk by chunk from the left, each chunk's ink
 /// centre weighed by its ink, and a straight line fitted through them.
 /// False when no chunk holds text.
 bool FollowLine(const InkImage& img, const DotFrame& f, DotFrame* level) {
   const double nominal = kLabelLineY - kInkCentre;
+  double start = 0;
+  if (!FindLineStart(img, f, &start)) return false;
   double sw = 0, sx = 0, sy = 0, sxx = 0, sxy = 0;
   auto predict = [&](double x) {
-    if (sw == 0) return nominal;
+    if (sw == 0) return start;
     const double det = sw * sxx - sx * sx;
     if (!(det > 1e-6 * sw * sxx)) return sy / sw;  // one chunk, or all at one x
     const double b = (sw * sxy - sx * sy) / det;

@@ -4,6 +4,7 @@
 #include "read/label_line.h"
 
 #include <stdlib.h>
+#include <sys/resource.h>
 #include <unistd.h>
 
 #include <fstream>
@@ -374,6 +375,16 @@ INSTANTIATE_TEST_SUITE_P(Scans, Calibration,
 
 // --- Threads, and silence ---
 
+/// CPU time of the whole process so far, every thread's.
+double CpuSeconds() {
+  rusage u{};
+  getrusage(RUSAGE_SELF, &u);
+  return u.ru_utime.tv_sec + u.ru_stime.tv_sec + (u.ru_utime.tv_usec + u.ru_stime.tv_usec) / 1e6;
+}
+
+/// Ample for one read, engine start included, on a loaded machine.
+constexpr double kMaxCpuSecondsPerRead = 0.3;
+
 TEST(ReadPageLabel, ReadsOnSeveralThreadsAtOnceAndPrintsNothing) {
   setMsgSeverity(L_SEVERITY_NONE);
   const std::vector<CalibrationPage> pages = CalibrationPages();
@@ -391,6 +402,7 @@ TEST(ReadPageLabel, ReadsOnSeveralThreadsAtOnceAndPrintsNothing) {
   std::vector<PageLabel> labels(images.size());
   std::vector<std::string> errors(images.size());
   testing::internal::CaptureStderr();
+  const double cpuBefore = CpuSeconds();
   {
     std::vector<std::jthread> pool;
     for (size_t t = 0; t < 4; ++t)
@@ -399,6 +411,9 @@ TEST(ReadPageLabel, ReadsOnSeveralThreadsAtOnceAndPrintsNothing) {
           ReadPageLabel(images[i], sightings[i].Rough(), &labels[i], &errors[i]);
       });
   }
+  // A read costs some 30 ms of one core. Tesseract's OpenMP teams, left
+  // on in any thread, spin several cores per read, dozens of times that.
+  EXPECT_LT(CpuSeconds() - cpuBefore, kMaxCpuSecondsPerRead * images.size());
   EXPECT_EQ(testing::internal::GetCapturedStderr(), "");
   for (size_t i = 0; i < images.size(); ++i) {
     EXPECT_EQ(errors[i], "") << pages[i].path;
