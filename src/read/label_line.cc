@@ -12,6 +12,7 @@
 #include <memory>
 
 #include "options/parse_command_line.h"
+#include "read/sheet_model.h"
 #include "setup/derive_metrics.h"
 #include "setup/grid_layout.h"
 
@@ -35,6 +36,9 @@ constexpr int kLeftReach = 150;   ///< dots
 /// The printer clips at the logical page's width; a rough frame's x
 /// scale (taken equal to its y scale) may be off by a percent.
 constexpr int kRightEnd = 2460;   ///< dots
+/// Ink this close to the logical page's right edge means the line ran
+/// into it (the frame's x scale may be a percent off).
+constexpr int kEdgeNear = 40;     ///< dots
 /// The band is resampled at the printer's own resolution: the 10-point
 /// letters are then 20 to 30 px tall, where Tesseract reads best.
 constexpr double kOutputPixelsPerDot = 1.0;
@@ -540,7 +544,12 @@ bool ReadPageLabel(const InkImage& img, const DotFrame& frame, PageLabel* out, s
     *error = "the label line's band cannot be sampled";
     return false;
   }
-  return ParseLabelLine(ocr.Read(line.get()), out, error);
+  if (ParseLabelLine(ocr.Read(line.get()), out, error)) return true;
+  // A long label pushes the line's end past the edge where the printer
+  // stops printing; say so, since no scan can mend that.
+  const double inkEnd = x0 + (cols.to - kPaperMargin * kOutputPixelsPerDot) / kOutputPixelsPerDot;
+  if (inkEnd > kLogicalPageWidth - kEdgeNear) *error += "; the printer's right edge cut the line short (a long label)";
+  return false;
 }
 
 JobSettings JobFromLabel(const PageLabel& label) {

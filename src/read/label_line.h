@@ -9,10 +9,19 @@
 // the OCR was sure of every digit. Anything less is "not read", with the
 // reason: a misread digit must never order or name a page.
 //
+// The line is found on the scan by itself, from a rough frame: its start
+// is the lowest run of text rows at the left end, and it is followed
+// along x, so a frame some 50 dots off in y, or one that does not turn
+// its x axis with a turned page, still finds it. A read costs about
+// 30 ms of one core at 300 or 600 dpi (bench/read_speed).
+//
 // Threads: ReadPageLabel may be called from any number of threads at
 // once. Each thread starts its own Tesseract engine on its first call
-// (about 0.1 s and some 20 MB) and keeps it for the thread's life, so a
-// pool of reader threads pays that once per thread, not per page.
+// (about 60 ms and some 15 MB) and keeps it for the thread's life, so a
+// pool of reader threads pays that once per thread, not per page. That
+// first call also makes OpenMP's parallel regions serial in the calling
+// thread (Tesseract would spin a team of threads per line, slower and at
+// three times the CPU); the reader uses OpenMP nowhere else.
 #ifndef GLYFRULE_READ_LABEL_LINE_H_
 #define GLYFRULE_READ_LABEL_LINE_H_
 
@@ -58,7 +67,8 @@ struct OcrLine {
 inline constexpr double kMinDigitConfidence = 0.60;
 
 /// Parses `line` into `*out` (text, label, numbers) and checks that the
-/// numbers agree. Returns true with out->found set when they do; false
+/// numbers agree. The fixed words may be misread by a letter or two; the
+/// numbers may not. Returns true with out->found set when they do; false
 /// with `*error` one line saying why not (no page number at the end, a
 /// fixed word missing, a number with a letter in it, page 4 of 3, a page
 /// count the point size does not print, a digit the OCR was unsure of).
@@ -70,8 +80,11 @@ bool ParseLabelLine(const OcrLine& line, PageLabel* out, std::string* error);
 /// good to a few dots down the page, does), resamples it upright and
 /// reads it with Tesseract, then parses it as ParseLabelLine does.
 /// Returns false with `*error` one line when the OCR cannot start (its
-/// language data missing), the band holds no text, or the text does not
-/// parse with certainty; out->text holds what was read, if anything.
+/// language data missing: "cannot read the label line: no OCR language
+/// data ..."), the band holds no text, or the text does not parse with
+/// certainty (a line cut short by the printer's right edge, as a label
+/// of some 45 characters or more makes it, says so); out->text holds
+/// what was read, if anything.
 /// Prints nothing. Safe from several threads at once (see above).
 bool ReadPageLabel(const InkImage& img, const DotFrame& frame, PageLabel* out, std::string* error);
 

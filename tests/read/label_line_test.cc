@@ -294,19 +294,42 @@ INSTANTIATE_TEST_SUITE_P(
         PageCase{"rough_frame_off", {"Times", "/P=48", "/D"}, 300, {0.9, 1, 0, 6, 0}, {90, -9}}),
     [](const auto& info) { return std::string(info.param.name); });
 
-TEST_F(RenderedPages, SaysSoWhenThePageShowsNoLabel) {
-  std::vector<PixOwner> pages = Render({"/P=12", "/D"}, 300);
+struct UnreadCase {
+  const char* name;
+  std::vector<std::string> args;
+  int keepRows;       ///< pixel rows of the page the scanner saw; 0 all
+  std::string error;  ///< how the error ends
+};
+
+class UnreadPages : public RenderedPages, public testing::WithParamInterface<UnreadCase> {};
+
+TEST_P(UnreadPages, SayWhy) {
+  std::vector<PixOwner> pages = Render(GetParam().args, 300);
   ASSERT_EQ(pages.size(), 1u);
-  // The scanner's bed ended under the rules.
-  BOX* box = boxCreate(0, 0, pixGetWidth(pages[0].get()), 150 + 2950);
-  PixOwner cut(pixClipRectangle(pages[0].get(), box, nullptr));
-  boxDestroy(&box);
+  PixOwner page = std::move(pages[0]);
+  if (GetParam().keepRows > 0) {
+    BOX* box = boxCreate(0, 0, pixGetWidth(page.get()), GetParam().keepRows);
+    page.reset(pixClipRectangle(page.get(), box, nullptr));
+    boxDestroy(&box);
+  }
   PageLabel label;
   std::string error;
-  EXPECT_FALSE(ReadScanned(cut.get(), {}, {}, &label, &error));
+  EXPECT_FALSE(ReadScanned(page.get(), {}, {}, &label, &error));
   EXPECT_FALSE(label.found);
-  EXPECT_EQ(error, "the label line shows no text");
+  const std::string& end = GetParam().error;
+  EXPECT_EQ(error.substr(error.size() - std::min(error.size(), end.size())), end) << error;
 }
+
+INSTANTIATE_TEST_SUITE_P(
+    Pages, UnreadPages,
+    testing::Values(
+        // The scanner's bed ended under the rules (150 dots above them).
+        UnreadCase{"label_not_scanned", {"/P=12", "/D"}, 150 + 2950, "the label line shows no text"},
+        // The page number lies past the printer's right edge.
+        UnreadCase{"label_too_long",
+                   {"A Fairly Long Label For The Font Being Measured Here", "/P=12", "/D", "/B"}, 0,
+                   "; the printer's right edge cut the line short (a long label)"}),
+    [](const auto& info) { return std::string(info.param.name); });
 
 // --- The calibration pages: another printer, other fonts ---
 
