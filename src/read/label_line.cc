@@ -24,7 +24,8 @@ namespace {
 
 /// The secondary font is 10 points (42 dots): capitals and parentheses
 /// reach about 31 dots above the baseline and 9 below it. The window
-/// searched is wider than that by what a rough frame may be off in y.
+/// cropped from, once the line is found and levelled, is wider than that
+/// by what the line's fitted centre may be off.
 constexpr int kSearchAbove = 70;  ///< dots above the baseline
 constexpr int kSearchBelow = 45;  ///< dots below the baseline
 /// The line found is handed to the OCR with this much paper round it,
@@ -43,8 +44,8 @@ constexpr int kEdgeNear = 40;     ///< dots
 /// letters are then 20 to 30 px tall, where Tesseract reads best.
 constexpr double kOutputPixelsPerDot = 1.0;
 constexpr int kOutputDpi = 300;
-/// The first look for the line samples one column in this many.
-constexpr int kCoarseStep = 2;    ///< output pixels
+/// Looking for the line samples one column in this many.
+constexpr int kCoarseStep = 2;    ///< output pixels, which are dots
 /// A pixel row or column holds text when its summed ink (in solid-pixel
 /// units) passes this: a hairline of toner, not the paper's noise.
 constexpr double kLineInk = 1.5;    ///< solid pixels per row
@@ -58,10 +59,10 @@ constexpr double kColumnInk = 0.6;  ///< solid pixels per column
 constexpr int kChunk = 100;          ///< dots along the line
 constexpr int kTrack = 30;           ///< dots above and below
 constexpr double kChunkInk = 25;     ///< solid pixels
-/// The line's start is looked for in this much of its left end, this
-/// far above and below where the frame puts it (a sighting's rough frame
-/// has been seen 50 dots off), and must hold this much ink.
-constexpr int kFirstLook = 700;        ///< dots along the line, from x = -kLeftReach
+/// The line's start is looked for from x = -kLeftReach to kFirstLook,
+/// this far above and below where the frame puts it (a sighting's rough
+/// frame has been seen 50 dots off), and must hold this much ink.
+constexpr int kFirstLook = 700;        ///< dots
 constexpr int kFirstReach = 100;       ///< dots above and below
 constexpr double kFirstLineInk = 150;  ///< solid pixels
 /// Where the ink of a line of the secondary font centres, above its
@@ -175,10 +176,13 @@ bool ParseLabelLine(const OcrLine& line, PageLabel* out, std::string* error) {
 
   // The page number ends the line: "k/n".
   const Token& last = tokens.back();
-  const auto slash = std::find_if(last.begin(), last.end(), [](const Glyph& g) { return g.c == '/'; });
+  auto has = [&last](char c) {
+    return std::find_if(last.begin(), last.end(), [c](const Glyph& g) { return g.c == c; });
+  };
+  const auto slash = has('/');
   float least = 1.f;
-  const auto bracket = std::find_if(last.begin(), last.end(), [](const Glyph& g) { return g.c == '(' || g.c == ')'; });
-  if (slash == last.end() || bracket != last.end()) {  // "(300/inch)" ends a line cut short
+  // "(300/inch)" ends a line cut short.
+  if (slash == last.end() || has('(') != last.end() || has(')') != last.end()) {
     *error = said + ": no page number \"k/n\" at its end";
     return false;
   }
@@ -220,7 +224,8 @@ bool ParseLabelLine(const OcrLine& line, PageLabel* out, std::string* error) {
 
   // The numbers must agree with one another.
   char buf[160];
-  if (out->pointSize < static_cast<int>(kMinPointSize) || out->pointSize > static_cast<int>(kMaxPointSize)) {
+  if (out->pointSize < static_cast<int>(kMinPointSize) ||
+      out->pointSize > static_cast<int>(kMaxPointSize)) {
     std::snprintf(buf, sizeof buf, ": %d points is not a size glyfrule prints", out->pointSize);
     *error = said + buf;
     return false;
@@ -275,7 +280,8 @@ class LabelOcr {
     OcrLine line;
     api_.SetImage(pix);
     api_.SetSourceResolution(kOutputDpi);
-    std::unique_ptr<tesseract::ResultIterator> it(api_.Recognize(nullptr) == 0 ? api_.GetIterator() : nullptr);
+    std::unique_ptr<tesseract::ResultIterator> it(api_.Recognize(nullptr) == 0 ? api_.GetIterator()
+                                                                                : nullptr);
     if (!it) {
       api_.Clear();
       return line;
@@ -507,7 +513,8 @@ bool FollowLine(const InkImage& img, const DotFrame& f, DotFrame* level) {
 bool FindLine(const CoarseWindow& c, Span* rows, Span* cols) {
   std::vector<double> rowInk(c.rows, 0.0);
   for (int v = 0; v < c.rows; ++v)
-    for (int u = 0; u < c.columns; ++u) rowInk[v] += kCoarseStep * c.ink[static_cast<size_t>(v) * c.columns + u];
+    for (int u = 0; u < c.columns; ++u)
+      rowInk[v] += kCoarseStep * c.ink[static_cast<size_t>(v) * c.columns + u];
   const Span r = Heaviest(rowInk, kLineInk, static_cast<int>(kLineGap * kOutputPixelsPerDot));
   if (r.to == 0) return false;
   std::vector<double> columnInk(c.columns, 0.0);
@@ -548,7 +555,8 @@ bool ReadPageLabel(const InkImage& img, const DotFrame& frame, PageLabel* out, s
   // A long label pushes the line's end past the edge where the printer
   // stops printing; say so, since no scan can mend that.
   const double inkEnd = x0 + (cols.to - kPaperMargin * kOutputPixelsPerDot) / kOutputPixelsPerDot;
-  if (inkEnd > kLogicalPageWidth - kEdgeNear) *error += "; the printer's right edge cut the line short (a long label)";
+  if (inkEnd > kLogicalPageWidth - kEdgeNear)
+    *error += "; the printer's right edge cut the line short (a long label)";
   return false;
 }
 
