@@ -125,7 +125,8 @@ std::vector<Token> Tokenise(const OcrLine& line) {
   std::vector<Glyph> glyphs;
   for (size_t i = 0; i < line.text.size(); ++i) {
     const char c = line.text[i];
-    const float conf = line.confidence.empty() ? 1.f : line.confidence[i];
+    // A byte without a confidence, in a line that has them, is unsure.
+    const float conf = line.confidence.empty() ? 1.f : i < line.confidence.size() ? line.confidence[i] : 0.f;
     const bool blank = std::isspace(static_cast<unsigned char>(c));
     if (blank && (glyphs.empty() || glyphs.back().c == ' ' || glyphs.back().c == '/')) continue;
     if (c == '/' && !glyphs.empty() && glyphs.back().c == ' ') glyphs.pop_back();

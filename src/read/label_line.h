@@ -54,7 +54,8 @@ struct PageLabel {
 
 /// One line of OCR output: its text and, per byte of it, the OCR's
 /// confidence (0..1) in the character that byte belongs to. An empty
-/// `confidence` stands for certainty everywhere (typed text, tests).
+/// `confidence` stands for certainty everywhere (typed text, tests); a
+/// byte past the end of a shorter one counts as unsure.
 struct OcrLine {
   std::string text;
   std::vector<float> confidence;
