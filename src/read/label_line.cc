@@ -40,12 +40,17 @@ constexpr int kRightEnd = 2460;   ///< dots
 /// Ink this close to the logical page's right edge means the line ran
 /// into it (the frame's x scale may be a percent off).
 constexpr int kEdgeNear = 40;     ///< dots
-/// The band is resampled at the printer's own resolution: the 10-point
-/// letters are then 20 to 30 px tall, where Tesseract reads best.
-constexpr double kOutputPixelsPerDot = 1.0;
-constexpr int kOutputDpi = 300;
+/// The line is read twice, resampled at two resolutions, and its numbers
+/// stand only when both reads agree. Tesseract is as sure of a misread
+/// digit as of a right one (0.88 for a 9 it read for a 1), so its
+/// confidence cannot catch one; two samplings seldom err alike. The first
+/// is at the printer's own resolution, where the 10-point letters are 20
+/// to 30 px tall and Tesseract reads best.
+constexpr double kDotsPerInch = 300;  ///< the printer's
+constexpr double kReadPixelsPerDot = 1.0;
+constexpr double kCheckPixelsPerDot = 0.8;
 /// Looking for the line samples one column in this many.
-constexpr int kCoarseStep = 2;    ///< output pixels, which are dots
+constexpr int kCoarseStep = 2;    ///< dots
 /// A pixel row or column holds text when its summed ink (in solid-pixel
 /// units) passes this: a hairline of toner, not the paper's noise.
 constexpr double kLineInk = 1.5;    ///< solid pixels per row
@@ -276,11 +281,12 @@ class LabelOcr {
     return ok_;
   }
 
-  /// Reads the 8-bit grey image `pix` as one line of text.
-  OcrLine Read(PIX* pix) {
+  /// Reads the 8-bit grey image `pix`, `pixelsPerDot` pixels per sheet
+  /// dot, as one line of text.
+  OcrLine Read(PIX* pix, double pixelsPerDot) {
     OcrLine line;
     api_.SetImage(pix);
-    api_.SetSourceResolution(kOutputDpi);
+    api_.SetSourceResolution(static_cast<int>(std::lround(kDotsPerInch * pixelsPerDot)));
     std::unique_ptr<tesseract::ResultIterator> it(api_.Recognize(nullptr) == 0 ? api_.GetIterator()
                                                                                 : nullptr);
     if (!it) {
@@ -347,15 +353,18 @@ struct Span {
   int from = 0, to = 0;  ///< [from, to)
 };
 
-/// The band as an upright 8-bit grey image at kOutputPixelsPerDot, its
-/// top left at sheet (x0, y0) dots: paper white, solid ink black, from
-/// the page's own ink levels. Each output pixel is the mean of enough
-/// samples to cover its area on the scan, so a 600-dpi scan's thin
-/// strokes are not lost between samples.
-PixOwner SampleBand(const InkImage& img, const DotFrame& f, double x0, double y0, int w, int h) {
+/// The band [x0, x0 + width) x [y0, y0 + height), sheet dots, as an
+/// upright 8-bit grey image at `pixelsPerDot`: paper white, solid ink
+/// black, from the page's own ink levels. Each output pixel is the mean
+/// of enough samples to cover its area on the scan, so a 600-dpi scan's
+/// thin strokes are not lost between samples.
+PixOwner SampleBand(const InkImage& img, const DotFrame& f, double x0, double y0, double width,
+                    double height, double pixelsPerDot) {
+  const int w = static_cast<int>(std::lround(width * pixelsPerDot));
+  const int h = static_cast<int>(std::lround(height * pixelsPerDot));
   const double scale = std::max(std::hypot(f.xx, f.xy), std::hypot(f.yx, f.yy));
-  const int n = std::max(1, static_cast<int>(std::ceil(scale / kOutputPixelsPerDot)));
-  const double step = 1.0 / (n * kOutputPixelsPerDot);  // dots between samples
+  const int n = std::max(1, static_cast<int>(std::ceil(scale / pixelsPerDot)));
+  const double step = 1.0 / (n * pixelsPerDot);  // dots between samples
   PixOwner pix(pixCreate(w, h, 8));
   if (!pix) return pix;
   l_uint32* data = pixGetData(pix.get());
@@ -382,8 +391,8 @@ PixOwner SampleBand(const InkImage& img, const DotFrame& f, double x0, double y0
   return pix;
 }
 
-/// A quick look at the window: ink at one point per output pixel down
-/// the rows and per kCoarseStep pixels along them, `ink[row * columns + c]`.
+/// A quick look at the window: ink at one point per dot down the rows
+/// and per kCoarseStep dots along them, `ink[row * columns + c]`.
 struct CoarseWindow {
   int columns = 0, rows = 0;
   std::vector<float> ink;
@@ -393,12 +402,11 @@ CoarseWindow LookAt(const InkImage& img, const DotFrame& f, double x0, double y0
   CoarseWindow c;
   c.columns = (w + kCoarseStep - 1) / kCoarseStep, c.rows = h;
   c.ink.resize(static_cast<size_t>(c.columns) * c.rows);
-  const double stepAlong = kCoarseStep / kOutputPixelsPerDot;
   for (int v = 0; v < h; ++v) {
     double px, py;
-    f.ToPixel(x0 + 0.5 / kOutputPixelsPerDot, y0 + (v + 0.5) / kOutputPixelsPerDot, &px, &py);
+    f.ToPixel(x0 + 0.5, y0 + v + 0.5, &px, &py);
     float* out = &c.ink[static_cast<size_t>(v) * c.columns];
-    for (int u = 0; u < c.columns; ++u, px += f.xx * stepAlong, py += f.xy * stepAlong) {
+    for (int u = 0; u < c.columns; ++u, px += f.xx * kCoarseStep, py += f.xy * kCoarseStep) {
       bool inside = true;
       out[u] = img.Sample(px, py, &inside);
     }
@@ -456,7 +464,7 @@ std::vector<double> RowInk(const InkImage& img, const DotFrame& f, double x0, do
 bool FindLineStart(const InkImage& img, const DotFrame& f, double* y) {
   const int top = kLabelLineY - kInkCentre - kFirstReach;
   const std::vector<double> p = RowInk(img, f, -kLeftReach, kFirstLook, top, top + 2 * kFirstReach);
-  const int gap = static_cast<int>(kLineGap * kOutputPixelsPerDot);
+  const int gap = kLineGap;
   double ink = 0, moment = 0;
   bool found = false;
   for (int v = static_cast<int>(p.size()) - 1, lastAbove = 1'000'000; v >= 0; --v) {
@@ -507,7 +515,7 @@ bool FollowLine(const InkImage& img, const DotFrame& f, DotFrame* level) {
   return true;
 }
 
-/// Where the label's text lies in the window, in output pixels: the
+/// Where the label's text lies in the window, in dots from its corner: the
 /// heaviest run of inked rows (so a rough frame's few dots of error, and
 /// a speck above or below, do not matter) and the inked columns in it,
 /// both with kPaperMargin round them. False when the window holds no text.
@@ -516,14 +524,14 @@ bool FindLine(const CoarseWindow& c, Span* rows, Span* cols) {
   for (int v = 0; v < c.rows; ++v)
     for (int u = 0; u < c.columns; ++u)
       rowInk[v] += kCoarseStep * c.ink[static_cast<size_t>(v) * c.columns + u];
-  const Span r = Heaviest(rowInk, kLineInk, static_cast<int>(kLineGap * kOutputPixelsPerDot));
+  const Span r = Heaviest(rowInk, kLineInk, kLineGap);
   if (r.to == 0) return false;
   std::vector<double> columnInk(c.columns, 0.0);
   for (int v = r.from; v < r.to; ++v)
     for (int u = 0; u < c.columns; ++u) columnInk[u] += c.ink[static_cast<size_t>(v) * c.columns + u];
   const Span k = Extent(columnInk, kColumnInk);
   if (k.to == 0) return false;
-  const int margin = static_cast<int>(kPaperMargin * kOutputPixelsPerDot);
+  const int margin = kPaperMargin;
   rows->from = std::max(0, r.from - margin), rows->to = std::min(c.rows, r.to + margin);
   cols->from = std::max(0, k.from * kCoarseStep - margin);
   cols->to = std::min(c.columns * kCoarseStep, k.to * kCoarseStep + margin);
@@ -538,27 +546,41 @@ bool ReadPageLabel(const InkImage& img, const DotFrame& frame, PageLabel* out, s
   if (!ocr.Ready(error)) return false;
 
   const double x0 = -kLeftReach, y0 = kLabelLineY - kSearchAbove;
-  const int w = static_cast<int>((kRightEnd - x0) * kOutputPixelsPerDot);
-  const int h = static_cast<int>((kSearchAbove + kSearchBelow) * kOutputPixelsPerDot);
   DotFrame level;
   Span rows, cols;
-  if (!FollowLine(img, frame, &level) || !FindLine(LookAt(img, level, x0, y0, w, h), &rows, &cols)) {
+  if (!FollowLine(img, frame, &level) ||
+      !FindLine(LookAt(img, level, x0, y0, kRightEnd + kLeftReach, kSearchAbove + kSearchBelow), &rows,
+                &cols)) {
     *error = "the label line shows no text";
     return false;
   }
-  PixOwner line = SampleBand(img, level, x0 + cols.from / kOutputPixelsPerDot,
-                             y0 + rows.from / kOutputPixelsPerDot, cols.to - cols.from, rows.to - rows.from);
-  if (!line) {
-    *error = "the label line's band cannot be sampled";
+  auto read = [&](double pixelsPerDot, PageLabel* label, std::string* why) {
+    PixOwner line = SampleBand(img, level, x0 + cols.from, y0 + rows.from, cols.to - cols.from,
+                               rows.to - rows.from, pixelsPerDot);
+    if (!line) {
+      *why = "the label line's band cannot be sampled";
+      return false;
+    }
+    return ParseLabelLine(ocr.Read(line.get(), pixelsPerDot), label, why);
+  };
+  if (!read(kReadPixelsPerDot, out, error)) {
+    // A long label pushes the line's end past the edge where the printer
+    // stops printing; say so, since no scan can mend that.
+    const double inkEnd = x0 + cols.to - kPaperMargin;
+    if (inkEnd > kLogicalPageWidth - kEdgeNear && out->text.find("chars") != std::string::npos)
+      *error += "; the printer's right edge cut the line short (a long label)";
     return false;
   }
-  if (ParseLabelLine(ocr.Read(line.get()), out, error)) return true;
-  // A long label pushes the line's end past the edge where the printer
-  // stops printing; say so, since no scan can mend that.
-  const double inkEnd = x0 + (cols.to - kPaperMargin * kOutputPixelsPerDot) / kOutputPixelsPerDot;
-  if (inkEnd > kLogicalPageWidth - kEdgeNear)
-    *error += "; the printer's right edge cut the line short (a long label)";
-  return false;
+  PageLabel check;
+  std::string why;
+  if (!read(kCheckPixelsPerDot, &check, &why) || check.page != out->page ||
+      check.pageCount != out->pageCount || check.pointSize != out->pointSize ||
+      check.rowLength != out->rowLength) {
+    *error = "two reads of the label line disagree: \"" + out->text + "\" and \"" + check.text + "\"";
+    out->found = false;
+    return false;
+  }
+  return true;
 }
 
 JobSettings JobFromLabel(const PageLabel& label) {
