@@ -67,9 +67,12 @@ constexpr double kChunkInk = 25;     ///< solid pixels
 /// The line's start is looked for from x = -kLeftReach to kFirstLook,
 /// this far above and below where the frame puts it (a sighting's rough
 /// frame has been seen 50 dots off), and must hold this much ink.
-constexpr int kFirstLook = 700;        ///< dots
+constexpr int kFirstLook = 350;        ///< dots
 constexpr int kFirstReach = 100;       ///< dots above and below
 constexpr double kFirstLineInk = 150;  ///< solid pixels
+/// The label's rows from the parentheses' tops to their feet, with room
+/// for a turned page's tilt over the first look.
+constexpr int kMaxLineHeight = 80;     ///< dots
 /// Where the ink of a line of the secondary font centres, above its
 /// baseline: lower-case bodies, capitals and the parentheses together.
 constexpr int kInkCentre = 12;       ///< dots
@@ -323,6 +326,8 @@ class LabelOcr {
     // otherwise. It is set before the start too, which talks when the
     // language data is bad.
     api_.SetVariable("debug_file", "/dev/null");
+    // No word lists: the label names a font, not English, and the lists
+    // take time to load.
     const std::vector<std::string> names = {"debug_file", "load_system_dawg", "load_freq_dawg"};
     const std::vector<std::string> values = {"/dev/null", "0", "0"};
     if (api_.Init(kTessdataDir, kTessLanguage, tesseract::OEM_LSTM_ONLY, nullptr, 0, &names, &values,
@@ -337,7 +342,9 @@ class LabelOcr {
     // thread that reads labels makes its own parallel regions serial;
     // nothing else in the reader uses OpenMP.
     omp_set_max_active_levels(0);
-    api_.SetPageSegMode(tesseract::PSM_SINGLE_LINE);
+    // The band is cropped to the one line already: Tesseract need not
+    // look for lines in it (a fifth of a read's time).
+    api_.SetPageSegMode(tesseract::PSM_RAW_LINE);
     // The print is black on white; trying it inverted costs time.
     api_.SetVariable("tessedit_do_invert", "0");
     return true;
@@ -457,27 +464,33 @@ std::vector<double> RowInk(const InkImage& img, const DotFrame& f, double x0, do
 
 /// Where the line's ink centres at its start, in sheet y through `f`:
 /// the lowest run of inked rows at the line's left end that holds a few
-/// letters' ink. The lowest, since the rules end above it (a rough frame
-/// may put them where the label should be) and nothing is printed under
-/// it; a few letters, so that a speck under the line does not count.
-/// False when there is none.
+/// letters' ink and is no taller than a line. The lowest, since nothing
+/// is printed under the label; a few letters, so that a speck under it
+/// does not count; no taller than a line and clear of the window's top,
+/// so that the rules' ends above it (which a rough frame may put where
+/// the label should be) do not count either. False when there is none.
 bool FindLineStart(const InkImage& img, const DotFrame& f, double* y) {
   const int top = kLabelLineY - kInkCentre - kFirstReach;
   const std::vector<double> p = RowInk(img, f, -kLeftReach, kFirstLook, top, top + 2 * kFirstReach);
-  const int gap = kLineGap;
-  double ink = 0, moment = 0;
-  bool found = false;
-  for (int v = static_cast<int>(p.size()) - 1, lastAbove = 1'000'000; v >= 0; --v) {
+  struct Run {
+    int from = 0, to = 0;  ///< rows [from, to)
+    double ink = 0, moment = 0;
+  };
+  auto isLine = [](const Run& r) {
+    return r.ink >= kFirstLineInk && r.to - r.from <= kMaxLineHeight && r.from > kLineGap;
+  };
+  Run run;
+  for (int v = static_cast<int>(p.size()) - 1; v >= 0; --v) {
     if (p[v] <= kLineInk) continue;
-    if (lastAbove - v > gap) {  // a new run begins
-      if (ink >= kFirstLineInk) break;
-      ink = moment = 0;
+    if (run.to == 0 || run.from - v > kLineGap) {  // a new run begins above the last
+      if (run.to != 0 && isLine(run)) break;
+      run = {v, v + 1, 0, 0};
     }
-    ink += p[v], moment += p[v] * (top + v + 0.5), lastAbove = v;
+    run.from = v, run.ink += p[v], run.moment += p[v] * (top + v + 0.5);
   }
-  found = ink >= kFirstLineInk;
-  if (found) *y = moment / ink;
-  return found;
+  if (run.to == 0 || !isLine(run)) return false;
+  *y = run.moment / run.ink;
+  return true;
 }
 
 /// `f` turned so that the label line runs along its x at y = kLabelLineY:
