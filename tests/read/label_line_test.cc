@@ -230,8 +230,7 @@ class RenderedPages : public testing::Test {
 
 std::string RenderedPages::dir_;
 
-/// How a test moves the rough frame off, in sheet dots, as a sighting
-/// that took a rule a few units in for the left edge would.
+/// How far a test moves the rough frame off, in sheet dots.
 struct FrameError {
   double x = 0, y = 0;
 };
@@ -291,7 +290,10 @@ INSTANTIATE_TEST_SUITE_P(
                  {-1.2, 1, 1, 10, 0}, {}},
         PageCase{"p72_blanks_600dpi_jpeg", {"A  Label with   blanks", "/P=72", "/D"}, 600, {1.5, 1, 1, 6, 50}, {}},
         PageCase{"c40_at_400dpi", {"Garamond No. 2", "/P=12", "/C=40", "/D", "/I"}, 600, {-0.4, 0.667, 0, 8, 0}, {}},
-        PageCase{"rough_frame_off", {"Times", "/P=48", "/D"}, 300, {0.9, 1, 0, 6, 0}, {90, -9}}),
+        // As sightings were seen to be off: a rule a few units in taken for
+        // the left edge, and the rules' ends some 50 dots out.
+        PageCase{"rough_frame_off_in_x_and_up", {"Times", "/P=48", "/D"}, 300, {0.9, 1, 0, 6, 0}, {90, -50}},
+        PageCase{"rough_frame_off_down", {"Times", "/P=8", "/D"}, 300, {-0.6, 1, 0, 6, 0}, {0, 50}}),
     [](const auto& info) { return std::string(info.param.name); });
 
 struct UnreadCase {
