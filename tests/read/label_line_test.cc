@@ -275,7 +275,8 @@ TEST_P(LabelPages, ReadsEveryPage) {
   for (size_t k = 0; k < pages.size(); ++k) {
     PageLabel label;
     std::string error;
-    EXPECT_TRUE(ReadScanned(pages[k].get(), c.scan, c.off, &label, &error)) << "page " << k + 1 << ": " << error;
+    EXPECT_TRUE(ReadScanned(pages[k].get(), c.scan, c.off, &label, &error))
+        << "page " << k + 1 << ": " << error;
     ExpectLabelOf(job, static_cast<int>(k) + 1, label);
   }
 }
@@ -288,8 +289,10 @@ INSTANTIATE_TEST_SUITE_P(
         PageCase{"p4_no_label_600dpi_turned", {"/P=4", "/D"}, 600, {0.7, 1, 0, 8, 0}, {}},
         PageCase{"p24_bold_italic_every_page_scanned", {"Liberation Serif", "/P=24", "/B", "/I"}, 300,
                  {-1.2, 1, 1, 10, 0}, {}},
-        PageCase{"p72_blanks_600dpi_jpeg", {"A  Label with   blanks", "/P=72", "/D"}, 600, {1.5, 1, 1, 6, 50}, {}},
-        PageCase{"c40_at_400dpi", {"Garamond No. 2", "/P=12", "/C=40", "/D", "/I"}, 600, {-0.4, 0.667, 0, 8, 0}, {}},
+        PageCase{"p72_blanks_600dpi_jpeg", {"A  Label with   blanks", "/P=72", "/D"}, 600,
+                 {1.5, 1, 1, 6, 50}, {}},
+        PageCase{"c40_at_400dpi", {"Garamond No. 2", "/P=12", "/C=40", "/D", "/I"}, 600,
+                 {-0.4, 0.667, 0, 8, 0}, {}},
         // As sightings were seen to be off: a rule a few units in taken for
         // the left edge, and the rules' ends some 50 dots out.
         PageCase{"rough_frame_off_in_x_and_up", {"Times", "/P=48", "/D"}, 300, {0.9, 1, 0, 6, 0}, {90, -50}},
@@ -350,7 +353,8 @@ std::vector<CalibrationPage> CalibrationPages() {
     const Job job = JobOf(c["args"].get<std::vector<std::string>>());
     int k = 0;
     for (const auto& file : c["pages"])
-      pages.push_back({std::string(CALIBRATION_DIR) + "/" + file.get<std::string>(), job, ++k, c["dpi"].get<int>()});
+      pages.push_back(
+          {std::string(CALIBRATION_DIR) + "/" + file.get<std::string>(), job, ++k, c["dpi"].get<int>()});
   }
   return pages;
 }
