@@ -5,15 +5,24 @@
 // widths in dots (300/inch). <k>/<n>" at y = kLabelLineY in the printer's
 // secondary font (LabelLineText). The fixed words anchor the parse; the
 // four numbers are taken only when they read as plain digits, agree with
-// each other (n is the page count a P-point job prints, k is 1..n) and
-// the OCR was sure of every digit. Anything less is "not read", with the
-// reason: a misread digit must never order or name a page.
+// each other (n is the page count a P-point job prints, k is 1..n), the
+// OCR was sure of every digit, and a second read of the line, resampled
+// at another resolution, gives the same four. Anything less is "not
+// read", with the reason: a misread digit must never order or name a
+// page. (Tesseract is as sure of a misread digit as of a right one, so
+// the second read, not its confidence, is what catches a 4 read for a 1
+// on a page of 11.)
 //
 // The line is found on the scan by itself, from a rough frame: its start
 // is the lowest run of text rows at the left end, and it is followed
 // along x, so a frame some 50 dots off in y, or one that does not turn
-// its x axis with a turned page, still finds it. A read costs about
-// 30 ms of one core at 300 or 600 dpi (bench/read_speed).
+// its x axis with a turned page, still finds it. The two reads cost
+// about 50 ms of one core together, at 300 or 600 dpi (bench/read_speed).
+//
+// Known limits: a label of some 45 characters or more pushes the page
+// number past the printer's right edge, which cuts it off, so such pages
+// cannot be named by their label; the label text itself is as read (its
+// blanks and stops are not sure), only the four numbers are checked.
 //
 // Threads: ReadPageLabel may be called from any number of threads at
 // once. Each thread starts its own Tesseract engine on its first call
