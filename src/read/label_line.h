@@ -9,9 +9,9 @@
 // OCR was sure of every digit, and a second read of the line, resampled
 // at another resolution, gives the same four. Anything less is "not
 // read", with the reason: a misread digit must never order or name a
-// page. (Tesseract is as sure of a misread digit as of a right one, so
-// the second read, not its confidence, is what catches a 4 read for a 1
-// on a page of 11.)
+// page. (Tesseract is as sure of a misread digit as of a right one: on
+// blurred 200-dpi scans it read a row length of 8 as 6 with no doubt,
+// and only the second read, which saw the 8, refused it.)
 //
 // The line is found on the scan by itself, from a rough frame: its start
 // is the lowest run of text rows at the left end, and it is followed
