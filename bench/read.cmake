@@ -8,6 +8,10 @@ if(NOT TARGET glyfrule_read_fixtures)
 endif()
 add_executable(read_speed read_speed.cc)
 target_link_libraries(read_speed PRIVATE glyfrule_read_fixtures benchmark::benchmark)
+target_compile_definitions(read_speed PRIVATE
+  GLYFRULE_BIN="$<TARGET_FILE:glyfrule>"
+  RENDER_BIN="$<TARGET_FILE:glyfrule-render>")
+add_dependencies(read_speed glyfrule glyfrule-render)
 
 # The accuracy sweep runs the built programs as processes; it measures
 # what users run, whatever the reader's insides become.

@@ -156,6 +156,15 @@ bool MajorityJob(const std::vector<ImageOutcome>& outcomes, JobSettings* job) {
   return true;
 }
 
+/// Why the first page that failed did, as the job's one line: "page N:
+/// ...", or a lone image that cannot be decoded named by its file alone.
+std::string FirstFailure(const std::vector<PageReading>& pages, int imageCount) {
+  for (const PageReading& p : pages)
+    if (!p.failure.empty())
+      return p.undecoded && imageCount == 1 ? p.failure : "page " + std::to_string(p.image) + ": " + p.failure;
+  return "no page could be read";
+}
+
 }  // namespace
 
 JobSettings JobFromLabel(const LabelSighting& label, bool firstPageOnly) {
@@ -177,9 +186,14 @@ bool ReadJob(const JobRequest& q, JobReading* out) {
   JobSettings job = q.settings;
   if (!jobKnown) {
     if (!MajorityJob(outcomes, &job)) {
-      out->failure = "no job options given, and no page's label line could be read; give the options "
-                     "the sheets were printed with (-P=n, -C=n)";
       for (ImageOutcome& o : outcomes) out->sheet.pages.push_back(o.reading);
+      // Only a page that was there to be read, but not its label, makes
+      // the missing options the reason; else each page's own stands.
+      const bool unlabelled = std::any_of(outcomes.begin(), outcomes.end(),
+                                          [](const ImageOutcome& o) { return o.deferred; });
+      out->failure = unlabelled ? "no job options given, and no page's label line could be read; give "
+                                  "the options the sheets were printed with (-P=n, -C=n)"
+                                : FirstFailure(out->sheet.pages, q.imageCount);
       return false;
     }
     job = WithGivenStyle(job, q.settings);
@@ -269,14 +283,7 @@ bool ReadJob(const JobRequest& q, JobReading* out) {
   ReadSpace(out->sheet.pages, &out->sheet.characters);
   CheckWholeDotSteps(&out->sheet.characters);
   if (out->sheet.usablePages() == 0) {
-    // A lone image that cannot be decoded is named by its file alone.
-    for (const PageReading& p : out->sheet.pages)
-      if (!p.failure.empty()) {
-        out->failure = p.undecoded && q.imageCount == 1 ? p.failure
-                                                        : "page " + std::to_string(p.image) + ": " + p.failure;
-        break;
-      }
-    if (out->failure.empty()) out->failure = "no page could be read";
+    out->failure = FirstFailure(out->sheet.pages, q.imageCount);
     return false;
   }
   return true;

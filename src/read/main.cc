@@ -14,6 +14,7 @@
 #include "read/image_input.h"
 #include "read/ink_image.h"
 #include "read/job_reader.h"
+#include "read/label_line.h"
 #include "read/overlay.h"
 #include "read/read_command_line.h"
 #include "read/sheet_reader.h"
@@ -119,7 +120,7 @@ int Run(int argc, char** argv) {
   std::string overlayError;
   JobRequest request;
   request.settings = options.settings;
-  request.jobGiven = true;  // until the label lines can be read
+  request.jobGiven = options.jobGiven;
   request.imageCount = static_cast<int>(sources.size());
   request.threads = options.jobs;
   request.decode = [&](int i, std::shared_ptr<const InkImage>* out, std::string* why) {
@@ -140,6 +141,17 @@ int Run(int argc, char** argv) {
     }
     *out = std::move(img);
     return true;
+  };
+  request.label = [](const InkImage& img, const DotFrame& rough) {
+    PageLabel label;
+    LabelSighting seen;
+    if (!ReadPageLabel(img, rough, &label, &seen.why)) return seen;
+    seen.read = true;
+    seen.page = label.page;
+    seen.pageCount = label.pageCount;
+    seen.pointSize = label.pointSize;
+    seen.rowLength = label.rowLength;
+    return seen;
   };
   request.pageDone = [&](const PageReading& page, const InkImage& img, const GridMetrics& m) {
     if (!options.overlayPrefix.empty()) {

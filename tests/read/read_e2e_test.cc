@@ -184,14 +184,13 @@ INSTANTIATE_TEST_SUITE_P(
         Refusal{"point_size_out_of_range", {"-P=300", "@1"}, "", "ERROR: Point size 300 is out of range.  Must be 1..218.\r\n", 1},
         Refusal{"missing_file", {"/nonexistent/scan.png"}, "", kNotFound, 4},
         Refusal{"a_folder", {"/"}, "", "glyfrule-read: /: Is a directory\n", 4},
-        Refusal{"ruler_of_another_size", {"-P=12", "-D", "@1"}, "",
-                "glyfrule-read: page 1: the ruler has 50 units; -P=12 prints 60\n", 4},
-        Refusal{"pages_out_of_order", {"@2", "@1"}, "",
-                "glyfrule-read: page 1: 46 character rows; page 1 of -P=10 holds 49 (pages missing, "
-                "repeated or out of order?)\n",
-                4},
+        // The label line says which job a page is of; the options must agree.
+        Refusal{"label_of_another_size", {"-P=12", "-D", "@1"}, "",
+                "glyfrule-read: page 1: its label line names another job (10 points, 46 chars/line, 2 pages); "
+                "the options print 12 points, 38 chars/line\n", 4},
         Refusal{"pages_of_another_job", {"-P=12", "@1", "@2"}, "",
-                "glyfrule-read: page 1: the ruler has 50 units; -P=12 prints 60\n", 4}),
+                "glyfrule-read: page 1: its label line names another job (10 points, 46 chars/line, 2 pages); "
+                "the options print 12 points, 38 chars/line\n", 4}),
     test::CaseName());
 
 /// The lines of `text`.
@@ -243,11 +242,11 @@ TEST_P(PartialJobs, ReadEveryPageThatCanBeRead) {
 INSTANTIATE_TEST_SUITE_P(
     Runs, PartialJobs,
     testing::Values(
-        PartialJob{"page_missing", {"@1"},
+        PartialJob{"page_missing", {"-P=10", "@1"},
                    "glyfrule-read: characters 81 to 126 not read: its page (2 of 2) was not given\n", 49},
         PartialJob{"page_repeated", {"@1", "@1"},
-                   "glyfrule-read: page 2: not read: 49 character rows; page 2 of -P=10 holds 46 (pages "
-                   "missing, repeated or out of order?)\n",
+                   "glyfrule-read: page 2: not read: page 1 of the job is given twice (image 1 is read "
+                   "as it)\nglyfrule-read: characters 81 to 126 not read: its page (2 of 2) was not given\n",
                    49}),
     test::CaseName());
 /// The renderer's truth: code → whole-dot width, from its widths file.
@@ -372,6 +371,26 @@ TEST_F(ReadEndToEnd, GroffSetsALineFlushRightWithThePrintersOwnWidths) {
   const int lineEnd = RightmostInk(page.get(), bands[0].first, bands[0].second) + 1 + hBearing;
   const int margin = RightmostInk(page.get(), bands[1].first, bands[1].second) + 1;
   EXPECT_NEAR(lineEnd, margin, 1) << "the line ends at " << lineEnd << ", the margin is " << margin;
+}
+
+// The label lines put the pages in order and name the job: no options,
+// pages in any order, the same table.
+TEST_F(ReadEndToEnd, ReadsPagesInTheOrderTheirLabelsGive) {
+  const Outcome inOrder = RunProgram(kRead, {"-P=10", "--format=csv", Page(1), Page(2)});
+  ASSERT_EQ(inOrder.status, 0) << inOrder.err;
+  const Outcome shuffled = RunProgram(kRead, {"--format=csv", Page(2), Page(1)});
+  EXPECT_EQ(shuffled.err, "glyfrule-read: the images are not in page order; their label lines make them pages 2 1\n");
+  EXPECT_EQ(shuffled.status, 0);
+  EXPECT_EQ(shuffled.out, inOrder.out);
+}
+
+// A lone first page and no options: the label names a job of two pages,
+// and nothing says more than the first was printed.
+TEST_F(ReadEndToEnd, ReadsALoneFirstPageAsTheFirstPageOnly) {
+  const Outcome o = RunProgram(kRead, {"--format=csv", Page(1)});
+  EXPECT_EQ(o.err, "glyfrule-read: only page 1 of 2 pages given; read as -P=10 -D\n");
+  EXPECT_EQ(o.status, 0);
+  EXPECT_EQ(Lines(o.out).size(), 50u);  // the heading and 49 rows
 }
 
 TEST_F(ReadEndToEnd, SaysWhenStandardOutputFails) {

@@ -1,0 +1,620 @@
+#include "read/label_line.h"
+
+#include <omp.h>
+#include <tesseract/baseapi.h>
+#include <tesseract/resultiterator.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cctype>
+#include <cmath>
+#include <cstdio>
+#include <memory>
+
+#include "options/parse_command_line.h"
+#include "read/sheet_model.h"
+#include "setup/derive_metrics.h"
+#include "setup/grid_layout.h"
+
+namespace glyfrule {
+
+namespace {
+
+// --- The band: where the label line lies, in sheet dots ---
+
+/// The secondary font is 10 points (42 dots): capitals and parentheses
+/// reach about 31 dots above the baseline and 9 below it. The window
+/// cropped from, once the line is found and levelled, is wider than that
+/// by what the line's fitted centre may be off.
+constexpr int kSearchAbove = 70;  ///< dots above the baseline
+constexpr int kSearchBelow = 45;  ///< dots below the baseline
+/// The line found is handed to the OCR with this much paper round it,
+/// which Tesseract wants to see the letters' edges.
+constexpr int kPaperMargin = 8;   ///< dots
+/// The line begins at x = 0; a rough frame may have taken a rule a few
+/// units in for the left edge, so the band starts well left of it.
+constexpr int kLeftReach = 150;   ///< dots
+/// The printer clips at the logical page's width; a rough frame's x
+/// scale (taken equal to its y scale) may be off by a percent.
+constexpr int kRightEnd = 2460;   ///< dots
+/// Ink this close to the logical page's right edge means the line ran
+/// into it (the frame's x scale may be a percent off).
+constexpr int kEdgeNear = 40;     ///< dots
+/// The line is read twice, resampled at two resolutions, and its numbers
+/// stand only when both reads agree. Tesseract is as sure of a misread
+/// digit as of a right one (0.88 for a 9 it read for a 1), so its
+/// confidence cannot catch one; two samplings seldom err alike. The first
+/// is at the printer's own resolution, where the 10-point letters are 20
+/// to 30 px tall and Tesseract reads best.
+constexpr double kDotsPerInch = 300;  ///< the printer's
+constexpr double kReadPixelsPerDot = 1.0;
+constexpr double kCheckPixelsPerDot = 0.8;
+/// Looking for the line samples one column in this many.
+constexpr int kCoarseStep = 2;    ///< dots
+/// A pixel row or column holds text when its summed ink (in solid-pixel
+/// units) passes this: a hairline of toner, not the paper's noise.
+constexpr double kLineInk = 1.5;    ///< solid pixels per row
+constexpr double kColumnInk = 0.6;  ///< solid pixels per column
+/// The line is followed along x in chunks, since a frame may be right
+/// at the grid's origin and still tilt against the page: one that holds
+/// only the rules' shear puts the end of a label on a page turned 3
+/// degrees some 70 dots off. Each chunk looks this far above and below
+/// where the chunks before it put the line, and counts when it holds a
+/// couple of letters' ink (a speck does not).
+constexpr int kChunk = 100;          ///< dots along the line
+constexpr int kTrack = 30;           ///< dots above and below
+constexpr double kChunkInk = 25;     ///< solid pixels
+/// The line's start is looked for from x = -kLeftReach to kFirstLook,
+/// this far above and below where the frame puts it (a sighting's rough
+/// frame has been seen 50 dots off), and must hold this much ink.
+constexpr int kFirstLook = 350;        ///< dots
+constexpr int kFirstReach = 100;       ///< dots above and below
+constexpr double kFirstLineInk = 150;  ///< solid pixels
+/// The label's rows from the parentheses' tops to their feet, with room
+/// for a turned page's tilt over the first look.
+constexpr int kMaxLineHeight = 80;     ///< dots
+/// Where the ink of a line of the secondary font centres, above its
+/// baseline: lower-case bodies, capitals and the parentheses together.
+constexpr int kInkCentre = 12;       ///< dots
+/// Rows of text closer than this belong to one line (the gap between a
+/// letter's body and a separated accent or dot).
+constexpr int kLineGap = 6;       ///< dots
+
+// --- The parse ---
+
+/// The fixed words the label line always carries, and how many OCR edits
+/// (case aside) each may show and still anchor the parse. They carry no
+/// number, so a loose match cannot change what is read.
+constexpr std::string_view kPointsWord = "Points,";
+constexpr std::string_view kCharsWord = "chars/line.";
+constexpr std::string_view kWidthsPhrase = "Characterwidthsindots(300/inch).";  // blanks removed
+constexpr int kWordSlack = 2;
+constexpr int kPhraseSlack = 5;
+
+/// One character of the normalised OCR text with its confidence.
+struct Glyph {
+  char c;
+  float confidence;
+};
+using Token = std::vector<Glyph>;
+
+std::string TextOf(const Token& t) {
+  std::string s;
+  for (const Glyph& g : t) s += g.c;
+  return s;
+}
+
+/// Edit distance between `a` and `b`, case-insensitive.
+int EditDistance(std::string_view a, std::string_view b) {
+  std::vector<int> row(b.size() + 1);
+  for (size_t j = 0; j <= b.size(); ++j) row[j] = static_cast<int>(j);
+  for (size_t i = 1; i <= a.size(); ++i) {
+    int diagonal = row[0];
+    row[0] = static_cast<int>(i);
+    for (size_t j = 1; j <= b.size(); ++j) {
+      const int same = std::tolower(static_cast<unsigned char>(a[i - 1])) ==
+                       std::tolower(static_cast<unsigned char>(b[j - 1]));
+      const int next = std::min({row[j] + 1, row[j - 1] + 1, diagonal + (same ? 0 : 1)});
+      diagonal = row[j];
+      row[j] = next;
+    }
+  }
+  return row[b.size()];
+}
+
+bool Near(const Token& t, std::string_view word, int slack) {
+  return EditDistance(TextOf(t), word) <= slack;
+}
+
+/// The text split at blanks, with the blanks round a "/" dropped (the
+/// OCR sets "1 / 3" apart at times) and any punctuation after the last
+/// digit (a speck read as "." or "'").
+std::vector<Token> Tokenise(const OcrLine& line) {
+  std::vector<Glyph> glyphs;
+  for (size_t i = 0; i < line.text.size(); ++i) {
+    const char c = line.text[i];
+    // A byte without a confidence, in a line that has them, is unsure.
+    const float conf = line.confidence.empty() ? 1.f : i < line.confidence.size() ? line.confidence[i] : 0.f;
+    const bool blank = std::isspace(static_cast<unsigned char>(c));
+    if (blank && (glyphs.empty() || glyphs.back().c == ' ' || glyphs.back().c == '/')) continue;
+    if (c == '/' && !glyphs.empty() && glyphs.back().c == ' ') glyphs.pop_back();
+    glyphs.push_back({blank ? ' ' : c, conf});
+  }
+  while (!glyphs.empty() && !std::isalnum(static_cast<unsigned char>(glyphs.back().c)) &&
+         glyphs.back().c != ')')
+    glyphs.pop_back();
+  std::vector<Token> tokens(1);
+  for (const Glyph& g : glyphs) {
+    if (g.c == ' ') tokens.emplace_back();
+    else tokens.back().push_back(g);
+  }
+  if (tokens.back().empty()) tokens.pop_back();
+  return tokens;
+}
+
+/// Reads `t` as a decimal number of plain digits into `*value` (at most
+/// 65535) and lowers `*least` to its least sure digit. False for
+/// anything else: a digit the OCR took for a letter (O, l, S) is not
+/// guessed back.
+bool Number(const Token& t, int* value, float* least) {
+  if (t.empty() || t.size() > 5) return false;
+  int v = 0;
+  for (const Glyph& g : t) {
+    if (!std::isdigit(static_cast<unsigned char>(g.c))) return false;
+    v = v * 10 + (g.c - '0');
+    *least = std::min(*least, g.confidence);
+  }
+  if (v > 65535) return false;
+  *value = v;
+  return true;
+}
+
+std::string Quoted(const std::string& text) { return "the label line reads \"" + text + "\""; }
+
+}  // namespace
+
+bool ParseLabelLine(const OcrLine& line, PageLabel* out, std::string* error) {
+  *out = PageLabel{};
+  std::vector<Token> tokens = Tokenise(line);
+  for (size_t i = 0; i < tokens.size(); ++i) out->text += (i ? " " : "") + TextOf(tokens[i]);
+  if (tokens.empty()) {
+    *error = "the label line shows no text";
+    return false;
+  }
+  const std::string said = Quoted(out->text);
+
+  // The page number ends the line: "k/n".
+  const Token& last = tokens.back();
+  auto has = [&last](char c) {
+    return std::find_if(last.begin(), last.end(), [c](const Glyph& g) { return g.c == c; });
+  };
+  const auto slash = has('/');
+  float least = 1.f;
+  // "(300/inch)" ends a line cut short.
+  if (slash == last.end() || has('(') != last.end() || has(')') != last.end()) {
+    *error = said + ": no page number \"k/n\" at its end";
+    return false;
+  }
+  if (!Number(Token(last.begin(), slash), &out->page, &least) ||
+      !Number(Token(slash + 1, last.end()), &out->pageCount, &least)) {
+    *error = said + ": the page number \"" + TextOf(last) + "\" is not plain digits";
+    return false;
+  }
+
+  // "<P> Points, <R> chars/line." before it, the last such pair, since a
+  // label may say anything, these words too.
+  int at = -1;
+  for (int i = static_cast<int>(tokens.size()) - 4; i >= 1; --i) {
+    if (Near(tokens[i], kPointsWord, kWordSlack) && Near(tokens[i + 2], kCharsWord, kWordSlack)) {
+      at = i;
+      break;
+    }
+  }
+  if (at < 0) {
+    *error = said + ": no \"Points,\" and \"chars/line.\" in it";
+    return false;
+  }
+  std::string phrase;
+  for (size_t i = at + 3; i + 1 < tokens.size(); ++i) phrase += TextOf(tokens[i]);
+  if (EditDistance(phrase, kWidthsPhrase) > kPhraseSlack) {
+    *error = said + ": \"Character widths in dots (300/inch).\" does not follow \"chars/line.\"";
+    return false;
+  }
+  if (!Number(tokens[at - 1], &out->pointSize, &least)) {
+    *error = said + ": the point size \"" + TextOf(tokens[at - 1]) + "\" is not plain digits";
+    return false;
+  }
+  if (!Number(tokens[at + 1], &out->rowLength, &least)) {
+    *error = said + ": the row length \"" + TextOf(tokens[at + 1]) + "\" is not plain digits";
+    return false;
+  }
+  for (int i = 0; i + 1 < at; ++i) out->label += (i ? " " : "") + TextOf(tokens[i]);
+  out->confidence = least;
+
+  // The numbers must agree with one another.
+  char buf[160];
+  if (out->pointSize < static_cast<int>(kMinPointSize) ||
+      out->pointSize > static_cast<int>(kMaxPointSize)) {
+    std::snprintf(buf, sizeof buf, ": %d points is not a size glyfrule prints", out->pointSize);
+    *error = said + buf;
+    return false;
+  }
+  if (out->rowLength < 1) {
+    *error = said + ": a row length of 0";
+    return false;
+  }
+  JobSettings job;
+  job.pointSize = static_cast<uint16_t>(out->pointSize);
+  const int pages = DeriveMetrics(job).pageCount;
+  if (out->pageCount != pages) {
+    std::snprintf(buf, sizeof buf, ": %d pages, but a %d-point job prints %d", out->pageCount,
+                  out->pointSize, pages);
+    *error = said + buf;
+    return false;
+  }
+  if (out->page < 1 || out->page > out->pageCount) {
+    std::snprintf(buf, sizeof buf, ": page %d of %d", out->page, out->pageCount);
+    *error = said + buf;
+    return false;
+  }
+  if (least < kMinDigitConfidence) {
+    std::snprintf(buf, sizeof buf, ": the OCR is unsure of a digit (confidence %.2f)", least);
+    *error = said + buf;
+    return false;
+  }
+  out->found = true;
+  return true;
+}
+
+namespace {
+
+// --- The OCR engine, one per thread ---
+
+/// A Tesseract engine set up for one line of the label's print.
+class LabelOcr {
+ public:
+  /// Starts the engine on the first call; the outcome stands for the
+  /// thread's life. False with `*error` when it cannot start.
+  bool Ready(std::string* error) {
+    if (!tried_) {
+      tried_ = true;
+      ok_ = Start(&startError_);
+    }
+    if (!ok_) *error = startError_;
+    return ok_;
+  }
+
+  /// Reads the 8-bit grey image `pix`, `pixelsPerDot` pixels per sheet
+  /// dot, as one line of text.
+  OcrLine Read(PIX* pix, double pixelsPerDot) {
+    OcrLine line;
+    api_.SetImage(pix);
+    api_.SetSourceResolution(static_cast<int>(std::lround(kDotsPerInch * pixelsPerDot)));
+    std::unique_ptr<tesseract::ResultIterator> it(api_.Recognize(nullptr) == 0 ? api_.GetIterator()
+                                                                                : nullptr);
+    if (!it) {
+      api_.Clear();
+      return line;
+    }
+    const auto level = tesseract::RIL_SYMBOL;
+    do {
+      std::unique_ptr<char[]> symbol(it->GetUTF8Text(level));
+      if (!symbol) continue;
+      if (it->IsAtBeginningOf(tesseract::RIL_WORD) && !line.text.empty()) {
+        line.text += ' ';
+        line.confidence.push_back(1.f);
+      }
+      const float conf = it->Confidence(level) / 100.f;
+      for (const char* p = symbol.get(); *p; ++p) {
+        line.text += *p;
+        line.confidence.push_back(conf);
+      }
+    } while (it->Next(level));
+    api_.Clear();
+    return line;
+  }
+
+ private:
+  bool Start(std::string* error) {
+    const std::string data = std::string(kTessdataDir) + "/" + kTessLanguage + ".traineddata";
+    if (access(data.c_str(), R_OK) != 0) {
+      *error = "cannot read the label line: no OCR language data " + data +
+               " (Debian's tesseract-ocr-eng installs it)";
+      return false;
+    }
+    // Tesseract talks on standard error unless its debug file says
+    // otherwise. It is set before the start too, which talks when the
+    // language data is bad.
+    api_.SetVariable("debug_file", "/dev/null");
+    // No word lists: the label names a font, not English, and the lists
+    // take time to load.
+    const std::vector<std::string> names = {"debug_file", "load_system_dawg", "load_freq_dawg"};
+    const std::vector<std::string> values = {"/dev/null", "0", "0"};
+    if (api_.Init(kTessdataDir, kTessLanguage, tesseract::OEM_LSTM_ONLY, nullptr, 0, &names, &values,
+                  false) != 0) {
+      *error = "cannot read the label line: the OCR does not start with " + data;
+      return false;
+    }
+    // Tesseract's network splits each line over a team of OpenMP
+    // threads; for one short line the team costs three times the CPU and
+    // is slower than one thread, and a pool of page threads would each
+    // bring a team. OpenMP's nesting limit holds per thread, so each
+    // thread that reads labels makes its own parallel regions serial;
+    // nothing else in the reader uses OpenMP.
+    omp_set_max_active_levels(0);
+    // The band is cropped to the one line already: Tesseract need not
+    // look for lines in it (a fifth of a read's time).
+    api_.SetPageSegMode(tesseract::PSM_RAW_LINE);
+    // The print is black on white; trying it inverted costs time.
+    api_.SetVariable("tessedit_do_invert", "0");
+    return true;
+  }
+
+  tesseract::TessBaseAPI api_;
+  bool tried_ = false;
+  bool ok_ = false;
+  std::string startError_;
+};
+
+struct Span {
+  int from = 0, to = 0;  ///< [from, to)
+};
+
+/// The band [x0, x0 + width) x [y0, y0 + height), sheet dots, as an
+/// upright 8-bit grey image at `pixelsPerDot`: paper white, solid ink
+/// black, from the page's own ink levels. Each output pixel is the mean
+/// of enough samples to cover its area on the scan, so a 600-dpi scan's
+/// thin strokes are not lost between samples.
+PixOwner SampleBand(const InkImage& img, const DotFrame& f, double x0, double y0, double width,
+                    double height, double pixelsPerDot) {
+  const int w = static_cast<int>(std::lround(width * pixelsPerDot));
+  const int h = static_cast<int>(std::lround(height * pixelsPerDot));
+  const double scale = std::max(std::hypot(f.xx, f.xy), std::hypot(f.yx, f.yy));
+  const int n = std::max(1, static_cast<int>(std::ceil(scale / pixelsPerDot)));
+  const double step = 1.0 / (n * pixelsPerDot);  // dots between samples
+  PixOwner pix(pixCreate(w, h, 8));
+  if (!pix) return pix;
+  l_uint32* data = pixGetData(pix.get());
+  const int wpl = pixGetWpl(pix.get());
+  std::vector<float> sum(w);
+  for (int v = 0; v < h; ++v) {
+    std::fill(sum.begin(), sum.end(), 0.f);
+    for (int j = 0; j < n; ++j) {
+      double px, py;
+      f.ToPixel(x0 + step / 2, y0 + (v * n + j + 0.5) * step, &px, &py);
+      const double dx = f.xx * step, dy = f.xy * step;
+      for (int u = 0; u < w; ++u)
+        for (int i = 0; i < n; ++i, px += dx, py += dy) {
+          bool inside = true;
+          sum[u] += img.Sample(px, py, &inside);
+        }
+    }
+    l_uint32* line = data + static_cast<size_t>(v) * wpl;
+    for (int u = 0; u < w; ++u) {
+      const float ink = std::clamp(sum[u] / (n * n), 0.f, 1.f);
+      SET_DATA_BYTE(line, u, 255 - static_cast<int>(255.f * ink + 0.5f));
+    }
+  }
+  return pix;
+}
+
+/// A quick look at the window: ink at one point per dot down the rows
+/// and per kCoarseStep dots along them, `ink[row * columns + c]`.
+struct CoarseWindow {
+  int columns = 0, rows = 0;
+  std::vector<float> ink;
+};
+
+CoarseWindow LookAt(const InkImage& img, const DotFrame& f, double x0, double y0, int w, int h) {
+  CoarseWindow c;
+  c.columns = (w + kCoarseStep - 1) / kCoarseStep, c.rows = h;
+  c.ink.resize(static_cast<size_t>(c.columns) * c.rows);
+  for (int v = 0; v < h; ++v) {
+    double px, py;
+    f.ToPixel(x0 + 0.5, y0 + v + 0.5, &px, &py);
+    float* out = &c.ink[static_cast<size_t>(v) * c.columns];
+    for (int u = 0; u < c.columns; ++u, px += f.xx * kCoarseStep, py += f.xy * kCoarseStep) {
+      bool inside = true;
+      out[u] = img.Sample(px, py, &inside);
+    }
+  }
+  return c;
+}
+
+/// The run of entries above `limit` that holds the most ink, runs closer
+/// than `gap` joined; empty when none.
+Span Heaviest(const std::vector<double>& p, double limit, int gap) {
+  Span best, run;
+  double bestInk = 0, runInk = 0;
+  int lastAbove = -1'000'000;
+  for (int i = 0; i < static_cast<int>(p.size()); ++i) {
+    if (p[i] <= limit) continue;
+    if (i - lastAbove > gap) run = {i, i}, runInk = 0;
+    run.to = i + 1, runInk += p[i], lastAbove = i;
+    if (runInk > bestInk) best = run, bestInk = runInk;
+  }
+  return best;
+}
+
+/// The first and last entries above `limit`; empty when none.
+Span Extent(const std::vector<double>& p, double limit) {
+  Span s;
+  for (int i = 0; i < static_cast<int>(p.size()); ++i)
+    if (p[i] > limit) {
+      if (s.to == 0) s.from = i;
+      s.to = i + 1;
+    }
+  return s;
+}
+
+/// Ink summed along each row of the rectangle [x0, x1) x [y0, y1), sheet
+/// dots, one sample per kCoarseStep dots along the rows.
+std::vector<double> RowInk(const InkImage& img, const DotFrame& f, double x0, double x1, int y0, int y1) {
+  std::vector<double> p(std::max(0, y1 - y0), 0.0);
+  for (int v = 0; v < y1 - y0; ++v) {
+    double px, py;
+    f.ToPixel(x0 + 0.5, y0 + v + 0.5, &px, &py);
+    for (double x = x0; x < x1; x += kCoarseStep, px += f.xx * kCoarseStep, py += f.xy * kCoarseStep) {
+      bool inside = true;
+      p[v] += kCoarseStep * img.Sample(px, py, &inside);
+    }
+  }
+  return p;
+}
+
+/// Where the line's ink centres at its start, in sheet y through `f`:
+/// the lowest run of inked rows at the line's left end that holds a few
+/// letters' ink and is no taller than a line. The lowest, since nothing
+/// is printed under the label; a few letters, so that a speck under it
+/// does not count; no taller than a line and clear of the window's top,
+/// so that the rules' ends above it (which a rough frame may put where
+/// the label should be) do not count either. False when there is none.
+bool FindLineStart(const InkImage& img, const DotFrame& f, double* y) {
+  const int top = kLabelLineY - kInkCentre - kFirstReach;
+  const std::vector<double> p = RowInk(img, f, -kLeftReach, kFirstLook, top, top + 2 * kFirstReach);
+  struct Run {
+    int from = 0, to = 0;  ///< rows [from, to)
+    double ink = 0, moment = 0;
+  };
+  auto isLine = [](const Run& r) {
+    return r.ink >= kFirstLineInk && r.to - r.from <= kMaxLineHeight && r.from > kLineGap;
+  };
+  Run run;
+  for (int v = static_cast<int>(p.size()) - 1; v >= 0; --v) {
+    if (p[v] <= kLineInk) continue;
+    if (run.to == 0 || run.from - v > kLineGap) {  // a new run begins above the last
+      if (run.to != 0 && isLine(run)) break;
+      run = {v, v + 1, 0, 0};
+    }
+    run.from = v, run.ink += p[v], run.moment += p[v] * (top + v + 0.5);
+  }
+  if (run.to == 0 || !isLine(run)) return false;
+  *y = run.moment / run.ink;
+  return true;
+}
+
+/// `f` turned so that the label line runs along its x at y = kLabelLineY:
+/// the line is followed chunk by chunk from the left, each chunk's ink
+/// centre weighed by its ink, and a straight line fitted through them.
+/// False when no chunk holds text.
+bool FollowLine(const InkImage& img, const DotFrame& f, DotFrame* level) {
+  const double nominal = kLabelLineY - kInkCentre;
+  double start = 0;
+  if (!FindLineStart(img, f, &start)) return false;
+  double sw = 0, sx = 0, sy = 0, sxx = 0, sxy = 0;
+  auto predict = [&](double x) {
+    if (sw == 0) return start;
+    const double det = sw * sxx - sx * sx;
+    if (!(det > 1e-6 * sw * sxx)) return sy / sw;  // one chunk, or all at one x
+    const double b = (sw * sxy - sx * sy) / det;
+    return (sy - b * sx) / sw + b * x;
+  };
+  for (double x = -kLeftReach; x < kRightEnd; x += kChunk) {
+    const double mid = x + kChunk / 2.0;
+    const int from = static_cast<int>(std::lround(predict(mid))) - kTrack;
+    const std::vector<double> p = RowInk(img, f, x, x + kChunk, from, from + 2 * kTrack + 1);
+    double ink = 0, moment = 0;
+    for (size_t v = 0; v < p.size(); ++v) ink += p[v], moment += p[v] * (from + v + 0.5);
+    if (ink < kChunkInk) continue;
+    const double y = moment / ink;
+    sw += ink, sx += ink * mid, sy += ink * y, sxx += ink * mid * mid, sxy += ink * mid * y;
+  }
+  if (sw == 0) return false;
+  const double b = (predict(1000) - predict(0)) / 1000;
+  const double shift = predict(0) - nominal;
+  *level = f;
+  level->ox += shift * f.yx, level->oy += shift * f.yy;
+  level->xx += b * f.yx, level->xy += b * f.yy;
+  return true;
+}
+
+/// Where the label's text lies in the window, in dots from its corner: the
+/// heaviest run of inked rows (so a rough frame's few dots of error, and
+/// a speck above or below, do not matter) and the inked columns in it,
+/// both with kPaperMargin round them. False when the window holds no text.
+bool FindLine(const CoarseWindow& c, Span* rows, Span* cols) {
+  std::vector<double> rowInk(c.rows, 0.0);
+  for (int v = 0; v < c.rows; ++v)
+    for (int u = 0; u < c.columns; ++u)
+      rowInk[v] += kCoarseStep * c.ink[static_cast<size_t>(v) * c.columns + u];
+  const Span r = Heaviest(rowInk, kLineInk, kLineGap);
+  if (r.to == 0) return false;
+  std::vector<double> columnInk(c.columns, 0.0);
+  for (int v = r.from; v < r.to; ++v)
+    for (int u = 0; u < c.columns; ++u) columnInk[u] += c.ink[static_cast<size_t>(v) * c.columns + u];
+  const Span k = Extent(columnInk, kColumnInk);
+  if (k.to == 0) return false;
+  const int margin = kPaperMargin;
+  rows->from = std::max(0, r.from - margin), rows->to = std::min(c.rows, r.to + margin);
+  cols->from = std::max(0, k.from * kCoarseStep - margin);
+  cols->to = std::min(c.columns * kCoarseStep, k.to * kCoarseStep + margin);
+  return true;
+}
+
+}  // namespace
+
+bool ReadPageLabel(const InkImage& img, const DotFrame& frame, PageLabel* out, std::string* error) {
+  *out = PageLabel{};
+  thread_local LabelOcr ocr;
+  if (!ocr.Ready(error)) return false;
+
+  const double x0 = -kLeftReach, y0 = kLabelLineY - kSearchAbove;
+  DotFrame level;
+  Span rows, cols;
+  if (!FollowLine(img, frame, &level) ||
+      !FindLine(LookAt(img, level, x0, y0, kRightEnd + kLeftReach, kSearchAbove + kSearchBelow), &rows,
+                &cols)) {
+    *error = "the label line shows no text";
+    return false;
+  }
+  auto read = [&](double pixelsPerDot, PageLabel* label, std::string* why) {
+    PixOwner line = SampleBand(img, level, x0 + cols.from, y0 + rows.from, cols.to - cols.from,
+                               rows.to - rows.from, pixelsPerDot);
+    if (!line) {
+      *why = "the label line's band cannot be sampled";
+      return false;
+    }
+    return ParseLabelLine(ocr.Read(line.get(), pixelsPerDot), label, why);
+  };
+  if (!read(kReadPixelsPerDot, out, error)) {
+    // A long label pushes the line's end past the edge where the printer
+    // stops printing; say so, since no scan can mend that.
+    const double inkEnd = x0 + cols.to - kPaperMargin;
+    if (inkEnd > kLogicalPageWidth - kEdgeNear && out->text.find("chars") != std::string::npos)
+      *error += "; the printer's right edge cut the line short (a long label)";
+    return false;
+  }
+  PageLabel check;
+  std::string why;
+  if (!read(kCheckPixelsPerDot, &check, &why) || check.page != out->page ||
+      check.pageCount != out->pageCount || check.pointSize != out->pointSize ||
+      check.rowLength != out->rowLength) {
+    *error = "two reads of the label line disagree: \"" + out->text + "\" and \"" + check.text + "\"";
+    out->found = false;
+    return false;
+  }
+  return true;
+}
+
+JobSettings JobFromLabel(const PageLabel& label) {
+  JobSettings s;
+  s.labelText = label.label.substr(0, kLabelCapacity);
+  s.pointSize = static_cast<uint16_t>(label.pointSize);
+  s.rowLength = static_cast<uint16_t>(label.rowLength);
+  return s;
+}
+
+bool CheckLabelAgainstJob(const PageLabel& label, const JobSettings& settings,
+                          const GridMetrics& metrics, std::string* error) {
+  if (label.pointSize == settings.pointSize && label.rowLength == metrics.rowLength &&
+      label.pageCount == metrics.pageCount)
+    return true;
+  char buf[200];
+  std::snprintf(buf, sizeof buf, "the label names -P=%d -C=%d, %d pages; the job is -P=%d -C=%d, %d pages",
+                label.pointSize, label.rowLength, label.pageCount, settings.pointSize, metrics.rowLength,
+                metrics.pageCount);
+  *error = buf;
+  return false;
+}
+
+}  // namespace glyfrule

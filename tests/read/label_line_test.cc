@@ -1,0 +1,457 @@
+// The label line: the parse of what the OCR reads, and the OCR itself on
+// pages that glyfrule printed and glyfrule-render played, scanned or
+// not, and on the calibration pages of an independent printer.
+#include "read/label_line.h"
+
+#include <stdlib.h>
+#include <sys/resource.h>
+#include <unistd.h>
+
+#include <fstream>
+#include <thread>
+
+#include <gtest/gtest.h>
+#include <nlohmann/json.hpp>
+
+#include "e2e/process.h"
+#include "options/parse_command_line.h"
+#include "read/image_input.h"
+#include "read/registration.h"
+#include "read/synthetic_sheet.h"
+#include "setup/derive_metrics.h"
+#include "setup/font_select.h"
+#include "setup/grid_layout.h"
+#include "support/test_files.h"
+
+namespace glyfrule {
+namespace {
+
+/// A job as glyfrule takes it, and what its pages' label lines say.
+struct Job {
+  JobSettings settings;  ///< labelText with the style suffixes
+  GridMetrics metrics;
+};
+
+Job JobOf(const std::vector<std::string>& args) {
+  Job job;
+  for (const std::string& a : args) ParseArgument(a, &job.settings);
+  BuildFontSelect(&job.settings);
+  job.metrics = DeriveMetrics(job.settings);
+  return job;
+}
+
+/// A label's letters and digits: the OCR may set a blank after a style
+/// suffix's dot, or lose the dot on a noisy scan, and the label's blanks
+/// and stops are no one's contract; its words are.
+std::string Letters(std::string s) {
+  std::erase_if(s, [](char c) { return !std::isalnum(static_cast<unsigned char>(c)); });
+  return s;
+}
+
+// --- The parse ---
+
+TEST(ParseLabelLine, ReadsEveryJobsLineAsPrinted) {
+  const std::vector<std::vector<std::string>> jobs = {
+      {"Times", "/P=12"}, {"/P=4"}, {"CG Times", "/P=72", "/B", "/I"}, {"Garamond", "/P=12", "/C=40"},
+      {"10 Points, 46 chars/line.", "/P=24"},  // the label's own words do not fool the parse
+      {"/P=218"}, {"/P=1", "/C=2400"}};
+  for (const auto& args : jobs) {
+    const Job job = JobOf(args);
+    for (int k = 1; k <= job.metrics.pageCount; ++k) {
+      const std::string text = LabelLineText(job.settings, job.metrics, static_cast<uint8_t>(k));
+      PageLabel label;
+      std::string error;
+      ASSERT_TRUE(ParseLabelLine({text, {}}, &label, &error)) << text << ": " << error;
+      EXPECT_TRUE(label.found);
+      EXPECT_EQ(label.page, k);
+      EXPECT_EQ(label.pageCount, job.metrics.pageCount);
+      EXPECT_EQ(label.pointSize, job.settings.pointSize);
+      EXPECT_EQ(label.rowLength, job.metrics.rowLength);
+      EXPECT_EQ(label.label, job.settings.labelText);
+      EXPECT_EQ(label.confidence, 1.0);
+    }
+  }
+}
+
+struct ParseCase {
+  const char* name;
+  std::string text;
+  std::string error;  ///< empty: it parses, as page 2 of 3 of 12 points, 30 per row
+};
+
+class ParseCases : public testing::TestWithParam<ParseCase> {};
+
+TEST_P(ParseCases, ReadsOrSaysWhyNot) {
+  PageLabel label;
+  std::string error;
+  const bool ok = ParseLabelLine({GetParam().text, {}}, &label, &error);
+  if (GetParam().error.empty()) {
+    ASSERT_TRUE(ok) << error;
+    EXPECT_EQ(label.page, 2);
+    EXPECT_EQ(label.pageCount, 3);
+    EXPECT_EQ(label.pointSize, 12);
+    EXPECT_EQ(label.rowLength, 30);
+    EXPECT_EQ(label.label, "Times");
+  } else {
+    EXPECT_FALSE(ok);
+    EXPECT_FALSE(label.found);
+    EXPECT_EQ(error, GetParam().error);
+  }
+}
+
+const std::string kTail = " chars/line.  Character widths in dots (300/inch). ";
+
+// What the OCR makes of a line: blanks gained and lost, a letter for a
+// digit, a speck at the end.
+INSTANTIATE_TEST_SUITE_P(
+    Ocr, ParseCases,
+    testing::Values(
+        ParseCase{"clean", "Times 12 Points, 30" + kTail + "2/3", ""},
+        ParseCase{"blanks_round_the_slash", "Times 12 Points, 30" + kTail + "2 / 3", ""},
+        ParseCase{"speck_after_it", "Times  12 Points, 30" + kTail + "2/3 .'", ""},
+        ParseCase{"fixed_words_misread", "Times 12 Polnts. 30 chars/lime, Charaoter widths in dots (30O/inch). 2/3",
+                  ""},
+        ParseCase{"no_page_number", "Times 12 Points, 30" + kTail,
+                  "the label line reads \"Times 12 Points, 30 chars/line. Character widths in dots (300/inch)\": "
+                  "no page number \"k/n\" at its end"},
+        ParseCase{"letter_for_a_digit_in_the_page", "Times 12 Points, 30" + kTail + "2/S",
+                  "the label line reads \"Times 12 Points, 30 chars/line. Character widths in dots (300/inch). "
+                  "2/S\": the page number \"2/S\" is not plain digits"},
+        ParseCase{"letter_for_a_digit_in_the_size", "Times l2 Points, 30" + kTail + "2/3",
+                  "the label line reads \"Times l2 Points, 30 chars/line. Character widths in dots (300/inch). "
+                  "2/3\": the point size \"l2\" is not plain digits"},
+        ParseCase{"letter_for_a_digit_in_the_row", "Times 12 Points, 3O" + kTail + "2/3",
+                  "the label line reads \"Times 12 Points, 3O chars/line. Character widths in dots (300/inch). "
+                  "2/3\": the row length \"3O\" is not plain digits"},
+        ParseCase{"page_count_of_another_size", "Times 12 Points, 30" + kTail + "2/8",
+                  "the label line reads \"Times 12 Points, 30 chars/line. Character widths in dots (300/inch). "
+                  "2/8\": 8 pages, but a 12-point job prints 3"},
+        ParseCase{"page_past_the_count", "Times 12 Points, 30" + kTail + "4/3",
+                  "the label line reads \"Times 12 Points, 30 chars/line. Character widths in dots (300/inch). "
+                  "4/3\": page 4 of 3"},
+        ParseCase{"page_zero", "Times 12 Points, 30" + kTail + "0/3",
+                  "the label line reads \"Times 12 Points, 30 chars/line. Character widths in dots (300/inch). "
+                  "0/3\": page 0 of 3"},
+        ParseCase{"size_out_of_range", "Times 219 Points, 30" + kTail + "1/24",
+                  "the label line reads \"Times 219 Points, 30 chars/line. Character widths in dots (300/inch). "
+                  "1/24\": 219 points is not a size glyfrule prints"},
+        ParseCase{"fixed_words_lost", "Times 12 Pts 30 chars 2/3",
+                  "the label line reads \"Times 12 Pts 30 chars 2/3\": no \"Points,\" and \"chars/line.\" in it"},
+        ParseCase{"tail_cut_off", "Times 12 Points, 30 chars/line. Character 2/3",
+                  "the label line reads \"Times 12 Points, 30 chars/line. Character 2/3\": \"Character widths in "
+                  "dots (300/inch).\" does not follow \"chars/line.\""},
+        ParseCase{"nothing", " \n ", "the label line shows no text"}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+TEST(ParseLabelLine, RefusesADigitTheOcrWasUnsureOf) {
+  const std::string text = "Times 12 Points, 30" + kTail + "2/3";
+  std::vector<float> confidence(text.size(), 0.97f);
+  PageLabel label;
+  std::string error;
+  ASSERT_TRUE(ParseLabelLine({text, confidence}, &label, &error)) << error;
+  EXPECT_FLOAT_EQ(label.confidence, 0.97f);
+  // Unsure of the label's letters: no matter. Of the page's digit: refused.
+  confidence[0] = 0.2f;
+  EXPECT_TRUE(ParseLabelLine({text, confidence}, &label, &error));
+  confidence[text.size() - 3] = 0.41f;
+  EXPECT_FALSE(ParseLabelLine({text, confidence}, &label, &error));
+  EXPECT_FALSE(label.found);
+  EXPECT_EQ(error.substr(error.find("\": ")), "\": the OCR is unsure of a digit (confidence 0.41)");
+}
+
+// --- From the label to the job ---
+
+TEST(JobFromLabel, GivesTheGridThatWasPrintedAtEverySize) {
+  // The label gives the row length; given back as /C it must make the
+  // grid that glyfrule chose for itself.
+  for (int p = static_cast<int>(kMinPointSize); p <= static_cast<int>(kMaxPointSize); ++p) {
+    const Job job = JobOf({"Times", "/B", "/P=" + std::to_string(p)});
+    PageLabel label;
+    std::string error;
+    ASSERT_TRUE(ParseLabelLine({LabelLineText(job.settings, job.metrics, 1), {}}, &label, &error)) << error;
+    const JobSettings read = JobFromLabel(label);
+    const GridMetrics m = DeriveMetrics(read);
+    EXPECT_EQ(read.labelText, "Times.Bold");
+    EXPECT_EQ(read.pointSize, p);
+    EXPECT_EQ(m.pointDots, job.metrics.pointDots) << p;
+    EXPECT_EQ(m.rowLength, job.metrics.rowLength) << p;
+    EXPECT_EQ(m.rulerTop, job.metrics.rulerTop) << p;
+    EXPECT_EQ(m.lineHeight, job.metrics.lineHeight) << p;
+    EXPECT_EQ(m.rowsPerPage, job.metrics.rowsPerPage) << p;
+    EXPECT_EQ(m.pageCount, job.metrics.pageCount) << p;
+    EXPECT_TRUE(CheckLabelAgainstJob(label, job.settings, job.metrics, &error)) << error;
+  }
+}
+
+TEST(CheckLabelAgainstJob, NamesBothJobsWhenTheyDiffer) {
+  const Job printed = JobOf({"/P=12", "/C=40"});
+  PageLabel label;
+  std::string error;
+  ASSERT_TRUE(ParseLabelLine({LabelLineText(printed.settings, printed.metrics, 1), {}}, &label, &error));
+  for (const auto& args : std::vector<std::vector<std::string>>{{"/P=12"}, {"/P=10", "/C=40"}}) {
+    const Job given = JobOf(args);
+    EXPECT_FALSE(CheckLabelAgainstJob(label, given.settings, given.metrics, &error));
+  }
+  EXPECT_EQ(error, "the label names -P=12 -C=40, 3 pages; the job is -P=10 -C=40, 2 pages");
+}
+
+// --- The OCR, on pages ---
+
+/// A temporary folder for rendered pages, removed at the end.
+class RenderedPages : public testing::Test {
+ protected:
+  static void SetUpTestSuite() {
+    setMsgSeverity(L_SEVERITY_NONE);
+    char dir[] = "/tmp/label_line.XXXXXX";
+    ASSERT_NE(mkdtemp(dir), nullptr);
+    dir_ = dir;
+  }
+  static void TearDownTestSuite() { std::system(("rm -rf '" + dir_ + "'").c_str()); }
+
+  /// Every page of the job glyfrule prints for `args`, as glyfrule-render
+  /// plays it at `dpi`.
+  static std::vector<PixOwner> Render(const std::vector<std::string>& args, int dpi) {
+    std::vector<PixOwner> pages;
+    const test::Outcome job = test::RunProgram(GLYFRULE_BIN, args);
+    EXPECT_EQ(job.status, 0) << job.err;
+    const std::string pcl = dir_ + "/job.pcl", prefix = dir_ + "/page";
+    std::ofstream(pcl, std::ios::binary) << job.out;
+    std::system(("rm -f '" + prefix + "'-*.png").c_str());
+    const test::Outcome r = test::RunProgram(
+        RENDER_BIN, {"--font=Liberation Serif", "--dpi=" + std::to_string(dpi), "-o", prefix, pcl});
+    EXPECT_EQ(r.status, 0) << r.err;
+    std::string error;
+    for (int k = 1; access((prefix + "-" + std::to_string(k) + ".png").c_str(), F_OK) == 0; ++k) {
+      const std::string path = prefix + "-" + std::to_string(k) + ".png";
+      EXPECT_TRUE(DecodeImagePages(path, test::ReadFileBytes(path), &pages, &error)) << error;
+    }
+    return pages;
+  }
+
+  static std::string dir_;
+};
+
+std::string RenderedPages::dir_;
+
+/// How far a test moves the rough frame off, in sheet dots.
+struct FrameError {
+  double x = 0, y = 0;
+};
+
+/// The label of `page` as a scanner would give it, read through the
+/// rough frame of the grid's sighting.
+bool ReadScanned(PIX* page, const test::Degradation& scan, FrameError off, PageLabel* label,
+                 std::string* error) {
+  PixOwner scanned = test::Degrade(page, scan);
+  InkImage img;
+  GridSighting sighting;
+  if (!MakeInkImage(scanned.get(), &img, error) || !SightGrid(img, &sighting, error)) return false;
+  DotFrame f = sighting.Rough();
+  f.ox += off.x * f.xx + off.y * f.yx, f.oy += off.x * f.xy + off.y * f.yy;
+  return ReadPageLabel(img, f, label, error);
+}
+
+void ExpectLabelOf(const Job& job, int page, const PageLabel& label) {
+  EXPECT_TRUE(label.found);
+  EXPECT_EQ(label.page, page) << label.text;
+  EXPECT_EQ(label.pageCount, job.metrics.pageCount) << label.text;
+  EXPECT_EQ(label.pointSize, job.settings.pointSize) << label.text;
+  EXPECT_EQ(label.rowLength, job.metrics.rowLength) << label.text;
+  EXPECT_EQ(Letters(label.label), Letters(job.settings.labelText)) << label.text;
+}
+
+struct PageCase {
+  const char* name;
+  std::vector<std::string> args;
+  int dpi;
+  test::Degradation scan;
+  FrameError off;
+};
+
+class LabelPages : public RenderedPages, public testing::WithParamInterface<PageCase> {};
+
+TEST_P(LabelPages, ReadsEveryPage) {
+  const PageCase& c = GetParam();
+  const Job job = JobOf(c.args);
+  const std::vector<PixOwner> pages = Render(c.args, c.dpi);
+  ASSERT_FALSE(pages.empty());
+  for (size_t k = 0; k < pages.size(); ++k) {
+    PageLabel label;
+    std::string error;
+    EXPECT_TRUE(ReadScanned(pages[k].get(), c.scan, c.off, &label, &error))
+        << "page " << k + 1 << ": " << error;
+    ExpectLabelOf(job, static_cast<int>(k) + 1, label);
+  }
+}
+
+// {degrees, scale, blur, noise, jpegQuality}
+INSTANTIATE_TEST_SUITE_P(
+    Jobs, LabelPages,
+    testing::Values(
+        PageCase{"p12_every_page", {"Times", "/P=12"}, 300, {}, {}},
+        PageCase{"p4_no_label_600dpi_turned", {"/P=4", "/D"}, 600, {0.7, 1, 0, 8, 0}, {}},
+        PageCase{"p24_bold_italic_every_page_scanned", {"Liberation Serif", "/P=24", "/B", "/I"}, 300,
+                 {-1.2, 1, 1, 10, 0}, {}},
+        PageCase{"p72_blanks_600dpi_jpeg", {"A  Label with   blanks", "/P=72", "/D"}, 600,
+                 {1.5, 1, 1, 6, 50}, {}},
+        PageCase{"c40_at_400dpi", {"Garamond No. 2", "/P=12", "/C=40", "/D", "/I"}, 600,
+                 {-0.4, 0.667, 0, 8, 0}, {}},
+        // As sightings were seen to be off: a rule a few units in taken for
+        // the left edge, and the rules' ends some 50 dots out.
+        PageCase{"rough_frame_off_in_x_and_up", {"Times", "/P=48", "/D"}, 300, {0.9, 1, 0, 6, 0}, {90, -50}},
+        PageCase{"rough_frame_off_down", {"Times", "/P=8", "/D"}, 300, {-0.6, 1, 0, 6, 0}, {0, 50}}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+struct UnreadCase {
+  const char* name;
+  std::vector<std::string> args;
+  int keepRows;       ///< pixel rows of the page the scanner saw; 0 all
+  std::string error;  ///< how the error ends
+};
+
+class UnreadPages : public RenderedPages, public testing::WithParamInterface<UnreadCase> {};
+
+TEST_P(UnreadPages, SayWhy) {
+  std::vector<PixOwner> pages = Render(GetParam().args, 300);
+  ASSERT_EQ(pages.size(), 1u);
+  PixOwner page = std::move(pages[0]);
+  if (GetParam().keepRows > 0) {
+    BOX* box = boxCreate(0, 0, pixGetWidth(page.get()), GetParam().keepRows);
+    page.reset(pixClipRectangle(page.get(), box, nullptr));
+    boxDestroy(&box);
+  }
+  PageLabel label;
+  std::string error;
+  EXPECT_FALSE(ReadScanned(page.get(), {}, {}, &label, &error));
+  EXPECT_FALSE(label.found);
+  const std::string& end = GetParam().error;
+  EXPECT_EQ(error.substr(error.size() - std::min(error.size(), end.size())), end) << error;
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Pages, UnreadPages,
+    testing::Values(
+        // The scanner's bed ended under the rules (150 dots above them).
+        UnreadCase{"label_not_scanned", {"/P=12", "/D"}, 150 + 2950, "the label line shows no text"},
+        // The page number lies past the printer's right edge.
+        UnreadCase{"label_too_long",
+                   {"A Fairly Long Label For The Font Being Measured Here", "/P=12", "/D", "/B"}, 0,
+                   "; the printer's right edge cut the line short (a long label)"}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+// --- The calibration pages: another printer, other fonts ---
+
+struct CalibrationPage {
+  std::string path;
+  Job job;
+  int page;
+  int dpi;
+};
+
+std::vector<CalibrationPage> CalibrationPages() {
+  std::vector<CalibrationPage> pages;
+  std::ifstream in(std::string(CALIBRATION_DIR) + "/cases.json");
+  if (!in) return pages;
+  for (const auto& c : nlohmann::json::parse(in)) {
+    const Job job = JobOf(c["args"].get<std::vector<std::string>>());
+    int k = 0;
+    for (const auto& file : c["pages"])
+      pages.push_back(
+          {std::string(CALIBRATION_DIR) + "/" + file.get<std::string>(), job, ++k, c["dpi"].get<int>()});
+  }
+  return pages;
+}
+
+/// The frame of a page printed at `dpi` with the grid's origin where a
+/// Letter printer puts it (75 dots in, 150 down) and then degraded by
+/// `scan` as test::Degrade does (turned about the page's centre, then
+/// scaled), made as rough as a sighting's: the x axis not turned with the
+/// page, y off by a few dots. Independent of the grid's sighting, which
+/// some of these scans defeat.
+DotFrame RoughFrameOf(PIX* page, int dpi, const test::Degradation& scan) {
+  constexpr double kOriginX = 75, kOriginY = 150, kYOff = 6;  // dots
+  const double k = dpi / 300.0, a = scan.degrees * M_PI / 180, c = std::cos(a), s = std::sin(a);
+  const double xc = pixGetWidth(page) / 2, yc = pixGetHeight(page) / 2;
+  const double x = k * kOriginX - xc, y = k * (kOriginY + kYOff) - yc;
+  DotFrame f;
+  f.ox = scan.scale * (xc + x * c - y * s);
+  f.oy = scan.scale * (yc + x * s + y * c);
+  f.xx = scan.scale * k * c, f.xy = 0;
+  f.yx = -scan.scale * k * s, f.yy = scan.scale * k * c;
+  return f;
+}
+
+class Calibration : public testing::TestWithParam<test::Degradation> {};
+
+TEST_P(Calibration, EveryPageReadsRight) {
+  setMsgSeverity(L_SEVERITY_NONE);
+  const std::vector<CalibrationPage> pages = CalibrationPages();
+  if (pages.empty()) GTEST_SKIP() << "no calibration pages in " << CALIBRATION_DIR;
+  for (const CalibrationPage& p : pages) {
+    std::vector<PixOwner> image;
+    std::string error;
+    ASSERT_TRUE(DecodeImagePages(p.path, test::ReadFileBytes(p.path), &image, &error)) << error;
+    PixOwner scanned = test::Degrade(image[0].get(), GetParam());
+    InkImage img;
+    ASSERT_TRUE(MakeInkImage(scanned.get(), &img, &error)) << error;
+    PageLabel label;
+    EXPECT_TRUE(ReadPageLabel(img, RoughFrameOf(image[0].get(), p.dpi, GetParam()), &label, &error))
+        << p.path << ": " << error;
+    ExpectLabelOf(p.job, p.page, label);
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(Scans, Calibration,
+                         testing::Values(test::Degradation{}, test::Degradation{1.1, 1, 1, 9, 50},
+                                         test::Degradation{-2.5, 0.98, 0, 12, 0}));
+
+// --- Threads, and silence ---
+
+/// CPU time of the whole process so far, every thread's.
+double CpuSeconds() {
+  rusage u{};
+  getrusage(RUSAGE_SELF, &u);
+  return u.ru_utime.tv_sec + u.ru_stime.tv_sec + (u.ru_utime.tv_usec + u.ru_stime.tv_usec) / 1e6;
+}
+
+/// Ample for one read, engine start included, on a loaded machine.
+constexpr double kMaxCpuSecondsPerRead = 0.3;
+
+TEST(ReadPageLabel, ReadsOnSeveralThreadsAtOnceAndPrintsNothing) {
+  setMsgSeverity(L_SEVERITY_NONE);
+  const std::vector<CalibrationPage> pages = CalibrationPages();
+  if (pages.size() < 8) GTEST_SKIP() << "no calibration pages in " << CALIBRATION_DIR;
+  std::vector<InkImage> images(8);
+  std::vector<GridSighting> sightings(images.size());
+  for (size_t i = 0; i < images.size(); ++i) {
+    std::vector<PixOwner> image;
+    std::string error;
+    ASSERT_TRUE(DecodeImagePages(pages[i].path, test::ReadFileBytes(pages[i].path), &image, &error)) << error;
+    ASSERT_TRUE(MakeInkImage(image[0].get(), &images[i], &error)) << error;
+    ASSERT_TRUE(SightGrid(images[i], &sightings[i], &error)) << error;
+  }
+  // New threads start their own engines, so the start is watched too.
+  std::vector<PageLabel> labels(images.size());
+  std::vector<std::string> errors(images.size());
+  testing::internal::CaptureStderr();
+  const double cpuBefore = CpuSeconds();
+  {
+    std::vector<std::jthread> pool;
+    for (size_t t = 0; t < 4; ++t)
+      pool.emplace_back([&, t] {
+        for (size_t i = t; i < images.size(); i += 4)
+          ReadPageLabel(images[i], sightings[i].Rough(), &labels[i], &errors[i]);
+      });
+  }
+  // A read costs some 30 ms of one core. Tesseract's OpenMP teams, left
+  // on in any thread, spin several cores per read, dozens of times that.
+  EXPECT_LT(CpuSeconds() - cpuBefore, kMaxCpuSecondsPerRead * images.size());
+  EXPECT_EQ(testing::internal::GetCapturedStderr(), "");
+  for (size_t i = 0; i < images.size(); ++i) {
+    EXPECT_EQ(errors[i], "") << pages[i].path;
+    ExpectLabelOf(pages[i].job, pages[i].page, labels[i]);
+  }
+}
+
+}  // namespace
+}  // namespace glyfrule
