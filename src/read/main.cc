@@ -46,8 +46,9 @@ std::string PageSummary(const PageReading& page) {
     return text;
   }
   const PageFit& fit = page.finding.fit;
+  // The space is read once the whole job is, against the "!" row.
   int unread = 0;
-  for (const CharacterReading& c : page.characters) unread += !c.widthGiven();
+  for (const CharacterReading& c : page.characters) unread += c.code != ' ' && !c.widthGiven();
   std::snprintf(text, sizeof text,
                 "page %d as page %d: turned %.2f deg, %.4f x %.4f px a dot, residual %.2f dots, "
                 "%d of %d rules; %zu rows, %d not read%s%s",
