@@ -4,6 +4,7 @@
 #define GLYFRULE_READ_REGISTRATION_H_
 
 #include <string>
+#include <vector>
 
 #include "read/dot_frame.h"
 #include "read/ink_image.h"
@@ -19,6 +20,13 @@ struct GridSighting {
   double leftX = 0;          ///< deskewed x of the leftmost rule found, px
   double topY = 0, bottomY = 0;  ///< pixel rows of the rules' ends, rough
   double pixelsPerDotY = 0;  ///< from the rules' 2900-dot height
+  /// Ink per deskewed pixel column between the rules' ends (0 paper, 1
+  /// solid), taken where most bands agree, so text that darkens a column
+  /// here and there hardly shows and a rule shows whole.
+  std::vector<float> profile;
+  /// Deskewed centres of the long dark columns found, px, left to right:
+  /// the rules the sighting could see, with perhaps a stray line.
+  std::vector<double> columns;
   /// A frame that takes x scale = y scale and x = 0 at the leftmost rule
   /// found: good to a few dots down the page, not along it.
   DotFrame Rough() const;
@@ -35,16 +43,25 @@ struct PageFit {
   double scaleY() const;     ///< pixels per dot along the sheet's y
 };
 
-/// Finds the grid's rules on `img` without the job: the skew, the rules'
-/// ends and the vertical scale. Fails with `*error` ("no ruler grid found")
-/// when no set of long rules shares a top and a bottom.
+/// Finds the grid's rules on `img` without the job: the skew (Leptonica's
+/// sweep and search on the page turned a quarter, where the rules are its
+/// longest lines, then the rules' own slope), the rules' ends, the
+/// vertical scale and the deskewed column profile. Takes a page turned
+/// by up to 4 degrees either way. Fails with `*error` = "no ruler grid found" when
+/// no set of long dark columns shares a top and a length.
 bool SightGrid(const InkImage& img, GridSighting* sighting, std::string* error);
 
-/// Fits `model` to `img`, starting from `sighting`: every rule matched to
-/// its whole-number unit with its known width, the left edge and the
-/// rules' ends; missing rules lower the evidence but do not break the fit.
-/// Fails with `*error` saying what did not fit (too coarse a scan, a ruler
-/// that is not this job's, no rules' ends).
+/// Fits `model` to `img`, starting from `sighting`. First the model's
+/// pattern of rules (their x, their widths, the blank paper beyond the
+/// ruler's ends) is laid on the sighting's column profile at every x
+/// offset and x scale near the vertical scale, and the placing that
+/// leaves the least ink unexplained wins; then one affine map is fitted
+/// by robust least squares to every rule's centre, line by line, and to
+/// the rules' ends. Missing rules (clipped, cut off, under a hair) lower
+/// rulesMatched but do not break the fit. Fails with `*error` saying what
+/// did not fit: a scan below 300 dpi ("scanned at about N dpi; ..."), a
+/// ruler of other units ("the ruler's units are N dots apart; -P=M prints
+/// K"), a pattern no placing explains, or rules whose ends cannot be found.
 bool RegisterPage(const InkImage& img, const GridSighting& sighting, const SheetModel& model,
                   PageFit* fit, std::string* error);
 

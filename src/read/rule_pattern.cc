@@ -1,0 +1,206 @@
+#include "read/rule_pattern.h"
+
+#include <algorithm>
+#include <cmath>
+
+namespace glyfrule {
+
+namespace {
+
+// Tunables of the pattern search.
+//
+// The cells.
+constexpr double kRuleMarginDots = 3;   // a rule's ink reaches this far beside it: a pixel of blur at
+                                        // 300 dpi and a toner spread of a dot
+constexpr double kBlankMarginDots = 25; // blank paper taken beyond the ruler's ends: the paper reaches a
+                                        // quarter inch past the logical page; a third of that leaves room
+                                        // for a scan cut close
+//
+// The first stage: the scale and the phase of the rules, all at once.
+constexpr double kScaleStepDots = 1.0;  // the scale moves the ruler's far end this much a step
+constexpr double kPhaseStepDots = 0.5;  // the offset's step, under the thinnest rule's width
+constexpr double kCombMarginDots = 0.75;// a rule's window beside its ink: narrow, so that a ruler of
+                                        // units 4 dots apart still shows its phase
+constexpr int kScaleCandidates = 3;     // best scales, each its own phase, taken to the second stage
+//
+// The second stage: which whole-unit shift of that phase.
+constexpr double kMaxSpreadDots = 1.0;  // rules print or scan wider or thinner by at most this: toner
+                                        // spread or thinning by a pixel at 600 dpi on either flank
+//
+// A rule counts as seen with half to half again its ink, and a dot more:
+// a light rule at 300 dpi with noise and JPEG ringing.
+constexpr double kSeenShare = 0.5;
+constexpr double kSeenSlackDots = 1.0;
+
+double Median(std::vector<double> v) {
+  if (v.empty()) return 0;
+  std::nth_element(v.begin(), v.begin() + v.size() / 2, v.end());
+  return v[v.size() / 2];
+}
+
+/// The placing's net ink and what it rests on, `edge` and `s` in px.
+PatternPlacing Evaluate(const std::vector<double>& prefix, const std::vector<PatternCell>& cells,
+                        double edge, double s, std::vector<double>* scratch) {
+  const double w = static_cast<double>(prefix.size() - 1);
+  PatternPlacing p;
+  p.edgeX = edge, p.pixelsPerDot = s;
+  std::vector<double>& excess = *scratch;
+  excess.clear();
+  double blank = 0;
+  for (const PatternCell& c : cells) {
+    const double a = edge + c.lo * s, b = edge + c.hi * s;
+    if (a < 0 || b > w) continue;  // off the image: no evidence either way
+    const double ink = ProfileInk(prefix, a, b) / s;
+    if (c.unit < 0) {
+      blank += ink;
+    } else {
+      excess.push_back(ink - c.inkDots);
+      p.inkDots += c.inkDots;
+    }
+  }
+  if (excess.empty()) return p;
+  p.spreadDots = std::clamp(Median(excess), -kMaxSpreadDots, kMaxSpreadDots);
+  double miss = blank;
+  for (double e : excess) miss += std::abs(e - p.spreadDots);
+  p.netDots = p.inkDots - miss;
+  return p;
+}
+
+}  // namespace
+
+std::vector<PatternCell> RuleCells(const SheetModel& model) {
+  std::vector<const ModelRule*> printed;
+  for (const ModelRule& r : model.rules)
+    if (!r.clipped) printed.push_back(&r);
+  std::sort(printed.begin(), printed.end(),
+            [](const ModelRule* a, const ModelRule* b) { return a->x < b->x; });
+  std::vector<PatternCell> cells;
+  if (printed.empty()) return cells;
+  // The rules' ink as disjoint stretches, so overlapping rules count once.
+  std::vector<std::pair<double, double>> ink;
+  for (const ModelRule* r : printed) {
+    if (!ink.empty() && r->x <= ink.back().second)
+      ink.back().second = std::max<double>(ink.back().second, r->x + r->width);
+    else
+      ink.push_back({double(r->x), double(r->x + r->width)});
+  }
+  auto inkIn = [&](double lo, double hi) {
+    double n = 0;
+    for (const auto& [a, b] : ink) n += std::max(0.0, std::min(b, hi) - std::max(a, lo));
+    return n;
+  };
+  const double first = printed.front()->x - kRuleMarginDots;
+  const double last = printed.back()->x + printed.back()->width + kRuleMarginDots;
+  cells.push_back({first - kBlankMarginDots, first, 0, -1, 0, 0});
+  for (size_t i = 0; i < printed.size(); ++i) {
+    const ModelRule& r = *printed[i];
+    const double lo = i == 0 ? first : cells.back().hi;
+    const double hi = i + 1 < printed.size() ? (r.x + r.width + printed[i + 1]->x) / 2.0 : last;
+    cells.push_back({lo, hi, inkIn(lo, hi), r.unit, double(r.x), double(r.x + r.width)});
+  }
+  cells.push_back({last, std::max<double>(last, model.clipX) + kBlankMarginDots, 0, -1, 0, 0});
+  return cells;
+}
+
+std::vector<double> ProfilePrefix(const std::vector<float>& profile) {
+  std::vector<double> prefix(profile.size() + 1, 0.0);
+  for (size_t i = 0; i < profile.size(); ++i) prefix[i + 1] = prefix[i] + profile[i];
+  return prefix;
+}
+
+double ProfileInk(const std::vector<double>& prefix, double a, double b) {
+  const double w = static_cast<double>(prefix.size() - 1);
+  auto at = [&](double x) {
+    if (!(x > 0)) return 0.0;
+    if (x >= w) return prefix.back();
+    const size_t i = static_cast<size_t>(x);
+    return prefix[i] + (x - i) * (prefix[i + 1] - prefix[i]);
+  };
+  return b > a ? at(b) - at(a) : 0.0;
+}
+
+bool PlaceRulePattern(const std::vector<float>& profile, const std::vector<PatternCell>& cells,
+                      int rowLength, double pixelsPerDot, double scaleSpread, PatternPlacing* best) {
+  if (profile.empty() || cells.size() < 3 || rowLength <= 0 || !(pixelsPerDot > 0)) return false;
+  const std::vector<double> prefix = ProfilePrefix(profile);
+  const double w = static_cast<double>(profile.size());
+  // The rules' own ink, for the comb of the first stage.
+  std::vector<std::pair<double, double>> rules;
+  for (const PatternCell& c : cells)
+    if (c.unit >= 0) rules.push_back({c.ruleLo - kCombMarginDots, c.ruleHi + kCombMarginDots});
+  const double span = cells[cells.size() - 2].hi - cells[1].lo;  // from the first rule's cell to the last's
+  const double step = kScaleStepDots / std::max(1.0, span);
+  const int steps = static_cast<int>(std::ceil(scaleSpread / step));
+  // First stage: at each scale, the phase (offset modulo one unit) that
+  // puts the most ink under the rules; a whole-unit shift does not change
+  // it, a wrong scale or phase loses it along the ruler.
+  struct Peak {
+    double comb, offset, scale;
+  };
+  std::vector<Peak> peaks;
+  for (int k = -steps; k <= steps; ++k) {
+    const double s = pixelsPerDot * (1 + k * step);
+    const double unit = rowLength * s;
+    Peak p{-1, 0, s};
+    for (double x0 = 0; x0 < unit; x0 += kPhaseStepDots * s) {
+      double comb = 0;
+      for (const auto& [lo, hi] : rules) comb += ProfileInk(prefix, x0 + lo * s, x0 + hi * s);
+      if (comb > p.comb) p.comb = comb, p.offset = x0;
+    }
+    peaks.push_back(p);
+  }
+  std::vector<Peak> chosen;
+  for (size_t i = 0; i < peaks.size(); ++i) {
+    const bool local = (i == 0 || peaks[i].comb >= peaks[i - 1].comb) &&
+                       (i + 1 == peaks.size() || peaks[i].comb >= peaks[i + 1].comb);
+    if (local) chosen.push_back(peaks[i]);
+  }
+  std::sort(chosen.begin(), chosen.end(), [](const Peak& a, const Peak& b) { return a.comb > b.comb; });
+  if (chosen.size() > kScaleCandidates) chosen.resize(kScaleCandidates);
+  // Second stage: every whole-unit shift of each chosen phase, judged by
+  // the cells: heavy rules in the wrong phase, rules where the model has
+  // blank paper and blank paper where it has rules all count against.
+  std::vector<PatternPlacing> tried;
+  std::vector<double> scratch;
+  for (const Peak& p : chosen) {
+    const double unit = rowLength * p.scale;
+    const int kLo = static_cast<int>(std::ceil((-span * p.scale - p.offset) / unit));
+    const int kHi = static_cast<int>(std::floor((w - p.offset) / unit));
+    for (int k = kLo; k <= kHi; ++k) {
+      PatternPlacing t = Evaluate(prefix, cells, p.offset + k * unit, p.scale, &scratch);
+      if (t.inkDots > 0) tried.push_back(t);
+    }
+  }
+  if (tried.empty()) return false;
+  const PatternPlacing top =
+      *std::max_element(tried.begin(), tried.end(),
+                        [](const PatternPlacing& a, const PatternPlacing& b) { return a.netDots < b.netDots; });
+  // The lead: over the best placing that moves the left edge or the far
+  // end of the ruler by half a unit or more, so puts some rule at another unit.
+  const double half = rowLength * top.pixelsPerDot / 2;
+  double runnerUp = -1e300;
+  for (const PatternPlacing& t : tried) {
+    const bool other = std::abs(t.edgeX - top.edgeX) >= half ||
+                       std::abs(t.edgeX + span * t.pixelsPerDot - top.edgeX - span * top.pixelsPerDot) >= half;
+    if (other) runnerUp = std::max(runnerUp, t.netDots);
+  }
+  *best = top;
+  best->leadDots = runnerUp > -1e300 ? top.netDots - runnerUp : top.netDots;
+  return true;
+}
+
+int RulesSeen(const std::vector<float>& profile, const std::vector<PatternCell>& cells,
+              const PatternPlacing& p) {
+  const std::vector<double> prefix = ProfilePrefix(profile);
+  const double w = static_cast<double>(profile.size()), s = p.pixelsPerDot;
+  int seen = 0;
+  for (const PatternCell& c : cells) {
+    const double a = p.edgeX + c.lo * s, b = p.edgeX + c.hi * s;
+    if (c.unit < 0 || a < 0 || b > w || !(s > 0)) continue;
+    const double ink = ProfileInk(prefix, a, b) / s, expected = std::max(kSeenShare, c.inkDots + p.spreadDots);
+    seen += ink >= (1 - kSeenShare) * expected && ink <= (1 + kSeenShare) * expected + kSeenSlackDots;
+  }
+  return seen;
+}
+
+}  // namespace glyfrule
