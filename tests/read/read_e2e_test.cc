@@ -150,7 +150,7 @@ INSTANTIATE_TEST_SUITE_P(
         Refusal{"folder", {"/"}, "", "glyfrule-read: /: Is a directory\n", 4},
         Refusal{"pages", {"-P=12", "@1", "@2"}, "", "glyfrule-read: 2 pages given; -P=12 prints 3\n", 4},
         Refusal{"ruler", {"-P=12", "-D", "@1"}, "",
-                "glyfrule-read: page 1: the ruler has 50 units; -P=12 prints 60\n", 4},
+                "glyfrule-read: page 1: the ruler's units are 46 dots apart; -P=12 prints 38\n", 4},
         Refusal{"order", {"@2", "@1"}, "",
                 "glyfrule-read: page 1: 46 character rows; page 1 of -P=10 holds 49 (pages missing, "
                 "repeated or out of order?)\n",
