@@ -13,17 +13,19 @@ namespace {
 
 // Tunables of the sighting, in the style of Leptonica's skew.c.
 //
-// The skew search, on the page turned a quarter so that the rules are
-// long lines along the search's direction.
-constexpr float kSweepRangeDegrees = 4.0f;  // scans come turned up to 3 deg; one more shows the peak's far side
-constexpr float kSweepDeltaDegrees = 0.5f;  // sweep step; the binary search refines the best step
-constexpr float kMinBsDeltaDegrees = 0.01f; // the search's end: 0.01 deg drifts a rule 0.5 dot down its length
-constexpr float kMinSkewConfidence = 2.5f;  // Leptonica's peak-to-mean ratio below which the angle is noise
-constexpr int kWideScanPixels = 4000;       // px wide: past this (about 450 dpi) the search works reduced more
+// The skew search: a projection-profile sweep over shears of the page's
+// bands, scored by the sum of squares of the column profile, which the
+// rules, the page's longest lines, make sharpest when they stand upright.
+constexpr double kSweepRangeDegrees = 4.0;  // scans come turned up to 3 deg; one more shows the peak's far side
+constexpr int kCoarseSweepColumns = 16;     // px summed per column in the coarse sweep; its step drifts a
+                                            // rule this far down the page, so no rule falls between steps
+constexpr int kFineSweepColumns = 2;        // px per column in the fine sweep, under the thinnest rule at
+                                            // 600 dpi; the rules' own slope refines the rest
 //
 // Bands and dark columns.
 constexpr int kBandRows = 32;                // px: rows summed per band; a speck fills a band or two, never a rule's run
-constexpr float kDarkBandInk = 0.45f;        // a band's mean ink where a column counts as dark: a thin rule's middle
+constexpr float kDarkBandInk = 0.45f;        // a band's mean ink, over two neighbouring columns, where they count
+                                             // as dark: a thin rule blurred over three pixels still does
 constexpr double kLeastPixelsPerDot = 0.48;  // below this (about 145 dpi) rules are too short to be sighted at all
 constexpr double kMinRunShare = 0.75;        // a rule is dark over this share of its stretch (a hair may cut it)
 constexpr int kColumnJoinPixels = 2;         // dark columns this close are one rule (blur splits none wider)
@@ -47,25 +49,6 @@ double Median(std::vector<double> v) {
   return v[v.size() / 2];
 }
 
-/// The page's skew as x drift per pixel down, from its longest lines:
-/// the rules, which turned a quarter lie along Leptonica's search. Zero
-/// when the search finds no clear angle; the rules' own slope corrects it.
-double SkewShear(const InkImage& img) {
-  PixOwner bin(pixThresholdToBinary(img.grey.get(), img.threshold));
-  if (!bin) return 0;
-  PixOwner turned(pixRotate90(bin.get(), 1));
-  if (!turned) return 0;
-  const bool wide = img.width > kWideScanPixels;
-  l_float32 angle = 0, conf = 0;
-  if (pixFindSkewSweepAndSearch(turned.get(), &angle, &conf, wide ? 4 : 2, wide ? 2 : 1,
-                                kSweepRangeDegrees, kSweepDeltaDegrees, kMinBsDeltaDegrees) ||
-      conf < kMinSkewConfidence)
-    return 0;
-  // Turned clockwise, a rule x = x0 + t y becomes a line of slope -t, and
-  // Leptonica's angle deskews it: tan(angle) is t.
-  return std::tan(angle * M_PI / 180.0);
-}
-
 /// A run of deskewed columns dark over most of the page.
 struct Column {
   int left = 0, right = 0;  // inclusive, deskewed px
@@ -78,6 +61,7 @@ struct Bands {
   int count = 0, width = 0;
   std::vector<float> sum;
   std::vector<int> rows;
+  std::vector<double> shift;  // px each band was moved by, on average over its rows
   float Mean(int b, int x) const { return rows[b] ? sum[size_t(b) * width + x] / rows[b] : 0.f; }
 };
 
@@ -87,15 +71,67 @@ Bands SumBands(const InkImage& img, double shear, double midY, int rowStep) {
   b.count = (img.height + kBandRows - 1) / kBandRows;
   b.sum.assign(size_t(b.count) * b.width, 0.f);
   b.rows.assign(b.count, 0);
+  b.shift.assign(b.count, 0.0);
   for (int y = 0; y < img.height; y += rowStep) {
     const int shift = static_cast<int>(std::lround(shear * (y + 0.5 - midY)));
     float* out = &b.sum[size_t(y / kBandRows) * b.width];
     ++b.rows[y / kBandRows];
+    b.shift[y / kBandRows] += shift;
     const int lo = std::max(0, -shift), hi = std::min(b.width, b.width - shift);
     const l_uint32* line = img.Line(y);
     for (int x = lo; x < hi; ++x) out[x] += img.AtInRow(line, x + shift);
   }
+  for (int band = 0; band < b.count; ++band)
+    if (b.rows[band]) b.shift[band] /= b.rows[band];
   return b;
+}
+
+/// The bands of `b` (summed unsheared) each shifted by `shear` about
+/// `midY`, whole pixels a band.
+Bands ShearBands(const Bands& b, double shear, double midY) {
+  Bands out = b;
+  for (int band = 0; band < b.count; ++band) {
+    const int shift = static_cast<int>(std::lround(shear * ((band + 0.5) * kBandRows - midY)));
+    out.shift[band] = b.shift[band] + shift;
+    const float* in = &b.sum[size_t(band) * b.width];
+    float* o = &out.sum[size_t(band) * b.width];
+    for (int x = 0; x < b.width; ++x) {
+      const int from = x + shift;
+      o[x] = from >= 0 && from < b.width ? in[from] : 0.f;
+    }
+  }
+  return out;
+}
+
+/// The shear in [lo, hi], tried `step` apart, under which the bands of
+/// `b`, summed `columns` px wide, give the sharpest column profile.
+double SweepShear(const Bands& b, double midY, double lo, double hi, double step, int columns) {
+  const int reduced = b.width / columns + 1;
+  std::vector<double> profile(reduced);
+  double best = 0, bestScore = -1;
+  for (double t = lo; t <= hi + 1e-12; t += step) {
+    std::fill(profile.begin(), profile.end(), 0.0);
+    for (int band = 0; band < b.count; ++band) {
+      const int shift = static_cast<int>(std::lround(t * ((band + 0.5) * kBandRows - midY)));
+      const float* in = &b.sum[size_t(band) * b.width];
+      const int x0 = std::max(0, -shift), x1 = std::min(b.width, b.width - shift);
+      for (int x = x0; x < x1; ++x) profile[x / columns] += in[x + shift];
+    }
+    double score = 0;
+    for (double v : profile) score += v * v;
+    if (score > bestScore) bestScore = score, best = t;
+  }
+  return best;
+}
+
+/// The page's skew as x drift per pixel down: a coarse sweep over the
+/// whole range, then a fine one about its best step.
+double SkewShear(const Bands& b, double midY, int height) {
+  const double range = std::tan(kSweepRangeDegrees * M_PI / 180.0);
+  const double coarse = double(kCoarseSweepColumns) / std::max(1, height);
+  const double fine = double(kFineSweepColumns) / std::max(1, height);
+  const double t = SweepShear(b, midY, -range, range, coarse, kCoarseSweepColumns);
+  return SweepShear(b, midY, t - coarse, t + coarse, fine, kFineSweepColumns);
 }
 
 /// The long dark columns that share one length and, along the top line,
@@ -109,7 +145,9 @@ std::vector<Column> GridColumns(const Bands& b, double shear) {
   std::vector<int> runFull(w, 0), runFirst(w, -1), runLast(w, -2);
   for (int band = 0; band < b.count; ++band) {
     for (int x = 0; x < w; ++x) {
-      if (b.Mean(band, x) < kDarkBandInk) continue;
+      // Two columns at once: a thin rule that the turn carries across
+      // a pixel's edge shares its ink between them.
+      if (b.Mean(band, x) + (x + 1 < w ? b.Mean(band, x + 1) : 0.f) < kDarkBandInk) continue;
       if (band - runLast[x] > 1) runFirst[x] = band, runFull[x] = 0;
       runLast[x] = band;
       if (++runFull[x] > full[x]) full[x] = runFull[x], first[x] = runFirst[x], last[x] = band;
@@ -147,9 +185,10 @@ std::vector<Column> GridColumns(const Bands& b, double shear) {
   return grid;
 }
 
-/// What skew the rules show after deskewing: each rule's ink centre band
-/// by band, one slope for all of them, px of x per px down.
-double ResidualShear(const Bands& b, const std::vector<Column>& grid) {
+/// The skew the rules themselves show: each rule's ink centre band by
+/// band, where the band lay before it was shifted, and one slope for all
+/// of them, px of x per px down. `fallback` when no rule gives one.
+double RuleShear(const Bands& b, const std::vector<Column>& grid, double fallback) {
   double syy = 0, syc = 0;
   for (const Column& c : grid) {
     std::vector<std::pair<double, double>> pts;
@@ -160,7 +199,7 @@ double ResidualShear(const Bands& b, const std::vector<Column>& grid) {
         const double v = b.Mean(band, x);
         m += v, mx += v * x;
       }
-      if (m > 0) pts.push_back({(band + 0.5) * kBandRows, mx / m});
+      if (m > 0) pts.push_back({(band + 0.5) * kBandRows, mx / m + b.shift[band]});
     }
     if (pts.size() < 3) continue;
     double my = 0, mc = 0;
@@ -168,7 +207,7 @@ double ResidualShear(const Bands& b, const std::vector<Column>& grid) {
     my /= pts.size(), mc /= pts.size();
     for (auto& p : pts) syy += (p.first - my) * (p.first - my), syc += (p.first - my) * (p.second - mc);
   }
-  return syy > 0 ? syc / syy : 0;
+  return syy > 0 ? syc / syy : fallback;
 }
 
 /// The pixel row where a rule's ink falls to half along its deskewed
@@ -198,16 +237,6 @@ double EndRow(const InkImage& img, double shear, double midY, int left, int righ
   return -1;
 }
 
-/// One look at the page deskewed by `shear`.
-bool SightOnce(const InkImage& img, double shear, int rowStep, GridSighting* s, Bands* bands,
-               std::vector<Column>* grid) {
-  s->shear = shear;
-  s->midY = img.height / 2.0;
-  *bands = SumBands(img, shear, s->midY, rowStep);
-  *grid = GridColumns(*bands, shear);
-  return !grid->empty();
-}
-
 }  // namespace
 
 DotFrame GridSighting::Rough() const {
@@ -222,14 +251,20 @@ DotFrame GridSighting::Rough() const {
 bool SightGrid(const InkImage& img, GridSighting* s, std::string* error) {
   *s = GridSighting();
   *error = "no ruler grid found";
-  Bands bands;
-  std::vector<Column> grid;
-  // A sparse look (every fourth row) along Leptonica's angle finds the
-  // rules; a second along their own slope keeps thin rules whole.
-  double shear = SkewShear(img);
-  if (!SightOnce(img, shear, 4, s, &bands, &grid)) return false;
-  shear += ResidualShear(bands, grid);
-  if (!SightOnce(img, shear, 2, s, &bands, &grid)) return false;
+  s->midY = img.height / 2.0;
+  // The bands summed once as scanned give the skew and, each shifted by
+  // it, the rules; a second look along the rules' own slope, row by row,
+  // keeps thin rules whole.
+  const Bands upright = SumBands(img, 0, s->midY, 4);
+  double shear = SkewShear(upright, s->midY, img.height);
+  Bands bands = ShearBands(upright, shear, s->midY);
+  std::vector<Column> grid = GridColumns(bands, shear);
+  if (grid.empty()) return false;
+  shear = RuleShear(bands, grid, shear);
+  bands = SumBands(img, shear, s->midY, 2);
+  grid = GridColumns(bands, shear);
+  if (grid.empty()) return false;
+  s->shear = shear;
   int bandLo = 0, bandHi = bands.count - 1;
   for (const Column& c : grid) {
     bandLo = std::max(bandLo, c.firstBand + 1);
@@ -273,13 +308,18 @@ bool SightGrid(const InkImage& img, GridSighting* s, std::string* error) {
   std::vector<float> sum(size_t(count) * w, 0.f);
   std::vector<int> rows(count, 0);
   for (int y = y0; y < y0 + count * bandRows; y += step) {
-    const int shift = static_cast<int>(std::lround(shear * (y + 0.5 - s->midY)));
+    // Shifted by the fraction too: a thin rule must fall on the same
+    // columns in every band, or the quantile takes its thinner bands.
+    const double exact = shear * (y + 0.5 - s->midY);
+    const int shift = static_cast<int>(std::floor(exact));
+    const float f = static_cast<float>(exact - shift);
     const int band = (y - y0) / bandRows;
     float* out = &sum[size_t(band) * w];
     ++rows[band];
-    const int lo = std::max(0, -shift), hi = std::min(w, w - shift);
+    const int lo = std::max(0, -shift), hi = std::min(w, w - shift - 1);
     const l_uint32* line = img.Line(y);
-    for (int x = lo; x < hi; ++x) out[x] += img.AtInRow(line, x + shift);
+    for (int x = lo; x < hi; ++x)
+      out[x] += (1 - f) * img.AtInRow(line, x + shift) + f * img.AtInRow(line, x + shift + 1);
   }
   s->profile.assign(w, 0.f);
   std::vector<float> column(count);

@@ -37,6 +37,8 @@ constexpr double kEndFloorDots = 0.5;  // ends within this of the plane are alwa
 constexpr int kEndReachRows = 96;      // px searched either side of a rule's sighted end
 constexpr float kMinEndPlateau = 0.3f; // a rule's ink inside its end must reach this to show the end
 constexpr int kClearEndRows = 6;       // px beyond an end that must stay below half the plateau
+constexpr double kHeavyRuleDots = 4;   // rules this wide show clean bottom ends in any blur
+constexpr size_t kMinTopSupport = 3;   // hairline tops that must share the top line to stand for the edge's
 //
 // Naming the units of a ruler that is not the job's.
 constexpr int kUnitCandidates = 2;     // row lengths either side of the gaps' own that are tried
@@ -116,10 +118,37 @@ bool FitRuleCentres(const InkImage& img, const GridSighting& g, const PatternPla
   return true;
 }
 
+/// Adds to `*ends` the tops in `tops` that lie on the top line: the
+/// line parallel to the bottoms in `ends` lowest on the page that at
+/// least kMinTopSupport of them share, to within a dot. False when no
+/// line has that support or the bottoms give no line.
+bool TopsBesideNumbers(const std::vector<PlaneSample>& bottoms, const std::vector<PlaneSample>& tops,
+                       double pixelsPerDot, std::vector<PlaneSample>* ends) {
+  double n = 0, mx = 0, my = 0, sxx = 0, sxy = 0;
+  for (const PlaneSample& p : bottoms) n += 1, mx += p.px, my += p.py;
+  if (n < 2 || tops.size() < kMinTopSupport) return false;
+  mx /= n, my /= n;
+  for (const PlaneSample& p : bottoms) sxx += (p.px - mx) * (p.px - mx), sxy += (p.px - mx) * (p.py - my);
+  if (!(sxx > 0)) return false;
+  const double slope = sxy / sxx;
+  std::vector<double> level;
+  for (const PlaneSample& p : tops) level.push_back(p.py - slope * p.px);
+  std::vector<double> sorted = level;
+  std::sort(sorted.begin(), sorted.end(), std::greater<double>());
+  for (size_t i = 0; i + kMinTopSupport <= sorted.size(); ++i) {
+    if (sorted[i] - sorted[i + kMinTopSupport - 1] > pixelsPerDot) continue;
+    for (size_t j = 0; j < tops.size(); ++j)
+      if (std::abs(level[j] - sorted[i]) <= pixelsPerDot) ends->push_back(tops[j]);
+    return true;
+  }
+  return false;
+}
+
 /// The y plane Y = b0 + b1 px + b2 py from the rules' bottom ends (2900)
-/// and the left edge's top end (0), along the x plane `a`. Only the heavy
-/// rules and the edge show clean ends: numbers stand on the unit rules'
-/// tops, and a light rule's end fades in blur.
+/// and the left edge's top end (0), along the x plane `a`. The heavy
+/// rules' bottoms and the edge's top are the clean ends (numbers stand on
+/// the fifth units' tops, a hairline's end fades in blur); the hairlines'
+/// tops stand in for the edge's where the scan cut it off.
 bool FitRuleEnds(const InkImage& img, const GridSighting& g, const PatternPlacing& p,
                  const std::vector<FitRule>& rules, const double a[3], double b[3],
                  std::vector<PlaneSample>* samples, std::string* error) {
@@ -132,11 +161,12 @@ bool FitRuleEnds(const InkImage& img, const GridSighting& g, const PatternPlacin
   std::vector<PlaneSample>& ys = *samples;
   ys.clear();
   bool haveTop = false;
+  std::vector<PlaneSample> lightTops;
   for (const FitRule& r : rules) {
-    if (r.unit != 0 && r.width < 4) continue;
+    const bool light = r.unit != 0 && r.width < kHeavyRuleDots;
     const double tilt = g.shear * (p.edgeX + r.centre * p.pixelsPerDot - g.leftX);
-    for (int end = 0; end < 2; ++end) {
-      if (end == 1 && r.unit != 0) break;
+    for (int end = light ? 1 : 0; end < 2; ++end) {
+      if (end == 1 && r.unit % 5 == 0 && r.unit != 0) break;
       const double dir = end == 0 ? 1 : -1;  // outwards: down at the bottom, up at the top
       const double from = (end == 0 ? g.bottomY : g.topY) - tilt - dir * kEndReachRows;
       std::vector<double> inner;
@@ -160,16 +190,24 @@ bool FitRuleEnds(const InkImage& img, const GridSighting& g, const PatternPlacin
             continue;
           }
           const double cross = py - dir * (halfLevel - v) / (prev - v);
-          ys.push_back({lineX(r.centre, cross), cross, end == 0 ? double(kRuleHeight) : 0.0});
-          haveTop |= end == 1;
+          const PlaneSample found{lineX(r.centre, cross), cross, end == 0 ? double(kRuleHeight) : 0.0};
+          if (light) {
+            lightTops.push_back(found);
+          } else {
+            ys.push_back(found);
+            haveTop |= end == 1;
+          }
           break;
         }
         prev = v;
       }
     }
   }
-  if (!haveTop) {
-    *error = "cannot find the top of the grid's left edge";
+  // Where the scan cut off the left edge's top, the hairlines' tops stand
+  // in: on a line parallel to the bottoms', those the scale's numbers do
+  // not overhang lowest on the page, since a number only lengthens a rule.
+  if (!haveTop && !TopsBesideNumbers(ys, lightTops, g.pixelsPerDotY, &ys)) {
+    *error = "cannot find the top of the grid's rules";
     return false;
   }
   if (ys.size() < 3 || !FitPlane(ys, kEndFloorDots, b)) {

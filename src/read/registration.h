@@ -43,12 +43,13 @@ struct PageFit {
   double scaleY() const;     ///< pixels per dot along the sheet's y
 };
 
-/// Finds the grid's rules on `img` without the job: the skew (Leptonica's
-/// sweep and search on the page turned a quarter, where the rules are its
-/// longest lines, then the rules' own slope), the rules' ends, the
-/// vertical scale and the deskewed column profile. Takes a page turned
-/// by up to 4 degrees either way. Fails with `*error` = "no ruler grid found" when
-/// no set of long dark columns shares a top and a length.
+/// Finds the grid's rules on `img` without the job: the skew (a
+/// projection-profile sweep over shears, where the rules, the page's
+/// longest lines, make the column profile sharpest; then the rules' own
+/// slope), the rules' ends, the vertical scale and the deskewed column
+/// profile. Takes a page turned by up to 4 degrees either way. Fails with
+/// `*error` = "no ruler grid found" when no set of long dark columns
+/// shares a top and a length.
 bool SightGrid(const InkImage& img, GridSighting* sighting, std::string* error);
 
 /// Fits `model` to `img`, starting from `sighting`. First the model's

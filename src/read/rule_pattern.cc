@@ -26,6 +26,7 @@ constexpr int kScaleCandidates = 3;     // best scales, each its own phase, take
 // The second stage: which whole-unit shift of that phase.
 constexpr double kMaxSpreadDots = 1.0;  // rules print or scan wider or thinner by at most this: toner
                                         // spread or thinning by a pixel at 600 dpi on either flank
+constexpr double kHeavyRuleDots = 4;    // rules this wide or wider (the fifth units') thin as one class
 //
 // A rule counts as seen with half to half again its ink, and a dot more:
 // a light rule at 300 dpi with noise and JPEG ringing.
@@ -38,14 +39,18 @@ double Median(std::vector<double> v) {
   return v[v.size() / 2];
 }
 
+/// Whether the cell's rule is a heavy one, which thins or spreads apart
+/// from the hairlines: the scan's ink floor takes a larger share of a
+/// 1-dot rule than of a 4- or 6-dot one.
+bool Heavy(const PatternCell& c) { return c.ruleHi - c.ruleLo >= kHeavyRuleDots; }
+
 /// The placing's net ink and what it rests on, `edge` and `s` in px.
 PatternPlacing Evaluate(const std::vector<double>& prefix, const std::vector<PatternCell>& cells,
-                        double edge, double s, std::vector<double>* scratch) {
+                        double edge, double s, std::vector<double> scratch[2]) {
   const double w = static_cast<double>(prefix.size() - 1);
   PatternPlacing p;
   p.edgeX = edge, p.pixelsPerDot = s;
-  std::vector<double>& excess = *scratch;
-  excess.clear();
+  scratch[0].clear(), scratch[1].clear();
   double blank = 0;
   for (const PatternCell& c : cells) {
     const double a = edge + c.lo * s, b = edge + c.hi * s;
@@ -54,14 +59,17 @@ PatternPlacing Evaluate(const std::vector<double>& prefix, const std::vector<Pat
     if (c.unit < 0) {
       blank += ink;
     } else {
-      excess.push_back(ink - c.inkDots);
+      scratch[Heavy(c)].push_back(ink - c.inkDots);
       p.inkDots += c.inkDots;
     }
   }
-  if (excess.empty()) return p;
-  p.spreadDots = std::clamp(Median(excess), -kMaxSpreadDots, kMaxSpreadDots);
+  if (scratch[0].empty() && scratch[1].empty()) return p;
   double miss = blank;
-  for (double e : excess) miss += std::abs(e - p.spreadDots);
+  for (int k = 0; k < 2; ++k) {
+    const double g = std::clamp(Median(scratch[k]), -kMaxSpreadDots, kMaxSpreadDots);
+    (k ? p.heavySpreadDots : p.spreadDots) = g;
+    for (double e : scratch[k]) miss += std::abs(e - g);
+  }
   p.netDots = p.inkDots - miss;
   return p;
 }
@@ -124,10 +132,25 @@ bool PlaceRulePattern(const std::vector<float>& profile, const std::vector<Patte
   if (profile.empty() || cells.size() < 3 || rowLength <= 0 || !(pixelsPerDot > 0)) return false;
   const std::vector<double> prefix = ProfilePrefix(profile);
   const double w = static_cast<double>(profile.size());
-  // The rules' own ink, for the comb of the first stage.
+  // The comb of the first stage: a narrow window on the first dot of
+  // every unit's rule, light or heavy alike, so that a shift by whole
+  // units changes nothing but the ends; the second stage tells those.
   std::vector<std::pair<double, double>> rules;
-  for (const PatternCell& c : cells)
-    if (c.unit >= 0) rules.push_back({c.ruleLo - kCombMarginDots, c.ruleHi + kCombMarginDots});
+  for (const PatternCell& c : cells) {
+    if (c.unit <= 0) continue;
+    const double lo = c.ruleLo - kCombMarginDots, hi = c.ruleLo + 1 + kCombMarginDots;
+    if (!rules.empty() && lo <= rules.back().second)
+      rules.back().second = std::max(rules.back().second, hi);
+    else
+      rules.push_back({lo, hi});
+  }
+  if (rules.empty()) return false;
+  double covered = 0;
+  for (const auto& [lo, hi] : rules) covered += hi - lo;
+  const double combLo = rules.front().first, combHi = rules.back().second;
+  // Zero mean: ink that lies evenly along the ruler (dense type, a grey
+  // scan) scores nothing, so only the rules' own pattern does.
+  const double evenShare = covered / (combHi - combLo);
   const double span = cells[cells.size() - 2].hi - cells[1].lo;  // from the first rule's cell to the last's
   const double step = kScaleStepDots / std::max(1.0, span);
   const int steps = static_cast<int>(std::ceil(scaleSpread / step));
@@ -141,9 +164,9 @@ bool PlaceRulePattern(const std::vector<float>& profile, const std::vector<Patte
   for (int k = -steps; k <= steps; ++k) {
     const double s = pixelsPerDot * (1 + k * step);
     const double unit = rowLength * s;
-    Peak p{-1, 0, s};
+    Peak p{-1e300, 0, s};
     for (double x0 = 0; x0 < unit; x0 += kPhaseStepDots * s) {
-      double comb = 0;
+      double comb = -evenShare * ProfileInk(prefix, x0 + combLo * s, x0 + combHi * s);
       for (const auto& [lo, hi] : rules) comb += ProfileInk(prefix, x0 + lo * s, x0 + hi * s);
       if (comb > p.comb) p.comb = comb, p.offset = x0;
     }
@@ -157,17 +180,18 @@ bool PlaceRulePattern(const std::vector<float>& profile, const std::vector<Patte
   }
   std::sort(chosen.begin(), chosen.end(), [](const Peak& a, const Peak& b) { return a.comb > b.comb; });
   if (chosen.size() > kScaleCandidates) chosen.resize(kScaleCandidates);
+    for (auto& c : peaks) fprintf(stderr, "at1 comb %.1f off %.2f s %.5f\n", c.comb, c.offset, c.scale); }
   // Second stage: every whole-unit shift of each chosen phase, judged by
   // the cells: heavy rules in the wrong phase, rules where the model has
   // blank paper and blank paper where it has rules all count against.
   std::vector<PatternPlacing> tried;
-  std::vector<double> scratch;
+  std::vector<double> scratch[2];
   for (const Peak& p : chosen) {
     const double unit = rowLength * p.scale;
     const int kLo = static_cast<int>(std::ceil((-span * p.scale - p.offset) / unit));
     const int kHi = static_cast<int>(std::floor((w - p.offset) / unit));
     for (int k = kLo; k <= kHi; ++k) {
-      PatternPlacing t = Evaluate(prefix, cells, p.offset + k * unit, p.scale, &scratch);
+      PatternPlacing t = Evaluate(prefix, cells, p.offset + k * unit, p.scale, scratch);
       if (t.inkDots > 0) tried.push_back(t);
     }
   }
@@ -197,7 +221,7 @@ int RulesSeen(const std::vector<float>& profile, const std::vector<PatternCell>&
   for (const PatternCell& c : cells) {
     const double a = p.edgeX + c.lo * s, b = p.edgeX + c.hi * s;
     if (c.unit < 0 || a < 0 || b > w || !(s > 0)) continue;
-    const double ink = ProfileInk(prefix, a, b) / s, expected = std::max(kSeenShare, c.inkDots + p.spreadDots);
+    const double ink = ProfileInk(prefix, a, b) / s, expected = std::max(kSeenShare, c.inkDots + (Heavy(c) ? p.heavySpreadDots : p.spreadDots));
     seen += ink >= (1 - kSeenShare) * expected && ink <= (1 + kSeenShare) * expected + kSeenSlackDots;
   }
   return seen;

@@ -31,7 +31,8 @@ struct PatternPlacing {
   double inkDots = 0;       ///< rule ink the pattern puts on the part of the page the image holds
   double netDots = 0;       ///< that ink where the profile shows it, less ink misplaced
   double leadDots = 0;      ///< net ink over the best placing that puts any rule at another unit
-  double spreadDots = 0;    ///< how much wider than printed every rule shows (toner, thinning)
+  double spreadDots = 0;       ///< how much wider than printed the 1- and 2-dot rules show (toner, thinning)
+  double heavySpreadDots = 0;  ///< and the 4- and 6-dot rules
   double explained() const { return inkDots > 0 ? netDots / inkDots : 0; }
 };
 
