@@ -180,7 +180,6 @@ bool PlaceRulePattern(const std::vector<float>& profile, const std::vector<Patte
   }
   std::sort(chosen.begin(), chosen.end(), [](const Peak& a, const Peak& b) { return a.comb > b.comb; });
   if (chosen.size() > kScaleCandidates) chosen.resize(kScaleCandidates);
-    for (auto& c : peaks) fprintf(stderr, "at1 comb %.1f off %.2f s %.5f\n", c.comb, c.offset, c.scale); }
   // Second stage: every whole-unit shift of each chosen phase, judged by
   // the cells: heavy rules in the wrong phase, rules where the model has
   // blank paper and blank paper where it has rules all count against.
