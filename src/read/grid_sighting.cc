@@ -104,18 +104,22 @@ Bands ShearBands(const Bands& b, double shear, double midY) {
 }
 
 /// The shear in [lo, hi], tried `step` apart, under which the bands of
-/// `b`, summed `columns` px wide, give the sharpest column profile.
+/// `b`, summed `columns` px wide (and shifted in such steps), give the
+/// sharpest column profile.
 double SweepShear(const Bands& b, double midY, double lo, double hi, double step, int columns) {
-  const int reduced = b.width / columns + 1;
+  const int reduced = (b.width + columns - 1) / columns;
+  std::vector<float> narrow(size_t(b.count) * reduced, 0.f);
+  for (int band = 0; band < b.count; ++band)
+    for (int x = 0; x < b.width; ++x) narrow[size_t(band) * reduced + x / columns] += b.sum[size_t(band) * b.width + x];
   std::vector<double> profile(reduced);
   double best = 0, bestScore = -1;
   for (double t = lo; t <= hi + 1e-12; t += step) {
     std::fill(profile.begin(), profile.end(), 0.0);
     for (int band = 0; band < b.count; ++band) {
-      const int shift = static_cast<int>(std::lround(t * ((band + 0.5) * kBandRows - midY)));
-      const float* in = &b.sum[size_t(band) * b.width];
-      const int x0 = std::max(0, -shift), x1 = std::min(b.width, b.width - shift);
-      for (int x = x0; x < x1; ++x) profile[x / columns] += in[x + shift];
+      const int shift = static_cast<int>(std::lround(t * ((band + 0.5) * kBandRows - midY) / columns));
+      const float* in = &narrow[size_t(band) * reduced];
+      const int x0 = std::max(0, -shift), x1 = std::min(reduced, reduced - shift);
+      for (int x = x0; x < x1; ++x) profile[x] += in[x + shift];
     }
     double score = 0;
     for (double v : profile) score += v * v;
