@@ -41,6 +41,8 @@ constexpr double kProfileQuantile = 0.2;  // a column's ink where 4 bands in 5 a
 constexpr double kProfileBandDots = 4;    // rows of a profile band, dots: far under a line of the smallest
                                           // type, so the blank between rows of text leaves paper in it
 constexpr double kProfileClearRows = 64;  // px kept clear of the rules' ends, where numbers stand
+constexpr double kCleanTopQuantile = 0.8;  // of the rules' tops, this far down: the fifth units carry
+                                           // numbers, so more than a fifth of the tops are clean
 constexpr int kEndSearchBands = 2;        // bands either side of a rule's rough end searched for the exact row
 
 double Median(std::vector<double> v) {
@@ -194,12 +196,17 @@ std::vector<Column> GridColumns(const Bands& b, double shear) {
 /// of them, px of x per px down. `fallback` when no rule gives one.
 double RuleShear(const Bands& b, const std::vector<Column>& grid, double fallback) {
   double syy = 0, syc = 0;
-  for (const Column& c : grid) {
+  for (size_t i = 0; i < grid.size(); ++i) {
+    const Column& c = grid[i];
+    // The window stops halfway to the neighbours, whose ink would pull
+    // the centre as the bands' whole-pixel shifts move them in and out.
+    const int lo = std::max({0, c.left - kCentroidPadPixels, i ? (grid[i - 1].right + c.left) / 2 + 1 : 0});
+    const int hi = std::min({b.width - 1, c.right + kCentroidPadPixels,
+                             i + 1 < grid.size() ? (c.right + grid[i + 1].left) / 2 : b.width - 1});
     std::vector<std::pair<double, double>> pts;
     for (int band = c.firstBand + 1; band < c.lastBand; ++band) {
       double m = 0, mx = 0;
-      for (int x = std::max(0, c.left - kCentroidPadPixels);
-           x <= std::min(b.width - 1, c.right + kCentroidPadPixels); ++x) {
+      for (int x = lo; x <= hi; ++x) {
         const double v = b.Mean(band, x);
         m += v, mx += v * x;
       }
@@ -275,9 +282,9 @@ bool SightGrid(const InkImage& img, GridSighting* s, std::string* error) {
     bandHi = std::min(bandHi, c.lastBand - 1);
   }
   if (bandHi - bandLo < kMinInnerBands) return false;
-  // The rules' ends to the row: each rule's length, and its ends carried
-  // along the top line (square to the rules) to the leftmost rule.
-  std::vector<double> lengths, tops, bottoms;
+  // The rules' ends to the row, carried along the top line (square to
+  // the rules) to the leftmost rule.
+  std::vector<double> tops, bottoms;
   for (Column& c : grid) {
     c.centre = (c.left + c.right + 1) / 2.0;
     const int reach = kEndSearchBands * kBandRows;
@@ -286,19 +293,22 @@ bool SightGrid(const InkImage& img, GridSighting* s, std::string* error) {
     const double bottom = EndRow(img, shear, s->midY, c.left, c.right, c.lastBand * kBandRows - reach / 2,
                                  (c.lastBand + 1) * kBandRows + reach);
     if (top < 0 || bottom < 0) continue;
-    lengths.push_back(bottom - top);
     tops.push_back(top + shear * (c.centre - grid[0].centre));
     bottoms.push_back(bottom + shear * (c.centre - grid[0].centre));
   }
-  if (lengths.empty()) {
+  if (tops.empty()) {  // ends too ragged to find: the bands' own
+    std::vector<double> lengths;
     for (const Column& c : grid) lengths.push_back((c.lastBand - c.firstBand + 1) * kBandRows);
     s->topY = grid[0].firstBand * kBandRows;
     s->bottomY = s->topY + Median(lengths);
   } else {
-    s->topY = Median(tops);
+    // A number standing on a rule only lengthens it upwards: the rules
+    // whose tops lie lowest are those without one.
+    std::sort(tops.begin(), tops.end());
+    s->topY = tops[static_cast<size_t>(kCleanTopQuantile * (tops.size() - 1))];
     s->bottomY = Median(bottoms);
   }
-  s->pixelsPerDotY = Median(lengths) * std::sqrt(1 + shear * shear) / kRuleHeight;
+  s->pixelsPerDotY = (s->bottomY - s->topY) * std::sqrt(1 + shear * shear) / kRuleHeight;
   // The profile: each column's ink where most short bands between the
   // rules' ends (at either side of the page, the top line tilted) are darker.
   const double tiltRows = std::abs(shear) * img.width;
