@@ -19,9 +19,12 @@ constexpr double kLeastPixelsPerDot = 0.9;  // about 270 dpi: a 300-dpi scan a l
 constexpr double kMaxScaleApart = 0.008;    // paper feed stretches y against x by up to this share
 constexpr double kSightedScaleSlack = 0.012;// the sighted y scale is off by up to this: its rules' ends
                                             // are found where numbers and blur may lengthen them
-constexpr double kFittedScaleSlack = 0.002; // the fitted scales' own uncertainty, end to end
-constexpr double kMinExplainedShare = 0.6;  // the pattern's placing must show this share of its rule ink
-                                            // net of ink misplaced; a ruler of other units shows a third
+constexpr double kFittedScaleSlack = 0.0002;  // the fitted scales' own uncertainty: a tenth of a dot over
+                                             // the ruler and over the rules, each way
+constexpr double kMinExplainedShare = 0.75; // the pattern's placing must show this share of its rule ink
+                                            // net of ink misplaced: the job's own ruler shows nine tenths
+                                            // or more through blur and JPEG, one of other units (that no
+                                            // searched scale fits) three fifths at most
 constexpr double kMinLeadDots = 3;          // and lead every other unit's placing by this much ink: a
                                             // 4-dot rule where a 1-dot one belongs
 //
@@ -118,6 +121,20 @@ bool FitRuleCentres(const InkImage& img, const GridSighting& g, const PatternPla
   return true;
 }
 
+/// 255 less the grey level at a continuous position (pixel centres at
+/// i + 0.5), bilinear; -1 off the image.
+double Darkness(const InkImage& img, double x, double y) {
+  const double fx = x - 0.5, fy = y - 0.5;
+  if (!(fx >= 0 && fy >= 0 && fx < img.width - 1 && fy < img.height - 1)) return -1;
+  const int x0 = static_cast<int>(fx), y0 = static_cast<int>(fy);
+  const double tx = fx - x0, ty = fy - y0;
+  const l_uint32* l0 = img.Line(y0);
+  const l_uint32* l1 = img.Line(y0 + 1);
+  const double a = GET_DATA_BYTE(l0, x0), b = GET_DATA_BYTE(l0, x0 + 1);
+  const double c = GET_DATA_BYTE(l1, x0), d = GET_DATA_BYTE(l1, x0 + 1);
+  return 255 - ((a + (b - a) * tx) * (1 - ty) + (c + (d - c) * tx) * ty);
+}
+
 /// Adds to `*ends` the tops in `tops` that lie on the top line: the
 /// line parallel to the bottoms in `ends` lowest on the page that at
 /// least kMinTopSupport of them share, to within a dot. False when no
@@ -158,6 +175,7 @@ bool FitRuleEnds(const InkImage& img, const GridSighting& g, const PatternPlacin
     const float v = img.Sample(lineX(X, py), py, &inside);
     return inside ? v : -1.f;
   };
+  auto dark = [&](double X, double py) { return Darkness(img, lineX(X, py), py); };
   std::vector<PlaneSample>& ys = *samples;
   ys.clear();
   bool haveTop = false;
@@ -169,20 +187,26 @@ bool FitRuleEnds(const InkImage& img, const GridSighting& g, const PatternPlacin
       if (end == 1 && r.unit % 5 == 0 && r.unit != 0) break;
       const double dir = end == 0 ? 1 : -1;  // outwards: down at the bottom, up at the top
       const double from = (end == 0 ? g.bottomY : g.topY) - tilt - dir * kEndReachRows;
-      std::vector<double> inner;
-      for (int k = 0; k < kEndReachRows / 2; ++k) inner.push_back(along(r.centre, from - dir * k + 0.5));
-      const double plateau = Median(inner);
-      if (plateau < kMinEndPlateau) continue;
-      const double halfLevel = plateau / 2;
-      double prev = along(r.centre, from + 0.5);
+      // The end where the grey level is halfway from the rule's to the
+      // paper's: grey is linear in the scanner's blur, where ink (with its
+      // dead zone at the paper) would pull both ends inwards.
+      std::vector<double> inner, inside, outside;
+      for (int k = 0; k < kEndReachRows / 2; ++k) {
+        inner.push_back(along(r.centre, from - dir * k + 0.5));
+        inside.push_back(dark(r.centre, from - dir * k + 0.5));
+        outside.push_back(dark(r.centre, from + dir * (2 * kEndReachRows - k) + 0.5));
+      }
+      if (Median(inner) < kMinEndPlateau) continue;
+      const double halfLevel = (Median(inside) + Median(outside)) / 2;
+      double prev = dark(r.centre, from + 0.5);
       for (int k = 1; k < 2 * kEndReachRows; ++k) {
         const double py = from + dir * k + 0.5;
-        const double v = along(r.centre, py);
+        const double v = dark(r.centre, py);
         if (v < 0) break;
         if (v < halfLevel && prev >= halfLevel) {
           bool clear = true;
           for (int j = 1; j <= kClearEndRows && clear; ++j) {
-            const double t = along(r.centre, py + dir * j);
+            const double t = dark(r.centre, py + dir * j);
             clear = t >= 0 && t < halfLevel;
           }
           if (!clear) {
