@@ -188,13 +188,14 @@ bool FitRuleEnds(const InkImage& img, const GridSighting& g, const PatternPlacin
       const double dir = end == 0 ? 1 : -1;  // outwards: down at the bottom, up at the top
       const double from = (end == 0 ? g.bottomY : g.topY) - tilt - dir * kEndReachRows;
       // The end where the grey level is halfway from the rule's to the
-      // paper's: grey is linear in the scanner's blur, where ink (with its
+      // paper's just beyond the sighted end (the label line lies further
+      // below): grey is linear in the scanner's blur, where ink (with its
       // dead zone at the paper) would pull both ends inwards.
       std::vector<double> inner, inside, outside;
       for (int k = 0; k < kEndReachRows / 2; ++k) {
         inner.push_back(along(r.centre, from - dir * k + 0.5));
         inside.push_back(dark(r.centre, from - dir * k + 0.5));
-        outside.push_back(dark(r.centre, from + dir * (2 * kEndReachRows - k) + 0.5));
+        outside.push_back(dark(r.centre, from + dir * (kEndReachRows + kClearEndRows + k) + 0.5));
       }
       if (Median(inner) < kMinEndPlateau) continue;
       const double halfLevel = (Median(inside) + Median(outside)) / 2;
