@@ -41,8 +41,7 @@ constexpr double kProfileQuantile = 0.2;  // a column's ink where 4 bands in 5 a
 constexpr double kProfileBandDots = 4;    // rows of a profile band, dots: far under a line of the smallest
                                           // type, so the blank between rows of text leaves paper in it
 constexpr double kProfileClearRows = 64;  // px kept clear of the rules' ends, where numbers stand
-constexpr double kCleanTopQuantile = 0.8;  // of the rules' tops, this far down: the fifth units carry
-                                           // numbers, so more than a fifth of the tops are clean
+constexpr double kTopAgreeRows = 4;       // px within which rules' tops agree; a number stands far higher
 constexpr int kEndSearchBands = 2;        // bands either side of a rule's rough end searched for the exact row
 
 double Median(std::vector<double> v) {
@@ -126,6 +125,19 @@ double SweepShear(const Bands& b, double midY, double lo, double hi, double step
     double score = 0;
     for (double v : profile) score += v * v;
     if (score > bestScore) bestScore = score, best = t;
+  }
+  return best;
+}
+
+/// The value of `v` with the most others within `within` of it (the
+/// larger on a tie); 0 for none.
+double Mode(const std::vector<double>& v, double within) {
+  double best = 0;
+  size_t most = 0;
+  for (double a : v) {
+    size_t n = 0;
+    for (double b : v) n += std::abs(a - b) <= within;
+    if (n > most || (n == most && a > best)) most = n, best = a;
   }
   return best;
 }
@@ -302,10 +314,10 @@ bool SightGrid(const InkImage& img, GridSighting* s, std::string* error) {
     s->topY = grid[0].firstBand * kBandRows;
     s->bottomY = s->topY + Median(lengths);
   } else {
-    // A number standing on a rule only lengthens it upwards: the rules
-    // whose tops lie lowest are those without one.
-    std::sort(tops.begin(), tops.end());
-    s->topY = tops[static_cast<size_t>(kCleanTopQuantile * (tops.size() - 1))];
+    // The top most rules share: numbers stand on the fifth units' tops
+    // and lengthen them, a rule broken near its top ends low, each its
+    // own way.
+    s->topY = Mode(tops, kTopAgreeRows);
     s->bottomY = Median(bottoms);
   }
   s->pixelsPerDotY = (s->bottomY - s->topY) * std::sqrt(1 + shear * shear) / kRuleHeight;

@@ -19,8 +19,11 @@ constexpr double kLeastPixelsPerDot = 0.9;  // about 270 dpi: a 300-dpi scan a l
 constexpr double kMaxScaleApart = 0.008;    // paper feed stretches y against x by up to this share
 constexpr double kSightedScaleSlack = 0.012;// the sighted y scale is off by up to this: its rules' ends
                                             // are found where numbers and blur may lengthen them
-constexpr double kFittedScaleSlack = 0.0002;  // the fitted scales' own uncertainty: a tenth of a dot over
-                                             // the ruler and over the rules, each way
+constexpr double kFittedScaleSlack = 0.001;  // the fitted scales' own uncertainty through blur and JPEG
+                                             // (a tenth of a dot end to end is 0.4 per mil, each way).
+                                             // So units R and R + 1 are told apart where 1/R passes
+                                             // 0.9 %: rulers of more than 110 units a row length
+                                             // can only be told by the label line
 constexpr double kMinExplainedShare = 0.75; // the pattern's placing must show this share of its rule ink
                                             // net of ink misplaced: the job's own ruler shows nine tenths
                                             // or more through blur and JPEG, one of other units (that no

@@ -183,7 +183,11 @@ bool PlaceRulePattern(const std::vector<float>& profile, const std::vector<Patte
   // Second stage: every whole-unit shift of each chosen phase, judged by
   // the cells: heavy rules in the wrong phase, rules where the model has
   // blank paper and blank paper where it has rules all count against.
-  std::vector<PatternPlacing> tried;
+  struct Tried {
+    PatternPlacing placing;
+    double comb;  // the first stage's score of its scale and phase
+  };
+  std::vector<Tried> tried;
   std::vector<double> scratch[2];
   for (const Peak& p : chosen) {
     const double unit = rowLength * p.scale;
@@ -191,24 +195,30 @@ bool PlaceRulePattern(const std::vector<float>& profile, const std::vector<Patte
     const int kHi = static_cast<int>(std::floor((w - p.offset) / unit));
     for (int k = kLo; k <= kHi; ++k) {
       PatternPlacing t = Evaluate(prefix, cells, p.offset + k * unit, p.scale, scratch);
-      if (t.inkDots > 0) tried.push_back(t);
+      if (t.inkDots > 0) tried.push_back({t, p.comb});
     }
   }
   if (tried.empty()) return false;
-  const PatternPlacing top =
-      *std::max_element(tried.begin(), tried.end(),
-                        [](const PatternPlacing& a, const PatternPlacing& b) { return a.netDots < b.netDots; });
-  // The lead: over the best placing that moves the left edge or the far
-  // end of the ruler by half a unit or more, so puts some rule at another unit.
-  const double half = rowLength * top.pixelsPerDot / 2;
+  // Placings that move neither the left edge nor the ruler's far end by
+  // half a unit put every rule at the same unit.
+  auto same = [&](const PatternPlacing& a, const PatternPlacing& b) {
+    const double half = rowLength * a.pixelsPerDot / 2;
+    return std::abs(a.edgeX - b.edgeX) < half &&
+           std::abs(a.edgeX + span * a.pixelsPerDot - b.edgeX - span * b.pixelsPerDot) < half;
+  };
+  // The cells choose the units; among placings that agree on them, the
+  // comb, which is sharp where the cells are wide, chooses the scale.
+  const Tried* top = &tried[0];
+  for (const Tried& t : tried)
+    if (t.placing.netDots > top->placing.netDots) top = &t;
+  const Tried* sharpest = top;
+  for (const Tried& t : tried)
+    if (same(t.placing, top->placing) && t.comb > sharpest->comb) sharpest = &t;
   double runnerUp = -1e300;
-  for (const PatternPlacing& t : tried) {
-    const bool other = std::abs(t.edgeX - top.edgeX) >= half ||
-                       std::abs(t.edgeX + span * t.pixelsPerDot - top.edgeX - span * top.pixelsPerDot) >= half;
-    if (other) runnerUp = std::max(runnerUp, t.netDots);
-  }
-  *best = top;
-  best->leadDots = runnerUp > -1e300 ? top.netDots - runnerUp : top.netDots;
+  for (const Tried& t : tried)
+    if (!same(t.placing, top->placing)) runnerUp = std::max(runnerUp, t.placing.netDots);
+  *best = sharpest->placing;
+  best->leadDots = runnerUp > -1e300 ? top->placing.netDots - runnerUp : top->placing.netDots;
   return true;
 }
 
