@@ -16,6 +16,11 @@ constexpr double kBlankMarginDots = 25; // blank paper taken beyond the ruler's 
                                         // quarter inch past the logical page; a third of that leaves room
                                         // for a scan cut close
 //
+// The paper's level in the profile: the ink that this share of columns
+// (in per cent) stays under. The rules cover at most half the columns
+// (units 4 dots apart), the margins and the gaps the rest.
+constexpr size_t kPaperQuantile = 10;
+//
 // The first stage: the scale and the phase of the rules, all at once.
 constexpr double kScaleStepDots = 1.0;  // the scale moves the ruler's far end this much a step
 constexpr double kPhaseStepDots = 0.5;  // the offset's step, under the thinnest rule's width
@@ -50,12 +55,14 @@ PatternPlacing Evaluate(const std::vector<double>& prefix, const std::vector<Pat
   const double w = static_cast<double>(prefix.size() - 1);
   PatternPlacing p;
   p.edgeX = edge, p.pixelsPerDot = s;
+  p.unexplainedDots = (prefix.back() - prefix.front()) / s;  // all the page's ink, to begin with
   scratch[0].clear(), scratch[1].clear();
   double blank = 0;
   for (const PatternCell& c : cells) {
     const double a = edge + c.lo * s, b = edge + c.hi * s;
-    if (a < 0 || b > w) continue;  // off the image: no evidence either way
     const double ink = ProfileInk(prefix, a, b) / s;
+    p.unexplainedDots -= ink;  // what lies in any cell is accounted for below, or is unknown
+    if (a < 0 || b > w) continue;  // off the image, or cut by its edge: no evidence either way
     if (c.unit < 0) {
       blank += ink;
     } else {
@@ -71,6 +78,7 @@ PatternPlacing Evaluate(const std::vector<double>& prefix, const std::vector<Pat
     for (double e : scratch[k]) miss += std::abs(e - g);
   }
   p.netDots = p.inkDots - miss;
+  p.unexplainedDots += miss;
   return p;
 }
 
@@ -97,14 +105,30 @@ std::vector<PatternCell> RuleCells(const SheetModel& model) {
     for (const auto& [a, b] : ink) n += std::max(0.0, std::min(b, hi) - std::max(a, lo));
     return n;
   };
+  // Each rule's cell reaches kRuleMarginDots beside its ink, or halfway
+  // to a nearer neighbour; the paper between is a blank cell of its own,
+  // so a rule where the model has paper shows however wide the units.
   const double first = printed.front()->x - kRuleMarginDots;
   const double last = printed.back()->x + printed.back()->width + kRuleMarginDots;
   cells.push_back({first - kBlankMarginDots, first, 0, -1, 0, 0});
+  double lo = first;
   for (size_t i = 0; i < printed.size(); ++i) {
     const ModelRule& r = *printed[i];
-    const double lo = i == 0 ? first : cells.back().hi;
-    const double hi = i + 1 < printed.size() ? (r.x + r.width + printed[i + 1]->x) / 2.0 : last;
-    cells.push_back({lo, hi, inkIn(lo, hi), r.unit, double(r.x), double(r.x + r.width)});
+    const double end = r.x + r.width;
+    if (i + 1 == printed.size()) {
+      cells.push_back({lo, last, inkIn(lo, last), r.unit, double(r.x), end});
+      break;
+    }
+    const double next = printed[i + 1]->x;
+    if (next - end > 2 * kRuleMarginDots) {
+      cells.push_back({lo, end + kRuleMarginDots, inkIn(lo, end + kRuleMarginDots), r.unit, double(r.x), end});
+      cells.push_back({end + kRuleMarginDots, next - kRuleMarginDots, 0, -1, 0, 0});
+      lo = next - kRuleMarginDots;
+    } else {
+      const double mid = (end + next) / 2;
+      cells.push_back({lo, mid, inkIn(lo, mid), r.unit, double(r.x), end});
+      lo = mid;
+    }
   }
   cells.push_back({last, std::max<double>(last, model.clipX) + kBlankMarginDots, 0, -1, 0, 0});
   return cells;
@@ -130,7 +154,13 @@ double ProfileInk(const std::vector<double>& prefix, double a, double b) {
 bool PlaceRulePattern(const std::vector<float>& profile, const std::vector<PatternCell>& cells,
                       int rowLength, double pixelsPerDot, double scaleSpread, PatternPlacing* best) {
   if (profile.empty() || cells.size() < 3 || rowLength <= 0 || !(pixelsPerDot > 0)) return false;
-  const std::vector<double> prefix = ProfilePrefix(profile);
+  // Ink that lies evenly under the whole page (a tinted scan, the haze
+  // of small type) is no rule's: the level most columns reach is taken off.
+  std::vector<float> lifted = profile;
+  std::nth_element(lifted.begin(), lifted.begin() + lifted.size() * kPaperQuantile / 100, lifted.end());
+  const float floor = lifted[lifted.size() * kPaperQuantile / 100];
+  for (size_t i = 0; i < profile.size(); ++i) lifted[i] = std::max(0.f, profile[i] - floor);
+  const std::vector<double> prefix = ProfilePrefix(lifted);
   const double w = static_cast<double>(profile.size());
   // The comb of the first stage: a narrow window on the first dot of
   // every unit's rule, light or heavy alike, so that a shift by whole
@@ -201,24 +231,28 @@ bool PlaceRulePattern(const std::vector<float>& profile, const std::vector<Patte
   if (tried.empty()) return false;
   // Placings that move neither the left edge nor the ruler's far end by
   // half a unit put every rule at the same unit.
+  // The far end is taken where the image ends, if the ruler runs past it.
   auto same = [&](const PatternPlacing& a, const PatternPlacing& b) {
     const double half = rowLength * a.pixelsPerDot / 2;
+    const double far = std::clamp((w - a.edgeX) / a.pixelsPerDot, 0.0, span);
     return std::abs(a.edgeX - b.edgeX) < half &&
-           std::abs(a.edgeX + span * a.pixelsPerDot - b.edgeX - span * b.pixelsPerDot) < half;
+           std::abs(a.edgeX + far * a.pixelsPerDot - b.edgeX - far * b.pixelsPerDot) < half;
   };
-  // The cells choose the units; among placings that agree on them, the
+  // The cells choose the units (the placing that leaves the least of the
+  // page's ink unexplained: misplaced, missing, or outside the ruler
+  // where the image shows the ruler should reach); among placings that agree on them, the
   // comb, which is sharp where the cells are wide, chooses the scale.
   const Tried* top = &tried[0];
   for (const Tried& t : tried)
-    if (t.placing.netDots > top->placing.netDots) top = &t;
+    if (t.placing.unexplainedDots < top->placing.unexplainedDots) top = &t;
   const Tried* sharpest = top;
   for (const Tried& t : tried)
     if (same(t.placing, top->placing) && t.comb > sharpest->comb) sharpest = &t;
-  double runnerUp = -1e300;
+  double runnerUp = 1e300;
   for (const Tried& t : tried)
-    if (!same(t.placing, top->placing)) runnerUp = std::max(runnerUp, t.placing.netDots);
+    if (!same(t.placing, top->placing)) runnerUp = std::min(runnerUp, t.placing.unexplainedDots);
   *best = sharpest->placing;
-  best->leadDots = runnerUp > -1e300 ? top->placing.netDots - runnerUp : top->placing.netDots;
+  best->leadDots = runnerUp < 1e300 ? runnerUp - top->placing.unexplainedDots : top->placing.inkDots;
   return true;
 }
 
