@@ -41,7 +41,8 @@ constexpr size_t kMinCentres = 20;     // centres, line by line, that fix a plan
 constexpr double kCentreFloorDots = 0.25;  // centres within this of the plane are always kept
 constexpr double kEndFloorDots = 0.5;  // ends within this of the plane are always kept
 constexpr int kEndReachRows = 96;      // px searched either side of a rule's sighted end
-constexpr float kMinEndPlateau = 0.3f; // a rule's ink inside its end must reach this to show the end
+constexpr double kMinEndContrast = 40;  // grey levels a rule must stand above the paper by to show its
+                                        // end: a hairline blurred over three pixels at 300 dpi does
 constexpr int kClearEndRows = 6;       // px beyond an end that must stay below half the plateau
 constexpr double kHeavyRuleDots = 4;   // rules this wide show clean bottom ends in any blur
 constexpr size_t kMinTopSupport = 3;   // hairline tops that must share the top line to stand for the edge's
@@ -173,11 +174,6 @@ bool FitRuleEnds(const InkImage& img, const GridSighting& g, const PatternPlacin
                  const std::vector<FitRule>& rules, const double a[3], double b[3],
                  std::vector<PlaneSample>* samples, std::string* error) {
   auto lineX = [&](double X, double py) { return (X - a[0] - a[2] * py) / a[1]; };
-  auto along = [&](double X, double py) {
-    bool inside = true;
-    const float v = img.Sample(lineX(X, py), py, &inside);
-    return inside ? v : -1.f;
-  };
   auto dark = [&](double X, double py) { return Darkness(img, lineX(X, py), py); };
   std::vector<PlaneSample>& ys = *samples;
   ys.clear();
@@ -194,14 +190,14 @@ bool FitRuleEnds(const InkImage& img, const GridSighting& g, const PatternPlacin
       // paper's just beyond the sighted end (the label line lies further
       // below): grey is linear in the scanner's blur, where ink (with its
       // dead zone at the paper) would pull both ends inwards.
-      std::vector<double> inner, inside, outside;
+      std::vector<double> inside, outside;
       for (int k = 0; k < kEndReachRows / 2; ++k) {
-        inner.push_back(along(r.centre, from - dir * k + 0.5));
         inside.push_back(dark(r.centre, from - dir * k + 0.5));
         outside.push_back(dark(r.centre, from + dir * (kEndReachRows + kClearEndRows + k) + 0.5));
       }
-      if (Median(inner) < kMinEndPlateau) continue;
-      const double halfLevel = (Median(inside) + Median(outside)) / 2;
+      const double rule = Median(inside), paper = Median(outside);
+      if (paper < 0 || rule - paper < kMinEndContrast) continue;
+      const double halfLevel = (rule + paper) / 2;
       double prev = dark(r.centre, from + 0.5);
       for (int k = 1; k < 2 * kEndReachRows; ++k) {
         const double py = from + dir * k + 0.5;

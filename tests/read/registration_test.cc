@@ -112,10 +112,14 @@ TEST_P(RegistersThePage, WhereTheSheetLies) {
       EXPECT_NEAR(fx, tx, 0.4 * perDot) << "x at dot (" << X << ", " << Y << ")";
       EXPECT_NEAR(fy, ty, 1.0 * perDot) << "y at dot (" << X << ", " << Y << ")";
     }
-  EXPECT_NEAR(fit.turnDegrees(), c.scan.degrees, 0.02);
+  double x0, y0, x1, y1;  // the sheet's x axis, turned and then stretched
+  Truth(c, p, 0, 0, &x0, &y0);
+  Truth(c, p, 2400, 0, &x1, &y1);
+  EXPECT_NEAR(fit.turnDegrees(), std::atan2(y1 - y0, x1 - x0) * 180 / M_PI, 0.01);
   EXPECT_LT(fit.residualDots, 0.6);
-  if (c.damage == Damage::kRuleMissing || c.damage == Damage::kRightMarginCut)
+  if (c.damage == Damage::kRuleMissing || c.damage == Damage::kRightMarginCut) {
     EXPECT_LT(fit.rulesMatched, fit.rulesExpected);  // less evidence, the same map
+  }
 }
 
 INSTANTIATE_TEST_SUITE_P(

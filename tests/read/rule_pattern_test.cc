@@ -70,8 +70,9 @@ TEST_P(PlacesThePattern, AtItsEdgeWhateverIsLost) {
   const std::vector<float> profile = Profile(m, edge, c.scale, c.lost, c.width);
   PatternPlacing p;
   ASSERT_TRUE(PlaceRulePattern(profile, RuleCells(m), c.rowLength, 0.99 * c.scale, 0.02, &p));
-  // Within a dot at either end: the fine fit's windows take it from there.
-  EXPECT_NEAR(p.edgeX, edge, 1.0 * c.scale);
+  // Within a dot or so at either end: the fine fit's windows, two dots
+  // beside each rule, take it from there.
+  EXPECT_NEAR(p.edgeX, edge, 1.5 * c.scale);
   EXPECT_NEAR(p.edgeX + 2400 * p.pixelsPerDot, edge + 2400 * c.scale, 1.5 * c.scale);
   EXPECT_GT(p.explained(), 0.9);
   EXPECT_GE(p.leadDots, 4.0);  // a wrong unit costs at least a heavy rule's ink
