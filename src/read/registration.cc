@@ -38,6 +38,8 @@ constexpr double kFlankDots = 2;       // paper taken either side of a rule for 
 constexpr float kTouchInk = 0.3f;      // ink at a window's side: a glyph touches the rule there
 constexpr double kMinInkShare = 0.4;   // a line's window holds at least this share of the rule's ink
 constexpr size_t kMinCentres = 20;     // centres, line by line, that fix a plane with room to spare
+constexpr double kCentreBudget = 60000;  // centres a page, at most: past that the plane's error, a tenth
+                                         // of a dot over the root of their number, no longer matters
 constexpr double kCentreFloorDots = 0.25;  // centres within this of the plane are always kept
 constexpr double kEndFloorDots = 0.5;  // ends within this of the plane are always kept
 constexpr int kEndReachRows = 96;      // px searched either side of a rule's sighted end
@@ -92,7 +94,10 @@ std::vector<FitRule> PrintedRules(const SheetModel& model) {
 bool FitRuleCentres(const InkImage& img, const GridSighting& g, const PatternPlacing& p,
                     const std::vector<FitRule>& rules, double a[3], std::vector<PlaneSample>* samples) {
   const double sx = p.pixelsPerDot;
-  const double step = std::max(3.0, std::round(2 * g.pixelsPerDotY));  // every other dot or so
+  // Every other dot or so down each rule, sparser where the rules are so
+  // many that the budget would be passed.
+  const double rows = (g.bottomY - g.topY) * rules.size();
+  const double step = std::max({3.0, std::round(2 * g.pixelsPerDotY), std::ceil(rows / kCentreBudget)});
   for (int pass = 0; pass < 2; ++pass) {
     std::vector<PlaneSample>& xs = *samples;
     xs.clear();
