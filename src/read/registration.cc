@@ -20,16 +20,17 @@ constexpr double kMaxScaleApart = 0.008;    // paper feed stretches y against x 
 constexpr double kSightedScaleSlack = 0.012;// the sighted y scale is off by up to this: its rules' ends
                                             // are found where numbers and blur may lengthen them
 constexpr double kFittedScaleSlack = 0.001;  // the fitted scales' own uncertainty through blur and JPEG
-                                             // (a tenth of a dot end to end is 0.4 per mil, each way).
-                                             // So units R and R + 1 are told apart where 1/R passes
-                                             // 0.9 %: rulers of more than 110 units a row length
-                                             // can only be told by the label line
+                                             // (a tenth of a dot end to end is 0.4 per mil each way).
+                                             // A ruler of units R read as R +- 1 is refused where 1/R
+                                             // passes this and the stretch the paper added the same
+                                             // way: always up to R = 110, against a full stretch up to
+                                             // R = 58; beyond, only the label line tells them apart
 constexpr double kMinExplainedShare = 0.75; // the pattern's placing must show this share of its rule ink
                                             // net of ink misplaced: the job's own ruler shows nine tenths
                                             // or more through blur and JPEG, one of other units (that no
                                             // searched scale fits) three fifths at most
-constexpr double kMinLeadDots = 3;          // and lead every other unit's placing by this much ink: a
-                                            // 4-dot rule where a 1-dot one belongs
+constexpr double kMinLeadDots = 3;          // and every placing at other units must leave this much more
+                                            // ink unexplained: a 4-dot rule where a 1-dot one belongs
 //
 // The fine fit.
 constexpr double kEndClearRows = 64;   // px kept clear of the rules' ends, where numbers and blur meet them
@@ -45,7 +46,7 @@ constexpr double kEndFloorDots = 0.5;  // ends within this of the plane are alwa
 constexpr int kEndReachRows = 96;      // px searched either side of a rule's sighted end
 constexpr double kMinEndContrast = 40;  // grey levels a rule must stand above the paper by to show its
                                         // end: a hairline blurred over three pixels at 300 dpi does
-constexpr int kClearEndRows = 6;       // px beyond an end that must stay below half the plateau
+constexpr int kClearEndRows = 6;       // px beyond an end that must stay lighter than halfway
 constexpr double kHeavyRuleDots = 4;   // rules this wide show clean bottom ends in any blur
 constexpr size_t kMinTopSupport = 3;   // hairline tops that must share the top line to stand for the edge's
 //
@@ -110,7 +111,7 @@ bool FitRuleCentres(const InkImage& img, const GridSighting& g, const PatternPla
         const double x = pass == 0 ? deskewed + g.shear * (py + 0.5 - g.midY)
                                    : (r.centre - a[0] - a[2] * (py + 0.5)) / a[1];
         const int i0 = static_cast<int>(std::lround(x - half)), i1 = static_cast<int>(std::lround(x + half));
-        if (i0 < 0 || i1 >= img.width) break;
+        if (i0 < 0 || i1 >= img.width) continue;  // off a cut or turned-away edge here, maybe not further on
         const int y = static_cast<int>(py);
         if (y < 0 || y >= img.height) continue;
         const float e0 = img.At(i0, y), e1 = img.At(i1, y);

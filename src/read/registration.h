@@ -17,9 +17,12 @@ namespace glyfrule {
 struct GridSighting {
   double shear = 0;          ///< x drift of a rule per pixel down the page
   double midY = 0;           ///< pixel row about which the shear is taken
+  /// Deskewed x, px, of image pixel (x, y) is x - shear * (y + 0.5 - midY).
   double leftX = 0;          ///< deskewed x of the leftmost rule found, px
-  double topY = 0, bottomY = 0;  ///< pixel rows of the rules' ends, rough
-  double pixelsPerDotY = 0;  ///< from the rules' 2900-dot height
+  /// Pixel rows of the rules' ends, carried along the top line to the
+  /// leftmost rule: the top most rules share, the bottoms' median.
+  double topY = 0, bottomY = 0;
+  double pixelsPerDotY = 0;  ///< from the rules' 2900-dot height, to a per cent
   /// Ink per deskewed pixel column between the rules' ends (0 paper, 1
   /// solid), taken where most bands agree, so text that darkens a column
   /// here and there hardly shows and a rule shows whole.
@@ -36,8 +39,8 @@ struct GridSighting {
 struct PageFit {
   DotFrame frame;            ///< sheet dots -> scan pixels
   double residualDots = 0;   ///< robust RMS of the rules' centres and ends off the fit
-  int rulesMatched = 0;      ///< rules of the model seen where the fit puts them
-  int rulesExpected = 0;     ///< rules of the model the page should show
+  int rulesMatched = 0;      ///< rules seen where the fit puts them, with about their printed ink
+  int rulesExpected = 0;     ///< rules the page's printer drew (those past the logical page aside)
   double turnDegrees() const;
   double scaleX() const;     ///< pixels per dot along the sheet's x
   double scaleY() const;     ///< pixels per dot along the sheet's y
