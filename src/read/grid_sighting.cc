@@ -260,6 +260,77 @@ double EndRow(const InkImage& img, double shear, double midY, int left, int righ
   return -1;
 }
 
+/// The rules' ends to the row, carried along the top line (square to
+/// the rules) to the leftmost rule, into `s`'s topY, bottomY and
+/// pixelsPerDotY.
+void FindEnds(const InkImage& img, double shear, std::vector<Column>& grid, GridSighting* s) {
+  std::vector<double> tops, bottoms;
+  for (Column& c : grid) {
+    c.centre = (c.left + c.right + 1) / 2.0;
+    const int reach = kEndSearchBands * kBandRows;
+    const double top = EndRow(img, shear, s->midY, c.left, c.right, (c.firstBand + 1) * kBandRows + reach / 2,
+                              c.firstBand * kBandRows - reach);
+    const double bottom = EndRow(img, shear, s->midY, c.left, c.right, c.lastBand * kBandRows - reach / 2,
+                                 (c.lastBand + 1) * kBandRows + reach);
+    if (top < 0 || bottom < 0) continue;
+    tops.push_back(top + shear * (c.centre - grid[0].centre));
+    bottoms.push_back(bottom + shear * (c.centre - grid[0].centre));
+  }
+  if (tops.empty()) {  // ends too ragged to find: the bands' own
+    std::vector<double> lengths;
+    for (const Column& c : grid) lengths.push_back((c.lastBand - c.firstBand + 1) * kBandRows);
+    s->topY = grid[0].firstBand * kBandRows;
+    s->bottomY = s->topY + Median(lengths);
+  } else {
+    // The top most rules share: numbers stand on the fifth units' tops
+    // and lengthen them, a rule broken near its top ends low, each its
+    // own way.
+    s->topY = Mode(tops, kTopAgreeRows);
+    s->bottomY = Median(bottoms);
+  }
+  s->pixelsPerDotY = (s->bottomY - s->topY) * std::sqrt(1 + shear * shear) / kRuleHeight;
+}
+
+/// `s`'s profile: each deskewed column's ink where most short bands
+/// between the rules' ends (at either side of the page, the top line
+/// tilted) are darker. False when the rules are too short for one.
+bool FindProfile(const InkImage& img, GridSighting* s) {
+  const double shear = s->shear;
+  const double tiltRows = std::abs(shear) * img.width;
+  const int y0 = std::max(0, static_cast<int>(s->topY + tiltRows + kProfileClearRows));
+  const int y1 = std::min(img.height, static_cast<int>(s->bottomY - tiltRows - kProfileClearRows));
+  const int bandRows = std::max(1, static_cast<int>(std::lround(kProfileBandDots * s->pixelsPerDotY)));
+  const int step = std::max(1, static_cast<int>(std::lround(s->pixelsPerDotY)));
+  const int count = (y1 - y0) / bandRows;
+  if (count < kMinInnerBands) return false;
+  const int w = img.width;
+  std::vector<float> sum(size_t(count) * w, 0.f);
+  std::vector<int> rows(count, 0);
+  for (int y = y0; y < y0 + count * bandRows; y += step) {
+    // Shifted by the fraction too: a thin rule must fall on the same
+    // columns in every band, or the quantile takes its thinner bands.
+    const double exact = shear * (y + 0.5 - s->midY);
+    const int shift = static_cast<int>(std::floor(exact));
+    const float f = static_cast<float>(exact - shift);
+    const int band = (y - y0) / bandRows;
+    float* out = &sum[size_t(band) * w];
+    ++rows[band];
+    const int lo = std::max(0, -shift), hi = std::min(w, w - shift - 1);
+    const l_uint32* line = img.Line(y);
+    for (int x = lo; x < hi; ++x)
+      out[x] += (1 - f) * img.AtInRow(line, x + shift) + f * img.AtInRow(line, x + shift + 1);
+  }
+  s->profile.assign(w, 0.f);
+  std::vector<float> column(count);
+  const size_t rank = static_cast<size_t>(kProfileQuantile * (count - 1));
+  for (int x = 0; x < w; ++x) {
+    for (int band = 0; band < count; ++band) column[band] = sum[size_t(band) * w + x] / rows[band];
+    std::nth_element(column.begin(), column.begin() + rank, column.end());
+    s->profile[x] = column[rank];
+  }
+  return true;
+}
+
 }  // namespace
 
 DotFrame GridSighting::Rough() const {
@@ -294,67 +365,8 @@ bool SightGrid(const InkImage& img, GridSighting* s, std::string* error) {
     bandHi = std::min(bandHi, c.lastBand - 1);
   }
   if (bandHi - bandLo < kMinInnerBands) return false;
-  // The rules' ends to the row, carried along the top line (square to
-  // the rules) to the leftmost rule.
-  std::vector<double> tops, bottoms;
-  for (Column& c : grid) {
-    c.centre = (c.left + c.right + 1) / 2.0;
-    const int reach = kEndSearchBands * kBandRows;
-    const double top = EndRow(img, shear, s->midY, c.left, c.right, (c.firstBand + 1) * kBandRows + reach / 2,
-                              c.firstBand * kBandRows - reach);
-    const double bottom = EndRow(img, shear, s->midY, c.left, c.right, c.lastBand * kBandRows - reach / 2,
-                                 (c.lastBand + 1) * kBandRows + reach);
-    if (top < 0 || bottom < 0) continue;
-    tops.push_back(top + shear * (c.centre - grid[0].centre));
-    bottoms.push_back(bottom + shear * (c.centre - grid[0].centre));
-  }
-  if (tops.empty()) {  // ends too ragged to find: the bands' own
-    std::vector<double> lengths;
-    for (const Column& c : grid) lengths.push_back((c.lastBand - c.firstBand + 1) * kBandRows);
-    s->topY = grid[0].firstBand * kBandRows;
-    s->bottomY = s->topY + Median(lengths);
-  } else {
-    // The top most rules share: numbers stand on the fifth units' tops
-    // and lengthen them, a rule broken near its top ends low, each its
-    // own way.
-    s->topY = Mode(tops, kTopAgreeRows);
-    s->bottomY = Median(bottoms);
-  }
-  s->pixelsPerDotY = (s->bottomY - s->topY) * std::sqrt(1 + shear * shear) / kRuleHeight;
-  // The profile: each column's ink where most short bands between the
-  // rules' ends (at either side of the page, the top line tilted) are darker.
-  const double tiltRows = std::abs(shear) * img.width;
-  const int y0 = static_cast<int>(s->topY + tiltRows + kProfileClearRows);
-  const int y1 = static_cast<int>(s->bottomY - tiltRows - kProfileClearRows);
-  const int bandRows = std::max(1, static_cast<int>(std::lround(kProfileBandDots * s->pixelsPerDotY)));
-  const int step = std::max(1, static_cast<int>(std::lround(s->pixelsPerDotY)));
-  const int count = (y1 - y0) / bandRows;
-  if (count < kMinInnerBands) return false;
-  const int w = img.width;
-  std::vector<float> sum(size_t(count) * w, 0.f);
-  std::vector<int> rows(count, 0);
-  for (int y = y0; y < y0 + count * bandRows; y += step) {
-    // Shifted by the fraction too: a thin rule must fall on the same
-    // columns in every band, or the quantile takes its thinner bands.
-    const double exact = shear * (y + 0.5 - s->midY);
-    const int shift = static_cast<int>(std::floor(exact));
-    const float f = static_cast<float>(exact - shift);
-    const int band = (y - y0) / bandRows;
-    float* out = &sum[size_t(band) * w];
-    ++rows[band];
-    const int lo = std::max(0, -shift), hi = std::min(w, w - shift - 1);
-    const l_uint32* line = img.Line(y);
-    for (int x = lo; x < hi; ++x)
-      out[x] += (1 - f) * img.AtInRow(line, x + shift) + f * img.AtInRow(line, x + shift + 1);
-  }
-  s->profile.assign(w, 0.f);
-  std::vector<float> column(count);
-  const size_t rank = static_cast<size_t>(kProfileQuantile * (count - 1));
-  for (int x = 0; x < w; ++x) {
-    for (int band = 0; band < count; ++band) column[band] = sum[size_t(band) * w + x] / rows[band];
-    std::nth_element(column.begin(), column.begin() + rank, column.end());
-    s->profile[x] = column[rank];
-  }
+  FindEnds(img, shear, grid, s);
+  if (!FindProfile(img, s)) return false;
   for (Column& c : grid) {
     double m = 0, mx = 0;
     for (int x = c.left; x <= c.right; ++x) m += s->profile[x], mx += s->profile[x] * (x + 0.5);
