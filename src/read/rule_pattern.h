@@ -42,10 +42,13 @@ struct PatternPlacing {
 /// `pixelsPerDot` * (1 +- `scaleSpread`) and every offset that leaves some
 /// of the ruler on the image. The unit is never guessed from the
 /// profile: the scale and the phase of the rules are searched first
-/// (every rule at once), then every whole-unit shift of that phase, and
-/// the placing that explains the most rule ink net of misplaced ink
-/// wins. Returns false (and leaves `*best` alone) when the profile is
-/// empty or no placing puts any rule on it.
+/// (every rule at once, by a comb on their first dots), then every
+/// whole-unit shift of the best phases, and the placing that leaves the
+/// least of the page's ink unexplained (rules where the model has paper,
+/// paper where it has rules, ink beyond the ruler's ends) wins; among
+/// placings that put every rule at the same unit, the comb's sharpest.
+/// Returns false (and leaves `*best` alone) when the profile is empty or
+/// no placing puts any rule on it.
 bool PlaceRulePattern(const std::vector<float>& profile, const std::vector<PatternCell>& cells,
                       int rowLength, double pixelsPerDot, double scaleSpread, PatternPlacing* best);
 
