@@ -1,65 +1,348 @@
 #include "read/registration.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 
-#include "read/grid_finder.h"
+#include "read/rule_pattern.h"
+#include "setup/derive_metrics.h"
+#include "setup/grid_layout.h"
 
 namespace glyfrule {
 
-// For now the sighting is the ruler finder's, and the model only checks
-// what it counted; the fit itself is the rules' least squares.
+namespace {
 
-DotFrame GridSighting::Rough() const {
-  DotFrame f;
-  const double s = pixelsPerDotY;
-  f.xx = s, f.xy = 0, f.yx = shear * s, f.yy = s;
-  f.oy = topY;
-  f.ox = leftX + shear * (topY - midY);
-  return f;
+// Tunables of the registration.
+//
+// What the page must be to be registered at all.
+constexpr double kLeastPixelsPerDot = 0.9;  // about 270 dpi: a 300-dpi scan a little shrunk still reads
+constexpr double kMaxScaleApart = 0.008;    // paper feed stretches y against x by up to this share
+constexpr double kSightedScaleSlack = 0.012;// the sighted y scale is off by up to this: its rules' ends
+                                            // are found where numbers and blur may lengthen them
+constexpr double kFittedScaleSlack = 0.001;  // the fitted scales' own uncertainty through blur and JPEG
+                                             // (a tenth of a dot end to end is 0.4 per mil each way).
+                                             // A ruler of units R read as R +- 1 is refused where 1/R
+                                             // passes this and the stretch the paper added the same
+                                             // way: always up to R = 110, against a full stretch up to
+                                             // R = 58; beyond, only the label line tells them apart
+constexpr double kMinExplainedShare = 0.75; // the pattern's placing must show this share of its rule ink
+                                            // net of ink misplaced: the job's own ruler shows nine tenths
+                                            // or more through blur and JPEG, one of other units (that no
+                                            // searched scale fits) three fifths at most
+constexpr double kMinLeadDots = 3;          // and every placing at other units must leave this much more
+                                            // ink unexplained: a 4-dot rule where a 1-dot one belongs
+//
+// The fine fit.
+constexpr double kEndClearRows = 64;   // px kept clear of the rules' ends, where numbers and blur meet them
+constexpr double kCleanGapDots = 3;    // a rule closer than this to a neighbour has no clean centre
+constexpr double kFlankDots = 2;       // paper taken either side of a rule for its centre's window
+constexpr float kTouchInk = 0.3f;      // ink at a window's side: a glyph touches the rule there
+constexpr double kMinInkShare = 0.4;   // a line's window holds at least this share of the rule's ink
+constexpr size_t kMinCentres = 20;     // centres, line by line, that fix a plane with room to spare
+constexpr double kCentreBudget = 60000;  // centres a page, at most: past that the plane's error, a tenth
+                                         // of a dot over the root of their number, no longer matters
+constexpr double kCentreFloorDots = 0.25;  // centres within this of the plane are always kept
+constexpr double kEndFloorDots = 0.5;  // ends within this of the plane are always kept
+constexpr int kEndReachRows = 96;      // px searched either side of a rule's sighted end
+constexpr double kMinEndContrast = 40;  // grey levels a rule must stand above the paper by to show its
+                                        // end: a hairline blurred over three pixels at 300 dpi does
+constexpr int kClearEndRows = 6;       // px beyond an end that must stay lighter than halfway
+constexpr double kHeavyRuleDots = 4;   // rules this wide show clean bottom ends in any blur
+constexpr size_t kMinTopSupport = 3;   // hairline tops that must share the top line to stand for the edge's
+//
+// Naming the units of a ruler that is not the job's.
+constexpr int kUnitCandidates = 2;     // row lengths either side of the gaps' own that are tried
+
+double Median(std::vector<double> v) {
+  if (v.empty()) return 0;
+  std::nth_element(v.begin(), v.begin() + v.size() / 2, v.end());
+  return v[v.size() / 2];
 }
+
+/// The robust spread (1.4826 median absolute deviation) of `samples`
+/// off the plane `c`, in the plane's units.
+double RobustDeviation(const std::vector<PlaneSample>& samples, const double c[3]) {
+  std::vector<double> dev;
+  for (const PlaneSample& p : samples) dev.push_back(std::abs(p.v - (c[0] + c[1] * p.px + c[2] * p.py)));
+  return 1.4826 * Median(dev);
+}
+
+/// A printed rule of the model with the paper beside it.
+struct FitRule {
+  int unit = 0;
+  double centre = 0, width = 0;  // dots
+  double gap = 0;                // dots of paper to the nearer neighbour
+};
+
+std::vector<FitRule> PrintedRules(const SheetModel& model) {
+  std::vector<const ModelRule*> printed;
+  for (const ModelRule& r : model.rules)
+    if (!r.clipped) printed.push_back(&r);
+  std::vector<FitRule> out;
+  for (size_t i = 0; i < printed.size(); ++i) {
+    const ModelRule& r = *printed[i];
+    double gap = 1e9;
+    if (i > 0) gap = std::min(gap, double(r.x - printed[i - 1]->x - printed[i - 1]->width));
+    if (i + 1 < printed.size()) gap = std::min(gap, double(printed[i + 1]->x - r.x - r.width));
+    out.push_back({r.unit, r.centre(), double(r.width), gap});
+  }
+  return out;
+}
+
+/// The x plane X = a0 + a1 px + a2 py from every rule's centre, line by
+/// line: first in windows the placing puts, then in windows the first
+/// plane puts. `*samples` keeps the last pass's centres.
+bool FitRuleCentres(const InkImage& img, const GridSighting& g, const PatternPlacing& p,
+                    const std::vector<FitRule>& rules, double a[3], std::vector<PlaneSample>* samples) {
+  const double sx = p.pixelsPerDot;
+  // Every other dot or so down each rule, sparser where the rules are so
+  // many that the budget would be passed.
+  const double rows = (g.bottomY - g.topY) * rules.size();
+  const double step = std::max({3.0, std::round(2 * g.pixelsPerDotY), std::ceil(rows / kCentreBudget)});
+  for (int pass = 0; pass < 2; ++pass) {
+    std::vector<PlaneSample>& xs = *samples;
+    xs.clear();
+    for (const FitRule& r : rules) {
+      if (r.gap < kCleanGapDots) continue;
+      const double deskewed = p.edgeX + r.centre * sx;
+      const double half = std::min((r.width / 2 + kFlankDots) * sx + 1, (r.width + r.gap) / 2 * sx);
+      const double tilt = g.shear * (deskewed - g.leftX);  // the top line is square to the rules
+      for (double py = g.topY - tilt + kEndClearRows; py < g.bottomY - tilt - kEndClearRows; py += step) {
+        const double x = pass == 0 ? deskewed + g.shear * (py + 0.5 - g.midY)
+                                   : (r.centre - a[0] - a[2] * (py + 0.5)) / a[1];
+        const int i0 = static_cast<int>(std::lround(x - half)), i1 = static_cast<int>(std::lround(x + half));
+        if (i0 < 0 || i1 >= img.width) continue;  // off a cut or turned-away edge here, maybe not further on
+        const int y = static_cast<int>(py);
+        if (y < 0 || y >= img.height) continue;
+        const float e0 = img.At(i0, y), e1 = img.At(i1, y);
+        if (e0 > kTouchInk || e1 > kTouchInk) continue;
+        const float base = std::min(e0, e1);
+        double m = 0, mx = 0;
+        for (int i = i0; i <= i1; ++i) {
+          const double v = std::max(0.f, img.At(i, y) - base);
+          m += v, mx += v * (i + 0.5);
+        }
+        if (m < kMinInkShare * r.width * sx) continue;
+        xs.push_back({mx / m, y + 0.5, r.centre});
+      }
+    }
+    if (xs.size() < kMinCentres || !FitPlane(xs, kCentreFloorDots, a) || !(std::abs(a[1]) > 0)) return false;
+  }
+  return true;
+}
+
+/// 255 less the grey level at a continuous position (pixel centres at
+/// i + 0.5), bilinear; -1 off the image.
+double Darkness(const InkImage& img, double x, double y) {
+  const double fx = x - 0.5, fy = y - 0.5;
+  if (!(fx >= 0 && fy >= 0 && fx < img.width - 1 && fy < img.height - 1)) return -1;
+  const int x0 = static_cast<int>(fx), y0 = static_cast<int>(fy);
+  const double tx = fx - x0, ty = fy - y0;
+  const l_uint32* l0 = img.Line(y0);
+  const l_uint32* l1 = img.Line(y0 + 1);
+  const double a = GET_DATA_BYTE(l0, x0), b = GET_DATA_BYTE(l0, x0 + 1);
+  const double c = GET_DATA_BYTE(l1, x0), d = GET_DATA_BYTE(l1, x0 + 1);
+  return 255 - ((a + (b - a) * tx) * (1 - ty) + (c + (d - c) * tx) * ty);
+}
+
+/// Adds to `*ends` the tops in `tops` that lie on the top line: the
+/// line parallel to the bottoms in `ends` lowest on the page that at
+/// least kMinTopSupport of them share, to within a dot. False when no
+/// line has that support or the bottoms give no line.
+bool TopsBesideNumbers(const std::vector<PlaneSample>& bottoms, const std::vector<PlaneSample>& tops,
+                       double pixelsPerDot, std::vector<PlaneSample>* ends) {
+  double n = 0, mx = 0, my = 0, sxx = 0, sxy = 0;
+  for (const PlaneSample& p : bottoms) n += 1, mx += p.px, my += p.py;
+  if (n < 2 || tops.size() < kMinTopSupport) return false;
+  mx /= n, my /= n;
+  for (const PlaneSample& p : bottoms) sxx += (p.px - mx) * (p.px - mx), sxy += (p.px - mx) * (p.py - my);
+  if (!(sxx > 0)) return false;
+  const double slope = sxy / sxx;
+  std::vector<double> level;
+  for (const PlaneSample& p : tops) level.push_back(p.py - slope * p.px);
+  std::vector<double> sorted = level;
+  std::sort(sorted.begin(), sorted.end(), std::greater<double>());
+  for (size_t i = 0; i + kMinTopSupport <= sorted.size(); ++i) {
+    if (sorted[i] - sorted[i + kMinTopSupport - 1] > pixelsPerDot) continue;
+    for (size_t j = 0; j < tops.size(); ++j)
+      if (std::abs(level[j] - sorted[i]) <= pixelsPerDot) ends->push_back(tops[j]);
+    return true;
+  }
+  return false;
+}
+
+/// The y plane Y = b0 + b1 px + b2 py from the rules' bottom ends (2900)
+/// and the left edge's top end (0), along the x plane `a`. The heavy
+/// rules' bottoms and the edge's top are the clean ends (numbers stand on
+/// the fifth units' tops, a hairline's end fades in blur); the hairlines'
+/// tops stand in for the edge's where the scan cut it off.
+bool FitRuleEnds(const InkImage& img, const GridSighting& g, const PatternPlacing& p,
+                 const std::vector<FitRule>& rules, const double a[3], double b[3],
+                 std::vector<PlaneSample>* samples, std::string* error) {
+  auto lineX = [&](double X, double py) { return (X - a[0] - a[2] * py) / a[1]; };
+  auto dark = [&](double X, double py) { return Darkness(img, lineX(X, py), py); };
+  std::vector<PlaneSample>& ys = *samples;
+  ys.clear();
+  bool haveTop = false;
+  std::vector<PlaneSample> lightTops;
+  for (const FitRule& r : rules) {
+    const bool light = r.unit != 0 && r.width < kHeavyRuleDots;
+    const double tilt = g.shear * (p.edgeX + r.centre * p.pixelsPerDot - g.leftX);
+    for (int end = light ? 1 : 0; end < 2; ++end) {
+      if (end == 1 && r.unit % 5 == 0 && r.unit != 0) break;
+      const double dir = end == 0 ? 1 : -1;  // outwards: down at the bottom, up at the top
+      const double from = (end == 0 ? g.bottomY : g.topY) - tilt - dir * kEndReachRows;
+      // The end where the grey level is halfway from the rule's to the
+      // paper's just beyond the sighted end (the label line lies further
+      // below): grey is linear in the scanner's blur, where ink (with its
+      // dead zone at the paper) would pull both ends inwards.
+      std::vector<double> inside, outside;
+      for (int k = 0; k < kEndReachRows / 2; ++k) {
+        inside.push_back(dark(r.centre, from - dir * k + 0.5));
+        outside.push_back(dark(r.centre, from + dir * (kEndReachRows + kClearEndRows + k) + 0.5));
+      }
+      const double rule = Median(inside), paper = Median(outside);
+      if (paper < 0 || rule - paper < kMinEndContrast) continue;
+      const double halfLevel = (rule + paper) / 2;
+      double prev = dark(r.centre, from + 0.5);
+      for (int k = 1; k < 2 * kEndReachRows; ++k) {
+        const double py = from + dir * k + 0.5;
+        const double v = dark(r.centre, py);
+        if (v < 0) break;
+        if (v < halfLevel && prev >= halfLevel) {
+          bool clear = true;
+          for (int j = 1; j <= kClearEndRows && clear; ++j) {
+            const double t = dark(r.centre, py + dir * j);
+            clear = t >= 0 && t < halfLevel;
+          }
+          if (!clear) {
+            prev = v;
+            continue;
+          }
+          const double cross = py - dir * (halfLevel - v) / (prev - v);
+          const PlaneSample found{lineX(r.centre, cross), cross, end == 0 ? double(kRuleHeight) : 0.0};
+          if (light) {
+            lightTops.push_back(found);
+          } else {
+            ys.push_back(found);
+            haveTop |= end == 1;
+          }
+          break;
+        }
+        prev = v;
+      }
+    }
+  }
+  // Where the scan cut off the left edge's top, the hairlines' tops stand
+  // in: on a line parallel to the bottoms', those the scale's numbers do
+  // not overhang lowest on the page, since a number only lengthens a rule.
+  if (!haveTop && !TopsBesideNumbers(ys, lightTops, g.pixelsPerDotY, &ys)) {
+    *error = "cannot find the top of the grid's rules";
+    return false;
+  }
+  if (ys.size() < 3 || !FitPlane(ys, kEndFloorDots, b)) {
+    *error = "cannot find the ends of the grid's rules";
+    return false;
+  }
+  return true;
+}
+
+std::string UnitsMessage(double unit, const SheetModel& model) {
+  char buf[80];
+  const long whole = std::lround(unit);
+  if (whole == model.metrics.rowLength)
+    std::snprintf(buf, sizeof buf, "the ruler's units are %.1f dots apart; ", unit);
+  else
+    std::snprintf(buf, sizeof buf, "the ruler's units are %ld dots apart; ", whole);
+  return buf + model.jobName + " prints " + std::to_string(model.metrics.rowLength);
+}
+
+/// Why no placing of the model's pattern explains the page: the units of
+/// another ruler that does (row lengths near the spacing of the rules
+/// the sighting found, each tried as a whole pattern), else how little
+/// of the model's ink shows.
+std::string WhyNoPlacing(const GridSighting& g, const SheetModel& model, const PatternPlacing& best) {
+  std::vector<double> gaps;
+  for (size_t i = 1; i < g.columns.size(); ++i) gaps.push_back((g.columns[i] - g.columns[i - 1]) / g.pixelsPerDotY);
+  const double spacing = Median(gaps);
+  std::vector<int> tried;
+  int bestUnit = 0;
+  double bestShare = kMinExplainedShare;
+  // The sighting may have seen every rule, or only the heavy ones five units apart.
+  for (double guess : {spacing, spacing / 5}) {
+    for (int d = -kUnitCandidates; d <= kUnitCandidates; ++d) {
+      const int R = static_cast<int>(std::lround(guess)) + d;
+      if (R < 2 || R == model.metrics.rowLength || std::find(tried.begin(), tried.end(), R) != tried.end())
+        continue;
+      tried.push_back(R);
+      JobSettings other;
+      other.rowLength = static_cast<uint16_t>(R);
+      const GridMetrics m = DeriveMetrics(other);
+      const SheetModel alt = BuildSheetModel(other, m, model.range);
+      PatternPlacing p;
+      if (!PlaceRulePattern(g.profile, RuleCells(alt), R, g.pixelsPerDotY,
+                            kMaxScaleApart + kSightedScaleSlack, &p))
+        continue;
+      if (p.explained() > bestShare && p.leadDots >= kMinLeadDots) bestShare = p.explained(), bestUnit = R;
+    }
+  }
+  if (bestUnit) return UnitsMessage(bestUnit, model);
+  char buf[160];
+  std::snprintf(buf, sizeof buf, "the grid's rules do not fit the ruler %s prints (%.0f%% of its rule ink where it belongs)",
+                model.jobName.c_str(), 100 * std::max(0.0, best.explained()));
+  return buf;
+}
+
+}  // namespace
 
 double PageFit::turnDegrees() const { return std::atan2(frame.xy, frame.xx) * 180.0 / M_PI; }
 double PageFit::scaleX() const { return std::hypot(frame.xx, frame.xy); }
 double PageFit::scaleY() const { return std::hypot(frame.yx, frame.yy); }
 
-bool SightGrid(const InkImage& img, GridSighting* s, std::string* error) {
-  RulerSighting r;
-  if (!SightRuler(img, &r, error)) return false;
-  s->shear = r.shear, s->midY = r.midY, s->leftX = r.edgeX;
-  s->topY = r.topY, s->bottomY = r.bottomY, s->pixelsPerDotY = r.pixelsPerDotY;
-  return true;
-}
-
-bool RegisterPage(const InkImage& img, const GridSighting& sighting, const SheetModel& model,
+bool RegisterPage(const InkImage& img, const GridSighting& g, const SheetModel& model,
                   PageFit* fit, std::string* error) {
-  (void)sighting;
-  const GridMetrics& m = model.metrics;
-  RulerSighting r;
-  if (!SightRuler(img, &r, error)) return false;
-  if (r.pixelsPerDotY < 0.9) {
+  if (g.pixelsPerDotY < kLeastPixelsPerDot) {
     char buf[120];
     std::snprintf(buf, sizeof buf, "scanned at about %.0f dpi; reading needs 300 dpi or more",
-                  25.0 * std::lround(12 * r.pixelsPerDotY));
+                  25.0 * std::lround(12 * g.pixelsPerDotY));
     *error = buf;
     return false;
   }
-  if (r.topUnit != m.rulerTop || r.firstUnit != FirstUnit(m)) {
-    *error = "the ruler has " + std::to_string(r.topUnit) + " units; " + model.jobName + " prints " +
-             std::to_string(m.rulerTop);
+  const int R = model.metrics.rowLength;
+  const std::vector<PatternCell> cells = RuleCells(model);
+  PatternPlacing p;
+  if (!PlaceRulePattern(g.profile, cells, R, g.pixelsPerDotY, kMaxScaleApart + kSightedScaleSlack, &p)) {
+    *error = "no ruler grid found";
     return false;
   }
-  if (!FitDotFrame(img, r, m.rowLength, &fit->frame, error)) return false;
-  const double R = m.rowLength;
-  const double unit = R * fit->scaleX() / fit->scaleY();
-  if (std::abs(unit - R) > 0.01 * R + 0.1) {
-    char buf[120];
-    std::snprintf(buf, sizeof buf, "the ruler's units are %.0f dots apart; ", unit);
-    *error = buf + model.jobName + " prints " + std::to_string(m.rowLength);
+  if (p.explained() < kMinExplainedShare) {
+    *error = WhyNoPlacing(g, model, p);
     return false;
   }
-  fit->rulesExpected = static_cast<int>(model.rules.size());
-  fit->rulesMatched = fit->rulesExpected;
+  if (p.leadDots < kMinLeadDots) {
+    *error = "the grid's rules fit more than one place on " + model.jobName + "'s ruler";
+    return false;
+  }
+  const std::vector<FitRule> rules = PrintedRules(model);
+  double a[3], b[3];
+  std::vector<PlaneSample> xs, ys;
+  if (!FitRuleCentres(img, g, p, rules, a, &xs)) {
+    *error = "cannot measure the grid's rules";
+    return false;
+  }
+  if (!FitRuleEnds(img, g, p, rules, a, b, &ys, error)) return false;
+  if (!InvertToFrame(a, b, &fit->frame)) {
+    *error = "cannot measure the grid's rules";
+    return false;
+  }
+  const double apart = fit->scaleX() / fit->scaleY();
+  if (std::abs(apart - 1) > kMaxScaleApart + kFittedScaleSlack) {
+    *error = UnitsMessage(R * apart, model);
+    return false;
+  }
+  fit->residualDots = std::hypot(RobustDeviation(xs, a), RobustDeviation(ys, b));
+  fit->rulesExpected = static_cast<int>(rules.size());
+  fit->rulesMatched = RulesSeen(g.profile, cells, p);
   return true;
 }
 

@@ -4,6 +4,7 @@
 #define GLYFRULE_READ_REGISTRATION_H_
 
 #include <string>
+#include <vector>
 
 #include "read/dot_frame.h"
 #include "read/ink_image.h"
@@ -16,9 +17,19 @@ namespace glyfrule {
 struct GridSighting {
   double shear = 0;          ///< x drift of a rule per pixel down the page
   double midY = 0;           ///< pixel row about which the shear is taken
+  /// Deskewed x, px, of image pixel (x, y) is x - shear * (y + 0.5 - midY).
   double leftX = 0;          ///< deskewed x of the leftmost rule found, px
-  double topY = 0, bottomY = 0;  ///< pixel rows of the rules' ends, rough
-  double pixelsPerDotY = 0;  ///< from the rules' 2900-dot height
+  /// Pixel rows of the rules' ends, carried along the top line to the
+  /// leftmost rule: the top most rules share, the bottoms' median.
+  double topY = 0, bottomY = 0;
+  double pixelsPerDotY = 0;  ///< from the rules' 2900-dot height, to a per cent
+  /// Ink per deskewed pixel column between the rules' ends (0 paper, 1
+  /// solid), taken where most bands agree, so text that darkens a column
+  /// here and there hardly shows and a rule shows whole.
+  std::vector<float> profile;
+  /// Deskewed centres of the long dark columns found, px, left to right:
+  /// the rules the sighting could see, with perhaps a stray line.
+  std::vector<double> columns;
   /// A frame that takes x scale = y scale and x = 0 at the leftmost rule
   /// found: good to a few dots down the page, not along it.
   DotFrame Rough() const;
@@ -28,23 +39,33 @@ struct GridSighting {
 struct PageFit {
   DotFrame frame;            ///< sheet dots -> scan pixels
   double residualDots = 0;   ///< robust RMS of the rules' centres and ends off the fit
-  int rulesMatched = 0;      ///< rules of the model seen where the fit puts them
-  int rulesExpected = 0;     ///< rules of the model the page should show
+  int rulesMatched = 0;      ///< rules seen where the fit puts them, with about their printed ink
+  int rulesExpected = 0;     ///< rules the page's printer drew (those past the logical page aside)
   double turnDegrees() const;
   double scaleX() const;     ///< pixels per dot along the sheet's x
   double scaleY() const;     ///< pixels per dot along the sheet's y
 };
 
-/// Finds the grid's rules on `img` without the job: the skew, the rules'
-/// ends and the vertical scale. Fails with `*error` ("no ruler grid found")
-/// when no set of long rules shares a top and a bottom.
+/// Finds the grid's rules on `img` without the job: the skew (a
+/// projection-profile sweep over shears, where the rules, the page's
+/// longest lines, make the column profile sharpest; then the rules' own
+/// slope), the rules' ends, the vertical scale and the deskewed column
+/// profile. Takes a page turned by up to 4 degrees either way. Fails with
+/// `*error` = "no ruler grid found" when no set of long dark columns
+/// shares a top and a length.
 bool SightGrid(const InkImage& img, GridSighting* sighting, std::string* error);
 
-/// Fits `model` to `img`, starting from `sighting`: every rule matched to
-/// its whole-number unit with its known width, the left edge and the
-/// rules' ends; missing rules lower the evidence but do not break the fit.
-/// Fails with `*error` saying what did not fit (too coarse a scan, a ruler
-/// that is not this job's, no rules' ends).
+/// Fits `model` to `img`, starting from `sighting`. First the model's
+/// pattern of rules (their x, their widths, the blank paper beyond the
+/// ruler's ends) is laid on the sighting's column profile at every x
+/// offset and x scale near the vertical scale, and the placing that
+/// leaves the least ink unexplained wins; then one affine map is fitted
+/// by robust least squares to every rule's centre, line by line, and to
+/// the rules' ends. Missing rules (clipped, cut off, under a hair) lower
+/// rulesMatched but do not break the fit. Fails with `*error` saying what
+/// did not fit: a scan below 300 dpi ("scanned at about N dpi; ..."), a
+/// ruler of other units ("the ruler's units are N dots apart; -P=M prints
+/// K"), a pattern no placing explains, or rules whose ends cannot be found.
 bool RegisterPage(const InkImage& img, const GridSighting& sighting, const SheetModel& model,
                   PageFit* fit, std::string* error);
 

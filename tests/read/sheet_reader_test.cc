@@ -126,7 +126,7 @@ TEST(ReadSheetTest, APageThatDoesNotFitTheJobLosesOnlyItsOwnCharacters) {
   SheetReading reading;
   // A sheet printed at 12 points read with the default options.
   const Job ten = MakeJob(10, true);
-  EXPECT_EQ(Read(ten, {pages[0].get()}, &reading), "page 1: the ruler has 60 units; -P=10 prints 50");
+  EXPECT_EQ(Read(ten, {pages[0].get()}, &reading), "page 1: the ruler's units are 38 dots apart; -P=10 prints 46");
   // The same ruler, other units: -C=40 prints 60 units of 40 dots.
   Job forty = MakeJob(12, true);
   forty.settings.rowLength = 40;

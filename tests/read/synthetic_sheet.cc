@@ -6,7 +6,7 @@ namespace glyfrule::test {
 
 namespace {
 
-constexpr int kOriginX = 75, kOriginY = 150, kLogicalWidth = 2400;
+constexpr int kOriginX = kSheetOriginX, kOriginY = kSheetOriginY, kLogicalWidth = 2400;
 
 void Box(PIX* pix, int zoom, int x, int y, int w, int h) {
   if (x >= kLogicalWidth) return;
@@ -73,7 +73,8 @@ PixOwner Degrade(PIX* pix, const Degradation& d) {
   if (d.degrees != 0)
     out.reset(pixRotate(out.get(), static_cast<float>(d.degrees * M_PI / 180), L_ROTATE_AREA_MAP,
                         L_BRING_IN_WHITE, 0, 0));
-  if (d.scale != 1) out.reset(pixScale(out.get(), static_cast<float>(d.scale), static_cast<float>(d.scale)));
+  const double sy = d.scaleY > 0 ? d.scaleY : d.scale;
+  if (d.scale != 1 || sy != 1) out.reset(pixScale(out.get(), static_cast<float>(d.scale), static_cast<float>(sy)));
   if (d.blur > 0) out.reset(pixBlockconv(out.get(), d.blur, d.blur));
   if (d.noise > 0) out.reset(pixAddGaussianNoise(out.get(), static_cast<float>(d.noise)));
   if (d.jpegQuality > 0) {

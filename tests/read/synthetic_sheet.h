@@ -13,6 +13,10 @@
 
 namespace glyfrule::test {
 
+/// Where DrawSheet puts the grid's (0, 0) on the paper, dots: the
+/// printer's logical page origin on Letter.
+inline constexpr int kSheetOriginX = 75, kSheetOriginY = 150;
+
 /// The advance of every code, dots, that the drawn glyphs use.
 std::map<int, int> SyntheticWidths(const GridMetrics& metrics);
 
@@ -29,6 +33,7 @@ struct Degradation {
   int blur = 0;         ///< half-width of a box blur, px
   double noise = 0;     ///< Gaussian noise, grey levels
   int jpegQuality = 0;  ///< 0: no JPEG round trip
+  double scaleY = 0;    ///< resampling factor down the page; 0: as `scale`
 };
 
 /// `pix` as a scanner would return it.

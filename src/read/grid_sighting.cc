@@ -1,0 +1,380 @@
+// Sighting the grid: its skew, its rules' ends and its vertical scale,
+// before the job is known.
+#include <algorithm>
+#include <cmath>
+#include <vector>
+
+#include "read/registration.h"
+#include "setup/grid_layout.h"
+
+namespace glyfrule {
+
+namespace {
+
+// Tunables of the sighting, in the style of Leptonica's skew.c.
+//
+// The skew search: a projection-profile sweep over shears of the page's
+// bands, scored by the sum of squares of the column profile, which the
+// rules, the page's longest lines, make sharpest when they stand upright.
+constexpr double kSweepRangeDegrees = 4.0;  // scans come turned up to 3 deg; one more shows the peak's far side
+constexpr int kCoarseSweepColumns = 16;     // px summed per column in the coarse sweep; its step drifts a
+                                            // rule this far down the page, so no rule falls between steps
+constexpr int kFineSweepColumns = 2;        // px per column in the fine sweep, under the thinnest rule at
+                                            // 600 dpi; the rules' own slope refines the rest
+//
+// Bands and dark columns.
+constexpr int kBandRows = 32;                // px: rows summed per band; a speck fills a band or two, never a rule's run
+constexpr float kDarkBandInk = 0.45f;        // a band's mean ink, over two neighbouring columns, where they count
+                                             // as dark: a thin rule blurred over three pixels still does
+constexpr double kLeastPixelsPerDot = 0.48;  // below this (about 145 dpi) rules are too short to be sighted at all
+constexpr double kMinRunShare = 0.75;        // a rule is dark over this share of its stretch (a hair may cut it)
+constexpr int kColumnJoinPixels = 2;         // dark columns this close are one rule (blur splits none wider)
+constexpr double kLengthSlackBands = 3;      // rules' lengths agree to this; numbers atop some lengthen them
+constexpr double kLengthSlackShare = 0.03;   // and to this share of their length
+constexpr int kCentroidPadPixels = 6;        // px either side of a rule whose ink gives its centre in a band
+constexpr int kMinInnerBands = 10;           // bands every rule crosses, for a profile worth having
+//
+// The profile.
+constexpr double kProfileQuantile = 0.2;  // a column's ink where 4 bands in 5 are darker: text reaches it
+                                          // only where it inks a column over 4 fifths of the page; a rule
+                                          // broken over a fifth of its length still shows whole
+constexpr double kProfileBandDots = 4;    // rows of a profile band, dots: far under a line of the smallest
+                                          // type, so the blank between rows of text leaves paper in it
+constexpr double kProfileClearRows = 64;  // px kept clear of the rules' ends, where numbers stand
+constexpr double kTopAgreeRows = 4;       // px within which rules' tops agree; a number stands far higher
+constexpr int kEndSearchBands = 2;        // bands either side of a rule's rough end searched for the exact row
+
+double Median(std::vector<double> v) {
+  if (v.empty()) return 0;
+  std::nth_element(v.begin(), v.begin() + v.size() / 2, v.end());
+  return v[v.size() / 2];
+}
+
+/// A run of deskewed columns dark over most of the page.
+struct Column {
+  int left = 0, right = 0;  // inclusive, deskewed px
+  int firstBand = 0, lastBand = 0;
+  double centre = 0;
+};
+
+/// Ink per band and deskewed column, and the rows each band sampled.
+struct Bands {
+  int count = 0, width = 0;
+  std::vector<float> sum;
+  std::vector<int> rows;
+  std::vector<double> shift;  // px each band was moved by, on average over its rows
+  float Mean(int b, int x) const { return rows[b] ? sum[size_t(b) * width + x] / rows[b] : 0.f; }
+};
+
+Bands SumBands(const InkImage& img, double shear, double midY, int rowStep) {
+  Bands b;
+  b.width = img.width;
+  b.count = (img.height + kBandRows - 1) / kBandRows;
+  b.sum.assign(size_t(b.count) * b.width, 0.f);
+  b.rows.assign(b.count, 0);
+  b.shift.assign(b.count, 0.0);
+  for (int y = 0; y < img.height; y += rowStep) {
+    const int shift = static_cast<int>(std::lround(shear * (y + 0.5 - midY)));
+    float* out = &b.sum[size_t(y / kBandRows) * b.width];
+    ++b.rows[y / kBandRows];
+    b.shift[y / kBandRows] += shift;
+    const int lo = std::max(0, -shift), hi = std::min(b.width, b.width - shift);
+    const l_uint32* line = img.Line(y);
+    for (int x = lo; x < hi; ++x) out[x] += img.AtInRow(line, x + shift);
+  }
+  for (int band = 0; band < b.count; ++band)
+    if (b.rows[band]) b.shift[band] /= b.rows[band];
+  return b;
+}
+
+/// The bands of `b` (summed unsheared) each shifted by `shear` about
+/// `midY`, whole pixels a band.
+Bands ShearBands(const Bands& b, double shear, double midY) {
+  Bands out = b;
+  for (int band = 0; band < b.count; ++band) {
+    const int shift = static_cast<int>(std::lround(shear * ((band + 0.5) * kBandRows - midY)));
+    out.shift[band] = b.shift[band] + shift;
+    const float* in = &b.sum[size_t(band) * b.width];
+    float* o = &out.sum[size_t(band) * b.width];
+    for (int x = 0; x < b.width; ++x) {
+      const int from = x + shift;
+      o[x] = from >= 0 && from < b.width ? in[from] : 0.f;
+    }
+  }
+  return out;
+}
+
+/// The shear in [lo, hi], tried `step` apart, under which the bands of
+/// `b`, summed `columns` px wide (and shifted in such steps), give the
+/// sharpest column profile.
+double SweepShear(const Bands& b, double midY, double lo, double hi, double step, int columns) {
+  const int reduced = (b.width + columns - 1) / columns;
+  std::vector<float> narrow(size_t(b.count) * reduced, 0.f);
+  for (int band = 0; band < b.count; ++band)
+    for (int x = 0; x < b.width; ++x) narrow[size_t(band) * reduced + x / columns] += b.sum[size_t(band) * b.width + x];
+  std::vector<double> profile(reduced);
+  double best = 0, bestScore = -1;
+  for (double t = lo; t <= hi + 1e-12; t += step) {
+    std::fill(profile.begin(), profile.end(), 0.0);
+    for (int band = 0; band < b.count; ++band) {
+      const int shift = static_cast<int>(std::lround(t * ((band + 0.5) * kBandRows - midY) / columns));
+      const float* in = &narrow[size_t(band) * reduced];
+      const int x0 = std::max(0, -shift), x1 = std::min(reduced, reduced - shift);
+      for (int x = x0; x < x1; ++x) profile[x] += in[x + shift];
+    }
+    double score = 0;
+    for (double v : profile) score += v * v;
+    if (score > bestScore) bestScore = score, best = t;
+  }
+  return best;
+}
+
+/// The value of `v` with the most others within `within` of it (the
+/// larger on a tie); 0 for none.
+double Mode(const std::vector<double>& v, double within) {
+  double best = 0;
+  size_t most = 0;
+  for (double a : v) {
+    size_t n = 0;
+    for (double b : v) n += std::abs(a - b) <= within;
+    if (n > most || (n == most && a > best)) most = n, best = a;
+  }
+  return best;
+}
+
+/// The page's skew as x drift per pixel down: a coarse sweep over the
+/// whole range, then a fine one about its best step.
+double SkewShear(const Bands& b, double midY, int height) {
+  const double range = std::tan(kSweepRangeDegrees * M_PI / 180.0);
+  const double coarse = double(kCoarseSweepColumns) / std::max(1, height);
+  const double fine = double(kFineSweepColumns) / std::max(1, height);
+  const double t = SweepShear(b, midY, -range, range, coarse, kCoarseSweepColumns);
+  return SweepShear(b, midY, t - coarse, t + coarse, fine, kFineSweepColumns);
+}
+
+/// The long dark columns that share one length and, along the top line,
+/// one top: the grid's rules. A scanner's dark border, a stray line or a
+/// column of text does not share them.
+std::vector<Column> GridColumns(const Bands& b, double shear) {
+  const int w = b.width;
+  // Each column's longest stretch of dark bands: a rule's is its own
+  // length, whatever stands above or below it.
+  std::vector<int> full(w, 0), first(w, -1), last(w, -1);
+  std::vector<int> runFull(w, 0), runFirst(w, -1), runLast(w, -2);
+  for (int band = 0; band < b.count; ++band) {
+    for (int x = 0; x < w; ++x) {
+      // Two columns at once: a thin rule that the turn carries across
+      // a pixel's edge shares its ink between them.
+      if (b.Mean(band, x) + (x + 1 < w ? b.Mean(band, x + 1) : 0.f) < kDarkBandInk) continue;
+      if (band - runLast[x] > 1) runFirst[x] = band, runFull[x] = 0;
+      runLast[x] = band;
+      if (++runFull[x] > full[x]) full[x] = runFull[x], first[x] = runFirst[x], last[x] = band;
+    }
+  }
+  const int minBands = static_cast<int>(kRuleHeight * kLeastPixelsPerDot / kBandRows);
+  std::vector<Column> cols;
+  for (int x = 0; x < w; ++x) {
+    if (full[x] < minBands || full[x] < kMinRunShare * (last[x] - first[x] + 1)) continue;
+    if (!cols.empty() && x - cols.back().right <= kColumnJoinPixels) {
+      Column& c = cols.back();
+      if (full[x] > full[(c.left + c.right) / 2]) c.firstBand = first[x], c.lastBand = last[x];
+      c.right = x;
+      continue;
+    }
+    cols.push_back({x, x, first[x], last[x], 0});
+  }
+  const double drift = 2 + std::abs(shear) * w / kBandRows;
+  auto alike = [&](const Column& p, const Column& q) {
+    const int lp = p.lastBand - p.firstBand, lq = q.lastBand - q.firstBand;
+    return std::abs(lp - lq) <= kLengthSlackBands + kLengthSlackShare * std::max(lp, lq) &&
+           std::abs(p.firstBand - q.firstBand) <= drift;
+  };
+  size_t best = 0, bestCount = 0;
+  for (size_t j = 0; j < cols.size(); ++j) {
+    size_t n = 0;
+    for (const Column& c : cols) n += alike(c, cols[j]);
+    if (n > bestCount) best = j, bestCount = n;
+  }
+  std::vector<Column> grid;
+  if (bestCount < 2) return grid;
+  const Column ref = cols[best];
+  for (const Column& c : cols)
+    if (alike(c, ref)) grid.push_back(c);
+  return grid;
+}
+
+/// The skew the rules themselves show: each rule's ink centre band by
+/// band, where the band lay before it was shifted, and one slope for all
+/// of them, px of x per px down. `fallback` when no rule gives one.
+double RuleShear(const Bands& b, const std::vector<Column>& grid, double fallback) {
+  double syy = 0, syc = 0;
+  for (size_t i = 0; i < grid.size(); ++i) {
+    const Column& c = grid[i];
+    // The window stops halfway to the neighbours, whose ink would pull
+    // the centre as the bands' whole-pixel shifts move them in and out.
+    const int lo = std::max({0, c.left - kCentroidPadPixels, i ? (grid[i - 1].right + c.left) / 2 + 1 : 0});
+    const int hi = std::min({b.width - 1, c.right + kCentroidPadPixels,
+                             i + 1 < grid.size() ? (c.right + grid[i + 1].left) / 2 : b.width - 1});
+    std::vector<std::pair<double, double>> pts;
+    for (int band = c.firstBand + 1; band < c.lastBand; ++band) {
+      double m = 0, mx = 0;
+      for (int x = lo; x <= hi; ++x) {
+        const double v = b.Mean(band, x);
+        m += v, mx += v * x;
+      }
+      if (m > 0) pts.push_back({(band + 0.5) * kBandRows, mx / m + b.shift[band]});
+    }
+    if (pts.size() < 3) continue;
+    double my = 0, mc = 0;
+    for (auto& p : pts) my += p.first, mc += p.second;
+    my /= pts.size(), mc /= pts.size();
+    for (auto& p : pts) syy += (p.first - my) * (p.first - my), syc += (p.first - my) * (p.second - mc);
+  }
+  return syy > 0 ? syc / syy : fallback;
+}
+
+/// The pixel row where a rule's ink falls to half along its deskewed
+/// columns [left, right], searched outward from `inside` towards
+/// `outside`; -1 when the rule does not end there.
+double EndRow(const InkImage& img, double shear, double midY, int left, int right, int inside,
+              int outside) {
+  const int dir = outside > inside ? 1 : -1;
+  auto ink = [&](int y) {
+    if (y < 0 || y >= img.height) return -1.0;
+    const int shift = static_cast<int>(std::lround(shear * (y + 0.5 - midY)));
+    double s = 0;
+    for (int x = left - 1; x <= right + 1; ++x) s += img.At(x + shift, y);
+    return s;
+  };
+  const double plateau = ink(inside);
+  if (plateau <= 0) return -1;
+  double prev = plateau;
+  for (int y = inside + dir; y != outside; y += dir) {
+    const double v = ink(y);
+    if (v < 0) return -1;
+    // Between the centres of the rows y - dir and y, where the ink
+    // crosses half the plateau.
+    if (v < plateau / 2) return (y - dir + 0.5) + dir * (prev - plateau / 2) / std::max(1e-9, prev - v);
+    prev = v;
+  }
+  return -1;
+}
+
+/// The rules' ends to the row, carried along the top line (square to
+/// the rules) to the leftmost rule, into `s`'s topY, bottomY and
+/// pixelsPerDotY.
+void FindEnds(const InkImage& img, double shear, std::vector<Column>& grid, GridSighting* s) {
+  std::vector<double> tops, bottoms;
+  for (Column& c : grid) {
+    c.centre = (c.left + c.right + 1) / 2.0;
+    const int reach = kEndSearchBands * kBandRows;
+    const double top = EndRow(img, shear, s->midY, c.left, c.right, (c.firstBand + 1) * kBandRows + reach / 2,
+                              c.firstBand * kBandRows - reach);
+    const double bottom = EndRow(img, shear, s->midY, c.left, c.right, c.lastBand * kBandRows - reach / 2,
+                                 (c.lastBand + 1) * kBandRows + reach);
+    if (top < 0 || bottom < 0) continue;
+    tops.push_back(top + shear * (c.centre - grid[0].centre));
+    bottoms.push_back(bottom + shear * (c.centre - grid[0].centre));
+  }
+  if (tops.empty()) {  // ends too ragged to find: the bands' own
+    std::vector<double> lengths;
+    for (const Column& c : grid) lengths.push_back((c.lastBand - c.firstBand + 1) * kBandRows);
+    s->topY = grid[0].firstBand * kBandRows;
+    s->bottomY = s->topY + Median(lengths);
+  } else {
+    // The top most rules share: numbers stand on the fifth units' tops
+    // and lengthen them, a rule broken near its top ends low, each its
+    // own way.
+    s->topY = Mode(tops, kTopAgreeRows);
+    s->bottomY = Median(bottoms);
+  }
+  s->pixelsPerDotY = (s->bottomY - s->topY) * std::sqrt(1 + shear * shear) / kRuleHeight;
+}
+
+/// `s`'s profile: each deskewed column's ink where most short bands
+/// between the rules' ends (at either side of the page, the top line
+/// tilted) are darker. False when the rules are too short for one.
+bool FindProfile(const InkImage& img, GridSighting* s) {
+  const double shear = s->shear;
+  const double tiltRows = std::abs(shear) * img.width;
+  const int y0 = std::max(0, static_cast<int>(s->topY + tiltRows + kProfileClearRows));
+  const int y1 = std::min(img.height, static_cast<int>(s->bottomY - tiltRows - kProfileClearRows));
+  const int bandRows = std::max(1, static_cast<int>(std::lround(kProfileBandDots * s->pixelsPerDotY)));
+  const int step = std::max(1, static_cast<int>(std::lround(s->pixelsPerDotY)));
+  const int count = (y1 - y0) / bandRows;
+  if (count < kMinInnerBands) return false;
+  const int w = img.width;
+  std::vector<float> sum(size_t(count) * w, 0.f);
+  std::vector<int> rows(count, 0);
+  for (int y = y0; y < y0 + count * bandRows; y += step) {
+    // Shifted by the fraction too: a thin rule must fall on the same
+    // columns in every band, or the quantile takes its thinner bands.
+    const double exact = shear * (y + 0.5 - s->midY);
+    const int shift = static_cast<int>(std::floor(exact));
+    const float f = static_cast<float>(exact - shift);
+    const int band = (y - y0) / bandRows;
+    float* out = &sum[size_t(band) * w];
+    ++rows[band];
+    const int lo = std::max(0, -shift), hi = std::min(w, w - shift - 1);
+    const l_uint32* line = img.Line(y);
+    for (int x = lo; x < hi; ++x)
+      out[x] += (1 - f) * img.AtInRow(line, x + shift) + f * img.AtInRow(line, x + shift + 1);
+  }
+  s->profile.assign(w, 0.f);
+  std::vector<float> column(count);
+  const size_t rank = static_cast<size_t>(kProfileQuantile * (count - 1));
+  for (int x = 0; x < w; ++x) {
+    for (int band = 0; band < count; ++band) column[band] = sum[size_t(band) * w + x] / rows[band];
+    std::nth_element(column.begin(), column.begin() + rank, column.end());
+    s->profile[x] = column[rank];
+  }
+  return true;
+}
+
+}  // namespace
+
+DotFrame GridSighting::Rough() const {
+  DotFrame f;
+  const double sc = pixelsPerDotY;
+  f.xx = sc, f.xy = 0, f.yx = shear * sc, f.yy = sc;
+  f.oy = topY;
+  f.ox = leftX + shear * (topY - midY);
+  return f;
+}
+
+bool SightGrid(const InkImage& img, GridSighting* s, std::string* error) {
+  *s = GridSighting();
+  *error = "no ruler grid found";
+  s->midY = img.height / 2.0;
+  // The bands summed once as scanned give the skew and, each shifted by
+  // it, the rules; a second look along the rules' own slope, row by row,
+  // keeps thin rules whole.
+  const Bands upright = SumBands(img, 0, s->midY, 4);
+  double shear = SkewShear(upright, s->midY, img.height);
+  Bands bands = ShearBands(upright, shear, s->midY);
+  std::vector<Column> grid = GridColumns(bands, shear);
+  if (grid.empty()) return false;
+  shear = RuleShear(bands, grid, shear);
+  bands = SumBands(img, shear, s->midY, 2);
+  grid = GridColumns(bands, shear);
+  if (grid.empty()) return false;
+  s->shear = shear;
+  int bandLo = 0, bandHi = bands.count - 1;
+  for (const Column& c : grid) {
+    bandLo = std::max(bandLo, c.firstBand + 1);
+    bandHi = std::min(bandHi, c.lastBand - 1);
+  }
+  if (bandHi - bandLo < kMinInnerBands) return false;
+  FindEnds(img, shear, grid, s);
+  if (!FindProfile(img, s)) return false;
+  for (Column& c : grid) {
+    double m = 0, mx = 0;
+    for (int x = c.left; x <= c.right; ++x) m += s->profile[x], mx += s->profile[x] * (x + 0.5);
+    c.centre = m > 0 ? mx / m : (c.left + c.right + 1) / 2.0;
+    s->columns.push_back(c.centre);
+  }
+  s->leftX = grid[0].centre;
+  return true;
+}
+
+}  // namespace glyfrule

@@ -1,0 +1,199 @@
+// Sighting and registering degraded pages against the sheet model.
+#include "read/registration.h"
+
+#include <cmath>
+
+#include <gtest/gtest.h>
+
+#include "read/synthetic_sheet.h"
+#include "setup/derive_metrics.h"
+#include "setup/grid_layout.h"
+
+namespace glyfrule {
+namespace {
+
+/// What the scanner or the paper did to the page besides the Degradation.
+enum class Damage { kNone, kSpeck, kHair, kRuleMissing, kRightMarginCut };
+
+struct PageCase {
+  const char* name;
+  int points;
+  int zoom;  // pixels per dot as drawn
+  test::Degradation scan;
+  Damage damage = Damage::kNone;
+  uint16_t rowLength = 0;  // -C, when not the point size's own
+};
+
+struct Page {
+  JobSettings settings;
+  GridMetrics metrics{};
+  SheetModel model;
+  PixOwner pix;
+  int width = 0, height = 0;  // as drawn, before the scan
+};
+
+Page Draw(const PageCase& c) {
+  Page p;
+  p.settings.pointSize = static_cast<uint16_t>(c.points);
+  p.settings.rowLength = c.rowLength;
+  p.settings.firstPageOnly = true;
+  p.metrics = DeriveMetrics(p.settings);
+  const PageRange range = PrintedPages(p.settings, p.metrics)[0];
+  p.model = BuildSheetModel(p.settings, p.metrics, range);
+  PixOwner sheet = test::DrawSheet(p.metrics, range, c.zoom, test::SyntheticWidths(p.metrics));
+  p.width = static_cast<int>(pixGetWidth(sheet.get()));
+  p.height = static_cast<int>(pixGetHeight(sheet.get()));
+  const int z = c.zoom, R = p.metrics.rowLength;
+  auto dots = [&](int x, int y, int w, int h, int op) {
+    pixRasterop(sheet.get(), (test::kSheetOriginX + x) * z, (test::kSheetOriginY + y) * z, w * z, h * z, op,
+                nullptr, 0, 0);
+  };
+  switch (c.damage) {
+    case Damage::kSpeck:  // 3 x 3 dots of dust between rules, below the last row
+      dots(7 * R + R / 2, kRuleHeight - 20, 3, 3, PIX_CLR);
+      break;
+    case Damage::kHair: {  // a hair across every rule, a little slanted
+      PTA* line = ptaCreate(0);
+      for (int x = 0; x < 2400 * z; ++x)
+        ptaAddPt(line, static_cast<float>((test::kSheetOriginX * z) + x),
+                 static_cast<float>((test::kSheetOriginY + 1400) * z + x / 9.0));
+      pixRenderPtaArb(sheet.get(), line, 0, 0, 0);
+      ptaDestroy(&line);
+      break;
+    }
+    case Damage::kRuleMissing:  // the toner left out a heavy rule
+      dots(10 * R, -1, UnitRuleWidth(10), kRuleHeight + 2, PIX_SET);
+      break;
+    default:
+      break;
+  }
+  p.pix = test::Degrade(sheet.get(), c.scan);
+  if (c.damage == Damage::kRightMarginCut) {  // the scanner's bed ends short of the ruler's last units
+    const int w = static_cast<int>(pixGetWidth(p.pix.get())), h = static_cast<int>(pixGetHeight(p.pix.get()));
+    BOX* keep = boxCreate(0, 0, w * 7 / 10, h);
+    p.pix.reset(pixClipRectangle(p.pix.get(), keep, nullptr));
+    boxDestroy(&keep);
+  }
+  return p;
+}
+
+/// Where sheet dot (X, Y) landed on the scan: drawn at the origin, turned
+/// about the page's centre (Leptonica turns clockwise for a positive
+/// angle) and resampled.
+void Truth(const PageCase& c, const Page& p, double X, double Y, double* px, double* py) {
+  const double x = (test::kSheetOriginX + X) * c.zoom, y = (test::kSheetOriginY + Y) * c.zoom;
+  const double cx = p.width / 2.0, cy = p.height / 2.0, t = c.scan.degrees * M_PI / 180;
+  const double rx = cx + (x - cx) * std::cos(t) - (y - cy) * std::sin(t);
+  const double ry = cy + (x - cx) * std::sin(t) + (y - cy) * std::cos(t);
+  *px = rx * c.scan.scale;
+  *py = ry * (c.scan.scaleY > 0 ? c.scan.scaleY : c.scan.scale);
+}
+
+class RegistersThePage : public testing::TestWithParam<PageCase> {};
+
+TEST_P(RegistersThePage, WhereTheSheetLies) {
+  const PageCase& c = GetParam();
+  const Page p = Draw(c);
+  InkImage img;
+  std::string error;
+  ASSERT_TRUE(MakeInkImage(p.pix.get(), &img, &error)) << error;
+  GridSighting sighting;
+  ASSERT_TRUE(SightGrid(img, &sighting, &error)) << error;
+  PageFit fit;
+  ASSERT_TRUE(RegisterPage(img, sighting, p.model, &fit, &error)) << error;
+  // The rows are read along x: there the map must hold to a fraction of
+  // a dot across the whole ruler; down the page to a dot or so.
+  const double perDot = c.zoom * c.scan.scale;
+  for (double X : {0.0, 1200.0, 2400.0})
+    for (double Y : {0.0, 1450.0, 2900.0}) {
+      double fx, fy, tx, ty;
+      fit.frame.ToPixel(X, Y, &fx, &fy);
+      Truth(c, p, X, Y, &tx, &ty);
+      EXPECT_NEAR(fx, tx, 0.4 * perDot) << "x at dot (" << X << ", " << Y << ")";
+      EXPECT_NEAR(fy, ty, 1.0 * perDot) << "y at dot (" << X << ", " << Y << ")";
+    }
+  double x0, y0, x1, y1;  // the sheet's x axis, turned and then stretched
+  Truth(c, p, 0, 0, &x0, &y0);
+  Truth(c, p, 2400, 0, &x1, &y1);
+  EXPECT_NEAR(fit.turnDegrees(), std::atan2(y1 - y0, x1 - x0) * 180 / M_PI, 0.01);
+  EXPECT_LT(fit.residualDots, 0.6);
+  if (c.damage == Damage::kRuleMissing || c.damage == Damage::kRightMarginCut) {
+    EXPECT_LT(fit.rulesMatched, fit.rulesExpected);  // less evidence, the same map
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Scans, RegistersThePage,
+    testing::Values(
+        PageCase{"Turned3", 10, 1, {3.0, 1.0, 1, 6, 50}},
+        PageCase{"TurnedBack2_5ScaledApart", 10, 1, {-2.5, 1.008, 1, 6, 0, 1.0}},
+        PageCase{"StretchedDownThePage600", 12, 2, {2.0, 1.0, 1, 8, 50, 1.008}},
+        PageCase{"At400Dpi", 14, 2, {-1.0, 2.0 / 3, 1, 4, 75}},
+        PageCase{"At1200Dpi", 18, 2, {0.7, 2.0, 2, 4, 0}},
+        PageCase{"Big48Turned0_3Blurred", 48, 1, {0.3, 1.0, 1, 0, 0}},
+        PageCase{"Big72Turned0_3Blurred", 72, 1, {-0.3, 1.0, 1, 4, 0}},
+        PageCase{"Big36Turned2", 36, 1, {2.0, 1.0, 0, 4, 0}},
+        PageCase{"Big60Turned2", 60, 1, {-2.0, 1.0, 1, 4, 50}},
+        PageCase{"FourDotUnits", 96, 2, {1.0, 1.0, 1, 4, 0}},
+        PageCase{"Speck", 6, 1, {1.0, 1.0, 1, 6, 0}, Damage::kSpeck},
+        PageCase{"Hair", 10, 1, {-1.5, 1.0, 1, 6, 0}, Damage::kHair},
+        PageCase{"RuleMissing", 24, 1, {0.5, 1.0, 1, 6, 0}, Damage::kRuleMissing},
+        PageCase{"RightMarginCut", 15, 1, {1.0, 1.0, 1, 6, 0}, Damage::kRightMarginCut},
+        PageCase{"TurnedOffTheTopLeftCorner", 12, 1, {-3.0, 1.0, 1, 6, 0}},
+        PageCase{"RulerToThePageEdge", 12, 1, {0.8, 1.0, 1, 6, 0}, Damage::kNone, 40}),
+    [](const testing::TestParamInfo<PageCase>& info) { return std::string(info.param.name); });
+
+struct OtherJob {
+  const char* name;
+  int points;         // the page's
+  uint16_t readAs;    // -C given to the reader
+  const char* error;
+};
+
+class RefusesAnotherJob : public testing::TestWithParam<OtherJob> {};
+
+TEST_P(RefusesAnotherJob, NamingItsUnits) {
+  // A page of another row length must never register: its widths would
+  // all be read wrong by the same share.
+  const OtherJob& j = GetParam();
+  const Page page = Draw(PageCase{"", j.points, 1, {1.0, 1.0, 1, 4, 0}});
+  JobSettings settings = page.settings;
+  settings.rowLength = j.readAs;
+  const GridMetrics m = DeriveMetrics(settings);
+  const SheetModel model = BuildSheetModel(settings, m, PrintedPages(settings, m)[0]);
+  InkImage img;
+  std::string error;
+  ASSERT_TRUE(MakeInkImage(page.pix.get(), &img, &error)) << error;
+  GridSighting sighting;
+  ASSERT_TRUE(SightGrid(img, &sighting, &error)) << error;
+  PageFit fit;
+  EXPECT_FALSE(RegisterPage(img, sighting, model, &fit, &error));
+  EXPECT_EQ(error, j.error);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Pages, RefusesAnotherJob,
+    testing::Values(
+        // Within the scale search: the x and y scales disagree.
+        OtherJob{"OneLonger", 10, 47, "the ruler's units are 46 dots apart; -C=47 prints 47"},
+        OtherJob{"OneShorter", 10, 45, "the ruler's units are 46 dots apart; -C=45 prints 45"},
+        // Beyond it: no placing explains the rules; others are tried.
+        OtherJob{"Shorter", 24, 18, "the ruler's units are 19 dots apart; -C=18 prints 18"},
+        OtherJob{"Longer", 24, 21, "the ruler's units are 19 dots apart; -C=21 prints 21"},
+        OtherJob{"FewDots", 72, 7, "the ruler's units are 6 dots apart; -C=7 prints 7"}),
+    [](const testing::TestParamInfo<OtherJob>& info) { return std::string(info.param.name); });
+
+TEST(RegisterPageTest, RefusesAScanTooCoarse) {
+  Page page = Draw(PageCase{"", 10, 1, {0.0, 0.5, 0, 0, 0}});
+  InkImage img;
+  std::string error;
+  ASSERT_TRUE(MakeInkImage(page.pix.get(), &img, &error)) << error;
+  GridSighting sighting;
+  ASSERT_TRUE(SightGrid(img, &sighting, &error)) << error;
+  PageFit fit;
+  EXPECT_FALSE(RegisterPage(img, sighting, page.model, &fit, &error));
+  EXPECT_EQ(error, "scanned at about 150 dpi; reading needs 300 dpi or more");
+}
+
+}  // namespace
+}  // namespace glyfrule
