@@ -32,4 +32,11 @@ SheetModel BuildSheetModel(const JobSettings& settings, const GridMetrics& m,
   return model;
 }
 
+SheetModel WithLogicalPageWidth(const SheetModel& model, int width) {
+  SheetModel clipped = model;
+  clipped.clipX = width;
+  for (ModelRule& r : clipped.rules) r.clipped = r.unit != 0 && r.x >= width;
+  return clipped;
+}
+
 }  // namespace glyfrule

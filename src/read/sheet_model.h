@@ -48,8 +48,11 @@ struct SheetModel {
   const ModelRule* RuleOf(int unit) const;
 };
 
-/// The logical page's width in dots: what lies at or beyond it is not printed.
+/// The logical page's width in dots: what lies at or beyond it is not
+/// printed. Letter's, which the sheets are laid out for; an A4 printer's
+/// is narrower and clips the last units of most rulers.
 inline constexpr int kLogicalPageWidth = 2400;
+inline constexpr int kA4LogicalPageWidth = 2338;
 
 /// How the options that print `settings`' grid are written, for
 /// messages: "-C=n" when a row length was given, else "-P=n".
@@ -60,6 +63,10 @@ std::string JobName(const JobSettings& settings);
 /// appended (as BuildFontSelect leaves it). Cannot fail.
 SheetModel BuildSheetModel(const JobSettings& settings, const GridMetrics& metrics,
                            const PageRange& range);
+
+/// `model` as a printer whose logical page is `width` dots wide prints
+/// it: every rule that starts at or past that width clipped.
+SheetModel WithLogicalPageWidth(const SheetModel& model, int width);
 
 }  // namespace glyfrule
 

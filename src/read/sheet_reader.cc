@@ -160,10 +160,25 @@ PageReading ReadPage(const InkImage& img, int image, const SheetModel& model,
   }
   std::string why;
   if (sighting) page.finding.sighting = *sighting;
-  if ((!sighting && !SightGrid(img, &page.finding.sighting, &why)) ||
-      !RegisterPage(img, page.finding.sighting, model, &page.finding.fit, &why)) {
+  if (!sighting && !SightGrid(img, &page.finding.sighting, &why)) {
     FailPage(&page, why);
     return page;
+  }
+  // An A4 printer clips the ruler's last units, which Letter's page
+  // holds; where those missing leave the Letter ruler unplaced, the page
+  // is fitted as A4 printed it. The Letter reason stands if neither fits.
+  if (!RegisterPage(img, page.finding.sighting, model, &page.finding.fit, &why)) {
+    std::string a4Why;
+    const bool a4Clips = std::any_of(model.rules.begin(), model.rules.end(), [](const ModelRule& r) {
+      return !r.clipped && r.unit != 0 && r.x >= kA4LogicalPageWidth;
+    });
+    if (a4Clips && RegisterPage(img, page.finding.sighting,
+                                WithLogicalPageWidth(model, kA4LogicalPageWidth), &page.finding.fit, &a4Why)) {
+      why.clear();
+    } else {
+      FailPage(&page, why);
+      return page;
+    }
   }
   page.finding.frame = page.finding.fit.frame;
   page.finding.registered = true;

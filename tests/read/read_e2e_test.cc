@@ -393,6 +393,30 @@ TEST_F(ReadEndToEnd, ReadsALoneFirstPageAsTheFirstPageOnly) {
   EXPECT_EQ(Lines(o.out).size(), 50u);  // the heading and 49 rows
 }
 
+// An A4 printer clips the last units of the 72-point ruler, which
+// leaves the Letter ruler unplaced by ten units either way: the page is
+// fitted as A4 printed it.
+TEST_F(ReadEndToEnd, ReadsASheetAnA4PrinterClipped) {
+  const Outcome job = RunProgram(GLYFRULE_BIN, {"T", "/P=72", "/D", "--paper=a4"});
+  ASSERT_EQ(job.status, 0);
+  const std::string prefix = dir_ + "/a4";
+  const Outcome r = RunProgram(RENDER_BIN, {"--font=DejaVu Serif", "--paper=a4", "--widths=" + prefix + ".csv",
+                                            "-o", prefix, "-"},
+                               StdOut::kCapture, &job.out);
+  ASSERT_EQ(r.status, 0) << r.err;
+  const Outcome o = RunProgram(kRead, {"-P=72", "-D", "--format=csv", prefix + "-1.png"});
+  EXPECT_EQ(o.err, "");
+  ASSERT_EQ(o.status, 0);
+  std::stringstream got(o.out), want(ReadFileBytes(prefix + ".csv"));
+  std::string g, w;
+  std::getline(got, g), std::getline(want, w);
+  while (std::getline(got, g)) {
+    const int code = std::stoi(g);
+    while (std::getline(want, w) && std::stoi(w) != code) {}
+    EXPECT_EQ(Head(g, 5), Head(w, 1));
+  }
+}
+
 TEST_F(ReadEndToEnd, SaysWhenStandardOutputFails) {
   const Outcome o = RunProgram(kRead, {"-D", Page(1)}, StdOut::kDevFull);
   EXPECT_EQ(o.err, "glyfrule-read: standard output: No space left on device\n");
