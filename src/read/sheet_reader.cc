@@ -132,6 +132,19 @@ RowProfile MarkTemplate(const RowProfile& markRow, double estimate, int rowLengt
 
 }  // namespace
 
+PageBands SamplePageBands(const InkImage& img, const DotFrame& frame, const GridMetrics& m) {
+  const int xTo = std::min(kLogicalPageWidth + 2 * m.pointDots, kLogicalPageWidth + kProfileOverrun);
+  // Between the scale's numbers and the first row only the rules stand:
+  // what they leave in each column is taken off every row.
+  BandSpec clean{4, std::max(6, 2 * m.lineHeight - static_cast<int>(std::ceil(kCleanBandGap * m.pointDots))), -4,
+                 xTo};
+  PageBands out;
+  out.residue = SampleBand(img, frame, m, clean, nullptr);
+  for (float& v : out.residue.ink) v /= (clean.yBottom - clean.yTop);
+  out.bands = RowBands(img, frame, m, kRuleHeight / m.lineHeight - 1, xTo);
+  return out;
+}
+
 int SheetReading::unread() const {
   int n = 0;
   for (const CharacterReading& c : characters) n += !c.widthGiven();
@@ -183,15 +196,10 @@ PageReading ReadPage(const InkImage& img, int image, const SheetModel& model,
   page.finding.frame = page.finding.fit.frame;
   page.finding.registered = true;
   const DotFrame& frame = page.finding.frame;
-  const int xTo = std::min(kLogicalPageWidth + 2 * m.pointDots, kLogicalPageWidth + kProfileOverrun);
-  // Between the scale's numbers and the first row only the rules stand:
-  // what they leave in each column is taken off every row.
-  BandSpec clean{4, std::max(6, 2 * m.lineHeight - static_cast<int>(std::ceil(kCleanBandGap * m.pointDots))), -4,
-                 xTo};
-  RowProfile residue = SampleBand(img, frame, m, clean, nullptr);
-  for (float& v : residue.ink) v /= (clean.yBottom - clean.yTop);
-  const int slots = kRuleHeight / m.lineHeight - 1;
-  const std::vector<BandSpec> bands = RowBands(img, frame, m, slots, xTo);
+  const PageBands rows = SamplePageBands(img, frame, m);
+  const RowProfile& residue = rows.residue;
+  const std::vector<BandSpec>& bands = rows.bands;
+  const int slots = static_cast<int>(bands.size());
   const int expected = static_cast<int>(model.rows.size());
   // The rows are where the model puts them; ink elsewhere is noise, unless
   // it reads as a row of copies, which only another page would print.

@@ -36,6 +36,7 @@
 #include "read/ink_image.h"
 #include "read/period.h"
 #include "read/registration.h"
+#include "read/row_sampler.h"
 #include "read/sheet_model.h"
 
 namespace glyfrule {
@@ -80,6 +81,18 @@ struct PageReading {
   RowProfile markRow, spaceRow, spaceInFlanks;
   bool holdsMarkRow = false, holdsSpaceRow = false;
 };
+
+/// The rows stage's frame of a registered page: what the rules leave in
+/// each column where no text stands (the residue, per sample), and every
+/// row slot's band, bounded by the faintest lines between the rows.
+struct PageBands {
+  RowProfile residue;
+  std::vector<BandSpec> bands;  ///< slot k at index k - 1
+};
+
+/// The bands of every row slot `metrics` lays out on `img`, registered by
+/// `frame`. Cannot fail.
+PageBands SamplePageBands(const InkImage& img, const DotFrame& frame, const GridMetrics& metrics);
 
 /// Reads page `model.range` of the job from `img`, the image numbered
 /// `image` (1-based, for messages). Never fails as a whole: a page that

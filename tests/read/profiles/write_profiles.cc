@@ -93,43 +93,6 @@ const ProfileFile kFiles[] = {
 
 std::string Quote(const std::string& s) { return "'" + s + "'"; }
 
-// ReadSheet's page pass, up to the rows' profiles.
-
-double InkAlong(const InkImage& img, const DotFrame& f, int Y) {
-  double sum = 0;
-  for (int X = 3; X < 2400; X += 4) {
-    double px, py;
-    f.ToPixel(X + 0.5, Y + 0.5, &px, &py);
-    bool inside = true;
-    sum += img.Sample(px, py, &inside);
-  }
-  return sum;
-}
-
-std::vector<BandSpec> RowBands(const InkImage& img, const DotFrame& f, const GridMetrics& m,
-                               int slots, int xTo) {
-  const double pd = m.pointDots;
-  auto valley = [&](int k) {
-    const double expected = (RowY(m, k) + 0.34 * pd + RowY(m, k + 1) - 0.82 * pd) / 2;
-    const int lo = static_cast<int>(std::floor(expected - 0.12 * pd));
-    const int hi = static_cast<int>(std::ceil(expected + 0.12 * pd));
-    int best = lo;
-    double least = InkAlong(img, f, lo);
-    for (int Y = lo + 1; Y <= hi; ++Y)
-      if (const double v = InkAlong(img, f, Y); v < least) best = Y, least = v;
-    return best;
-  };
-  std::vector<BandSpec> bands;
-  int top = RowY(m, 1) - static_cast<int>(std::ceil(1.0 * pd));
-  for (int k = 1; k <= slots; ++k) {
-    const int bottom = k < slots ? valley(k) + 1
-                                 : std::min<int>(kRuleHeight + 40, RowY(m, k) + static_cast<int>(std::ceil(0.5 * pd)));
-    bands.push_back({std::max(top, 4), bottom, -4, xTo});
-    top = bottom;
-  }
-  return bands;
-}
-
 /// The profiles of one page's rows, as ReadSheet samples them.
 struct PageProfiles {
   std::vector<RowProfile> rows;  ///< slot k at index k - 1
@@ -137,17 +100,11 @@ struct PageProfiles {
 };
 
 PageProfiles SamplePage(const InkImage& img, const DotFrame& frame, const GridMetrics& m) {
-  const int xTo = std::min(2400 + 2 * m.pointDots, 2400 + 200);
-  BandSpec clean{4, std::max(6, 2 * m.lineHeight - static_cast<int>(std::ceil(1.05 * m.pointDots))), -4,
-                 xTo};
-  RowProfile residue = SampleBand(img, frame, m, clean, nullptr);
-  for (float& v : residue.ink) v /= (clean.yBottom - clean.yTop);
-  const int slots = kRuleHeight / m.lineHeight - 1;
-  const std::vector<BandSpec> bands = RowBands(img, frame, m, slots, xTo);
+  const PageBands page = SamplePageBands(img, frame, m);
   PageProfiles out;
-  for (int k = 1; k <= slots; ++k)
-    out.rows.push_back(SampleInkedLines(img, frame, m, bands[k - 1], residue, nullptr));
-  out.spaceInFlanks = SampleInkedLines(img, frame, m, bands[0], residue, nullptr, kSpaceFlankLimit);
+  for (const BandSpec& band : page.bands)
+    out.rows.push_back(SampleInkedLines(img, frame, m, band, page.residue, nullptr));
+  out.spaceInFlanks = SampleInkedLines(img, frame, m, page.bands[0], page.residue, nullptr, kSpaceFlankLimit);
   return out;
 }
 
