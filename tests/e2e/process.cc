@@ -60,6 +60,16 @@ void Finish(pid_t pid, Outcome* o) {
   if (WIFSIGNALED(wstatus)) o->signal = WTERMSIG(wstatus);
 }
 
+/// A file holding `input`, read from its start, or -1 for none.
+int StageInput(const std::string* input) {
+  if (!input) return -1;
+  const int fd = TempFile();
+  if (write(fd, input->data(), input->size()) != ssize_t(input->size()))
+    throw std::runtime_error("cannot stage input");
+  lseek(fd, 0, SEEK_SET);
+  return fd;
+}
+
 }  // namespace
 
 Outcome RunProgram(const std::string& program, const std::vector<std::string>& args,
@@ -67,13 +77,7 @@ Outcome RunProgram(const std::string& program, const std::vector<std::string>& a
   std::vector<char*> argv = Argv(program, args);
   const int errFd = TempFile();
   const int outFd = stdOut == StdOut::kCapture ? TempFile() : -1;
-  int inFd = -1;
-  if (input) {
-    inFd = TempFile();
-    if (write(inFd, input->data(), input->size()) != ssize_t(input->size()))
-      throw std::runtime_error("cannot stage input");
-    lseek(inFd, 0, SEEK_SET);
-  }
+  const int inFd = StageInput(input);
   int master = -1, slave = -1;
   termios raw{};
   cfmakeraw(&raw);  // keep CR LF as the program wrote it
@@ -158,13 +162,7 @@ Outcome RunWithTerminalStdErr(const std::string& program, const std::vector<std:
                               const std::string* input) {
   std::vector<char*> argv = Argv(program, args);
   const int outFd = TempFile();
-  int inFd = -1;
-  if (input) {
-    inFd = TempFile();
-    if (write(inFd, input->data(), input->size()) != ssize_t(input->size()))
-      throw std::runtime_error("cannot stage input");
-    lseek(inFd, 0, SEEK_SET);
-  }
+  const int inFd = StageInput(input);
   int master = -1, slave = -1;
   termios raw{};
   cfmakeraw(&raw);
