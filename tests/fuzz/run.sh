@@ -36,7 +36,8 @@ CC=clang CXX=clang++ cmake -S "$src" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=Rel
   -DGLYFRULE_FUZZ=ON -DGLYFRULE_SANITIZE=ON -DGLYFRULE_TESTS=ON -DGLYFRULE_BENCH=OFF >/dev/null
 targets="$*"
 [ -n "$targets" ] || targets=$(ninja -C "$build" -t targets all | sed -n 's/^\(fuzz_[a-z_]*\): .*/\1/p' | sort -u)
-ninja -C "$build" $targets >/dev/null
+# The machine is shared: the build takes a few cores, not all.
+ninja -C "$build" -j 4 $targets >/dev/null
 mkdir -p "$build/findings"
 
 # The largest seed of corpus `name` plus half again, at least kMinMaxLen.
