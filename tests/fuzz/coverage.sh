@@ -55,5 +55,6 @@ for t in $targets; do
   inputs=$(find "${dirs[@]}" -type f | wc -l)
   # TOTAL's columns: regions, missed, cover, functions, missed, executed, lines, missed, cover.
   awk -v n="$name" -v k="$inputs" '$1 == "TOTAL" {print "coverage: " n ": " $10 " of lines (" $8 - $9 " of " $8 ") over " k " inputs"}' "$build/coverage/$name.txt"
-  awk -v n="$name" -v s="$src/src/" 'index($1, s) == 1 {sub(s, "", $1); print "coverage: " n ":   " $1 " " $10}' "$build/coverage/$name.txt"
+  # llvm-cov names the files from their common folder, or in full when one.
+  awk -v n="$name" -v s="$src/src/" '/\.cc / {sub(s, "", $1); print "coverage: " n ":   " $1 " " $10}' "$build/coverage/$name.txt"
 done
