@@ -4,9 +4,11 @@
 // exits, with nothing on standard error or exactly one line there, and
 // nothing may be written to the port after a write failed.
 //
-// Input: two bytes of k (little-endian; 0 never fails), one byte whose
-// low bit makes standard output /dev/full, then the arguments separated
-// by NUL.
+// Input: two bytes of k (little-endian; 0 never fails), one byte of
+// switches (bit 0: standard output is /dev/full; bit 1: the printer is
+// the program's own port on standard output instead, k unused; bit 2: that
+// port takes standard output for a terminal), then the arguments
+// separated by NUL.
 #include <fcntl.h>
 #include <sanitizer/common_interface_defs.h>
 #include <sys/mman.h>
@@ -20,6 +22,7 @@
 #include <vector>
 
 #include "options/parse_command_line.h"
+#include "print/fd_printer_port.h"
 #include "print/memory_printer_port.h"
 #include "run/end_run.h"
 #include "run/exits.h"
@@ -47,6 +50,9 @@ constexpr unsigned kMaxRowLength = 1000;
 
 int g_out = -1, g_err = -1, g_full = -1;  // captures of the streams, /dev/full
 int g_savedOut = -1, g_savedErr = -1;
+
+bool Terminal(int) { return true; }
+bool NotTerminal(int) { return false; }
 
 int NewCapture(const char* name) {
   const int fd = memfd_create(name, MFD_CLOEXEC);
@@ -109,21 +115,21 @@ extern "C" int LLVMFuzzerInitialize(int*, char***) {
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, std::size_t size) {
   if (size < 3) return 0;
   const std::size_t failAt = data[0] | (data[1] << 8);
-  const bool fullStdout = data[2] & 1;
+  const bool fullStdout = data[2] & 1, fdPort = data[2] & 2, terminal = data[2] & 4;
   const std::vector<std::string_view> args = SplitArguments(
       std::string_view(reinterpret_cast<const char*>(data + 3), size - 3));
-  {
-    JobSettings probe;
-    if (ParseCommandLine(args, &probe).kind == ParseResult::Kind::kAccepted &&
-        probe.rowLength > kMaxRowLength)
-      return 0;
-  }
+  JobSettings probe;
+  const bool job = ParseCommandLine(args, &probe).kind == ParseResult::Kind::kAccepted;
+  if (job && probe.rowLength > kMaxRowLength) return 0;
 
   Rewind(g_out);
   Rewind(g_err);
   if (dup2(fullStdout ? g_full : g_out, STDOUT_FILENO) < 0 || dup2(g_err, STDERR_FILENO) < 0)
     std::abort();
-  MemoryPrinterPort port(failAt);
+  MemoryPrinterPort memory(failAt);
+  FdPrinterPort standardOutput(STDOUT_FILENO, "standard output", terminal ? Terminal : NotTerminal);
+  if (!standardOutput.Open()) std::abort();
+  PrinterPort& port = fdPort ? static_cast<PrinterPort&>(standardOutput) : memory;
   int status = -1;
   try {
     RunJob(args, port);
@@ -132,21 +138,24 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, std::size_t size) {
   }
   if (dup2(g_savedOut, STDOUT_FILENO) < 0 || dup2(g_savedErr, STDERR_FILENO) < 0) std::abort();
   const std::string err = Captured(g_err);
-  const bool injected = failAt != 0 && port.attempts >= failAt;
+  const bool injected = fdPort ? fullStdout || (job && terminal)
+                               : failAt != 0 && memory.attempts >= failAt;
 
   switch (status) {
     case kExitOk:
-      // A job, the help or the banner: the port closed, nothing failed.
-      if (!err.empty() || !port.closed || injected) std::abort();
+      // A job, the help or the banner, and nothing failed.
+      if (!err.empty() || injected || (!fdPort && !memory.closed)) std::abort();
       break;
     case kExitError:
       // A bad option: refused before anything reached the printer.
-      if (!OneLine(err, "ERROR: ", args) || port.attempts != 0) std::abort();
+      if (!OneLine(err, "ERROR: ", args) || memory.attempts != 0 ||
+          (!fullStdout && !Captured(g_out).empty()))
+        std::abort();
       break;
     case kExitChannel:
       // The port or standard output failed, and nothing followed on the port.
       if (!OneLine(err, "glyfrule: ", args)) std::abort();
-      if (injected ? port.attempts != failAt : !fullStdout) std::abort();
+      if (fdPort ? !injected : injected ? memory.attempts != failAt : !fullStdout) std::abort();
       break;
     default: std::abort();  // RunJob returned or ended another way
   }
