@@ -28,10 +28,10 @@ constexpr bool kInkLeftOfZeroRefused = false;
 
 bool Finite(double v) { return std::isfinite(v); }
 
-/// True when `p` holds ink at some x >= `x`.
+/// True when `p` holds ink in a valid column at some x >= `x`.
 bool InkFrom(const RowProfile& p, double x) {
   for (std::size_t i = 0; i < p.ink.size(); ++i)
-    if (p.X(static_cast<double>(i)) >= x && p.ink[i] > 0) return true;
+    if (p.X(static_cast<double>(i)) >= x && p.valid[i] && p.ink[i] > 0) return true;
   return false;
 }
 
@@ -59,8 +59,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, std::size_t size) {
     if (r.reason.empty()) std::abort();
     return 0;
   }
-  // A row whose only ink lies left of x = 0 reads as a period below 0
-  // (findings/rows-negative-period); that check waits for its fix.
+  // A row whose only ink (in valid columns) lies left of x = 0 reads as a
+  // period below 0 (findings/rows-negative-period); that check waits for
+  // its fix.
   const bool periodChecked = kInkLeftOfZeroRefused || InkFrom(row, 0);
   if (!Finite(r.period) || (periodChecked && r.period <= 0) ||
       !(r.confidence >= 0 && r.confidence <= 1) || !Finite(r.inkStart) || !Finite(r.inkEnd) ||
