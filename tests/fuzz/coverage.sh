@@ -52,7 +52,7 @@ for t in $targets; do
   for f in ${names[$name]:-}; do files+=("$src/src/$f"); done
   llvm-cov-14 report "$build/bin/$t" -instr-profile="$build/coverage/$name.profdata" "${files[@]}" \
     >"$build/coverage/$name.txt"
-  inputs=$(find "${dirs[@]}" -type f | wc -l)
+  inputs=$(find -L "${dirs[@]}" -type f | wc -l)
   # TOTAL's columns: regions, missed, cover, functions, missed, executed, lines, missed, cover.
   awk -v n="$name" -v k="$inputs" '$1 == "TOTAL" {print "coverage: " n ": " $10 " of lines (" $8 - $9 " of " $8 ") over " k " inputs"}' "$build/coverage/$name.txt"
   # llvm-cov names the files from their common folder, or in full when one.
