@@ -25,6 +25,7 @@ declare -A names=(
   [raster]="render/raster_device.cc render/font_face.cc render/font_resolve.cc render/page_raster.cc render/png_out.cc render/pc8.cc render/widths_out.cc render/printer.cc files/atomic_file.cc"
   [read]="read/image_input.cc read/ink_image.cc"
   [read_args]="read/read_command_line.cc options/parse_command_line.cc"
+  [render_args]="render/render_options.cc render/page_geometry.cc"
   [table]="read/width_table.cc"
   [rows]="read/period.cc"
   [page]="read/sheet_reader.cc read/registration.cc read/grid_finder.cc read/row_sampler.cc read/row_slot.cc read/sheet_model.cc read/dot_frame.cc read/period.cc read/ink_image.cc"
