@@ -80,6 +80,11 @@ extern "C" int LLVMFuzzerInitialize(int*, char***) {
   char dir[] = "/tmp/fuzz_raster.XXXXXX";
   if (!mkdtemp(dir)) std::abort();
   g_dir = dir;
+  // Nothing of a run is left behind when the fuzzer ends.
+  std::atexit([] {
+    TakeFiles();
+    rmdir(g_dir.c_str());
+  });
   return 0;
 }
 
