@@ -233,6 +233,12 @@ PeriodReading ReadPeriod(const RowProfile& p, int n, int pointDots) {
     const bool underRule = clear > strong + 1;
     if (underRule && firstUnit * n < p.X(clear) && p.ink[strong] >= 0.75f * level)
       out.inkEnd = firstUnit * n;
+    // A row starts at x = 0: one that ends there or before it is no row
+    // of copies, whatever ink stands left of the edge.
+    if (out.inkEnd <= 0) {
+      out.reason = "its ink ends at or before x = 0";
+      return out;
+    }
     out.ok = true;
     out.period = out.inkEnd / n;
     // Only the end tells, to half a dot in the open, or anywhere in the
@@ -285,6 +291,10 @@ PeriodReading ReadPeriod(const RowProfile& p, int n, int pointDots) {
       error = 0.1 / k;
       if (k == n - 1) break;
     }
+  }
+  if (!(q > 0)) {
+    out.reason = "its ink ends at or before x = 0";
+    return out;
   }
   out.ok = true;
   out.period = q;

@@ -1,12 +1,12 @@
 #include "run/exits.h"
 
 #include <cerrno>
-#include <cstdlib>
 #include <cstring>
 #include <string>
 
 #include "options/parse_result.h"
 #include "run/console.h"
+#include "run/end_run.h"
 #include "run/help_text.h"
 
 namespace glyfrule {
@@ -19,7 +19,7 @@ void ShowOnConsole(std::string_view text) {
 void ShowHelp(PrinterPort& port) {
   ShowOnConsole(kHelp);
   if (!port.Close()) FailChannel(port.error());
-  std::exit(kExitOk);
+  EndRun(kExitOk);
 }
 
 void ShowBannerAndHelp(PrinterPort& port) {
@@ -33,18 +33,18 @@ void ShowNoticeAndHelp(PrinterPort& port, std::string_view argumentText) {
   if (!WriteStdErrInFull(UnrecognisedNotice(argumentText) + std::string(kHelp)))
     FailChannel(std::string("cannot write to standard error: ") + std::strerror(errno));
   if (!port.Close()) FailChannel(port.error());
-  std::exit(kExitOk);
+  EndRun(kExitOk);
 }
 
 void ShowVersion(PrinterPort& port) {
   ShowOnConsole(VersionLine());
   if (!port.Close()) FailChannel(port.error());
-  std::exit(kExitOk);
+  EndRun(kExitOk);
 }
 
 void FailWith(std::string_view message) {
   WriteStdErr(ErrorLine(message));
-  std::exit(kExitError);
+  EndRun(kExitError);
 }
 
 void FailChannel(std::string_view diagnostic) {
@@ -52,7 +52,7 @@ void FailChannel(std::string_view diagnostic) {
   line.append(diagnostic);
   line.append("\r\n");
   WriteStdErr(line);
-  std::exit(kExitChannel);
+  EndRun(kExitChannel);
 }
 
 }  // namespace glyfrule

@@ -1,10 +1,10 @@
 #include "run/run_job.h"
 
-#include <cstdlib>
 
 #include "options/parse_command_line.h"
 #include "print/pages.h"
 #include "print/paper_size.h"
+#include "run/end_run.h"
 #include "run/exits.h"
 #include "setup/derive_metrics.h"
 #include "setup/font_select.h"
@@ -26,7 +26,7 @@ void RunJob(const std::vector<std::string_view>& args, PrinterPort& port) {
   if (!SendPaperSelect(port, settings) || !SendFontSelect(port, fonts) ||
       !PrintAllPages(port, settings, metrics) || !port.Close())
     FailChannel(port.error());
-  std::exit(kExitOk);
+  EndRun(kExitOk);
 }
 
 }  // namespace glyfrule

@@ -1,14 +1,33 @@
 #!/usr/bin/env bash
 # Builds the libFuzzer targets with clang and runs each for a while on its
-# seed corpus. Usage: run.sh BUILD_DIR SECONDS_PER_TARGET [TARGET...]
-#   A longer run:  bash tests/fuzz/run.sh build-fuzz 1800
+# seed corpus. Usage: run.sh [-j JOBS] BUILD_DIR SECONDS_PER_TARGET [TARGET...]
+#   A longer run:  bash tests/fuzz/run.sh -j 4 build-fuzz 1800
 #   One target:    bash tests/fuzz/run.sh build-fuzz 600 fuzz_read
-# A crash leaves its input in BUILD_DIR/findings/ and fails the run.
+# -j runs that many targets at once, one process (one core) each; the
+# default is one at a time. A crash leaves its input in BUILD_DIR/findings/
+# and fails the run; each target's log is BUILD_DIR/NAME.log.
 set -euo pipefail
 src="$(cd "$(dirname "$0")/../.." && pwd)"
+jobs=1
+while getopts "j:" flag; do
+  case $flag in
+    j) jobs=$OPTARG ;;
+    *) echo "usage: run.sh [-j JOBS] BUILD_DIR SECONDS_PER_TARGET [TARGET...]" >&2; exit 2 ;;
+  esac
+done
+shift $((OPTIND - 1))
+[[ $jobs =~ ^[1-9][0-9]*$ ]] || { echo "run.sh: -j needs a positive number" >&2; exit 2; }
 build="$1"
 seconds="${2:-15}"
 shift 2 || true
+
+# Inputs may grow this far past the largest seed, and never below
+# kMinMaxLen bytes: a target sees whole sheets and pages, not their heads.
+kMinMaxLen=4096
+# Seconds one input may take: a whole page read under the sanitizers takes
+# several, everything else well under one.
+kTimeout=10
+kPageTimeout=120
 
 # The libraries get the fuzzer's coverage hooks and ASan and UBSan, so the
 # fuzzer sees into them and a fault inside them is caught.
@@ -17,21 +36,60 @@ CC=clang CXX=clang++ cmake -S "$src" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=Rel
   -DGLYFRULE_FUZZ=ON -DGLYFRULE_SANITIZE=ON -DGLYFRULE_TESTS=ON -DGLYFRULE_BENCH=OFF >/dev/null
 targets="$*"
 [ -n "$targets" ] || targets=$(ninja -C "$build" -t targets all | sed -n 's/^\(fuzz_[a-z_]*\): .*/\1/p' | sort -u)
-ninja -C "$build" $targets >/dev/null
-
+# The machine is shared: the build takes a few cores, not all.
+ninja -C "$build" -j 4 $targets >/dev/null
 mkdir -p "$build/findings"
+
+# The largest seed of corpus `name` plus half again, at least kMinMaxLen.
+max_len_of() {
+  local largest
+  largest=$(find "$src/tests/fuzz/corpus/$1" -type f -printf '%s\n' | sort -n | tail -1)
+  largest=${largest:-0}
+  local len=$((largest + largest / 2))
+  echo $((len > kMinMaxLen ? len : kMinMaxLen))
+}
+
+# The dictionary of a target: its own, or that of the input it shares.
+dict_of() {
+  local name=$1
+  case $name in
+    run | read_args) name=options ;;
+    raster) name=render ;;
+  esac
+  [ -f "$src/tests/fuzz/$name.dict" ] && echo "-dict=$src/tests/fuzz/$name.dict"
+  return 0
+}
+
+# Runs one target; its status is the fuzzer's.
+run_one() {
+  local t=$1 name=${1#fuzz_}
+  local work="$build/corpus/$name" timeout=$kTimeout
+  [ "$name" = page ] && timeout=$kPageTimeout
+  mkdir -p "$work"
+  echo "fuzz: $t for ${seconds}s, max_len $(max_len_of "$name")"
+  "$build/bin/$t" "$work" "$src/tests/fuzz/corpus/$name" $(dict_of "$name") \
+    -max_total_time="$seconds" -timeout=$timeout -rss_limit_mb=2048 -max_len="$(max_len_of "$name")" \
+    -artifact_prefix="$build/findings/$name-" -print_final_stats=1 >"$build/$name.log" 2>&1
+}
+
+for t in $targets; do
+  while [ "$(jobs -rp | wc -l)" -ge "$jobs" ]; do wait -n || true; done
+  name=${t#fuzz_}
+  rm -f "$build/$name.status"
+  (
+    status=0
+    run_one "$t" || status=$?
+    echo $status >"$build/$name.status"
+  ) &
+done
+wait
+
 status=0
 for t in $targets; do
   name=${t#fuzz_}
-  work="$build/corpus/$name"
-  mkdir -p "$work"
-  dict=()
-  [ -f "$src/tests/fuzz/$name.dict" ] && dict=(-dict="$src/tests/fuzz/$name.dict")
-  echo "fuzz: $t for ${seconds}s"
-  if ! "$build/bin/$t" "$work" "$src/tests/fuzz/corpus/$name" "${dict[@]}" \
-      -max_total_time="$seconds" -timeout=10 -rss_limit_mb=2048 -max_len=4096 \
-      -artifact_prefix="$build/findings/$name-" -print_final_stats=1 2>"$build/$name.log"; then
+  if [ "$(cat "$build/$name.status" 2>/dev/null)" != 0 ]; then
     status=1
+    echo "fuzz: $name failed:"
     tail -40 "$build/$name.log"
   fi
   grep -E '^stat::number_of_executed_units|^Done' "$build/$name.log" | sed "s/^/fuzz: $name: /" || true
