@@ -33,6 +33,13 @@ constexpr float kSpaceFlankLimit = 0.4f;
 /// the page is taken for another page: none. Ink there that reads as a
 /// row of copies means the page holds more rows than this page of the job.
 constexpr int kExtraRowsAllowed = 0;
+/// Em: no printable character advances less (the narrowest, "i" and "."
+/// in a condensed face, about a fifth of an em), so dust that repeats
+/// more finely is no row of copies.
+constexpr double kNarrowestAdvance = 0.15;
+/// Em: a printed row starts at x = 0, its first ink within a bearing of
+/// it; a hair or a smear that starts further along is none.
+constexpr double kFirstInkReach = 0.5;
 /// Trailing expected rows that may show no ink at all before the page is
 /// taken for a shorter page of the job (a single empty row is a character
 /// that did not print, or an unlucky scan).
@@ -206,7 +213,10 @@ PageReading ReadPage(const InkImage& img, int image, const SheetModel& model,
   int extra = 0;
   for (int k = expected + 1; k <= slots; ++k) {
     const RowProfile p = SampleInkedLines(img, frame, m, bands[k - 1], residue, nullptr);
-    extra += SlotIsPrinted(p, m.pointDots) && ReadPeriod(p, m.rowLength, m.pointDots).ok;
+    if (!SlotIsPrinted(p, m.pointDots)) continue;
+    const PeriodReading r = ReadPeriod(p, m.rowLength, m.pointDots);
+    extra += r.ok && r.period >= kNarrowestAdvance * m.pointDots &&
+             std::abs(r.inkStart) <= kFirstInkReach * m.pointDots;
   }
   if (extra > kExtraRowsAllowed) {
     FailPage(&page, std::to_string(expected + extra) + " character rows; page " +
@@ -295,12 +305,11 @@ void ReadSpace(const std::vector<PageReading>& pages, std::vector<CharacterReadi
     space->reason = "its end mark is missing or hidden under a rule";
     return;
   }
-  // The mark is placed to about half a dot, over rowLength spaces.
   PeriodReading pr;
   pr.ok = true;
   pr.period = shift / R;
-  pr.uncertainty = 0.5 / R;
-  pr.confidence = std::clamp(score, 0.0, 1.0);
+  pr.uncertainty = kSpaceMarkDots / R;
+  pr.confidence = std::clamp(score, 0.0, kSpaceConfidence);
   DecideWholeDots(&pr);
   space->ok = pr.ok;
   space->reason = pr.reason;
@@ -322,6 +331,7 @@ void CheckWholeDotSteps(std::vector<CharacterReading>* characters) {
   for (CharacterReading& c : *characters) {
     if (!c.widthGiven() || c.confidence <= kOffWholeDotConfidence) continue;
     const double d = std::abs(c.estimate - std::round(c.estimate));
+    if (d > kDoubtfulOffWholeDot) c.confidence = std::min(c.confidence, kDoubtfulConfidence);
     if (d <= kOffWholeDot + kUndecidedSpread * c.uncertainty) continue;
     const int below = static_cast<int>(std::floor(c.estimate));
     c.candidates = {below, below + 1};

@@ -128,6 +128,18 @@ inline constexpr int kWholeDotJobRows = 20;
 /// its own uncertainty, and still be taken at its word.
 inline constexpr double kOffWholeDot = 0.1;
 inline constexpr double kOffWholeDotConfidence = 0.5;
+/// A row of a whole-dot job that reads more than kDoubtfulOffWholeDot off
+/// its whole dot, though within what its uncertainty allows, keeps its
+/// width, at a confidence of no more than kDoubtfulConfidence: dust or a
+/// hidden edge pulls a row's period that far, while the job's sound rows
+/// read within a few hundredths.
+inline constexpr double kDoubtfulOffWholeDot = 0.1;
+inline constexpr double kDoubtfulConfidence = 0.8;
+/// The space's width rests on one mark, placed against the next row's
+/// copies, where every other row's rests on all its copies: no more sure
+/// than this, and placed to about half a dot over the row length.
+inline constexpr double kSpaceConfidence = 0.85;
+inline constexpr double kSpaceMarkDots = 0.5;
 
 struct SheetReading {
   std::vector<CharacterReading> characters;  ///< every character the job prints, in code order
