@@ -403,7 +403,12 @@ TEST_P(Calibration, EveryPageReadsRight) {
 
 INSTANTIATE_TEST_SUITE_P(Scans, Calibration,
                          testing::Values(test::Degradation{}, test::Degradation{1.1, 1, 1, 9, 50},
-                                         test::Degradation{-2.5, 0.98, 0, 12, 0}));
+                                         test::Degradation{-2.5, 0.98, 0, 12, 0}),
+                         [](const testing::TestParamInfo<test::Degradation>& info) {
+                           static const char* const kNames[] = {"clean", "turned_1_1deg_blurred_noisy_jpeg",
+                                                                "turned_minus_2_5deg_shrunk_noisy"};
+                           return std::string(kNames[info.index]);
+                         });
 
 // --- Threads, and silence ---
 
