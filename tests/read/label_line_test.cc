@@ -401,14 +401,17 @@ TEST_P(Calibration, EveryPageReadsRight) {
   }
 }
 
+/// The calibration scans, by what they do to the pages.
+std::string ScanName(const testing::TestParamInfo<test::Degradation>& info) {
+  static const char* const kNames[] = {"clean", "turned_1_1deg_blurred_noisy_jpeg",
+                                       "turned_minus_2_5deg_shrunk_noisy"};
+  return kNames[info.index];
+}
+
 INSTANTIATE_TEST_SUITE_P(Scans, Calibration,
                          testing::Values(test::Degradation{}, test::Degradation{1.1, 1, 1, 9, 50},
                                          test::Degradation{-2.5, 0.98, 0, 12, 0}),
-                         [](const testing::TestParamInfo<test::Degradation>& info) {
-                           static const char* const kNames[] = {"clean", "turned_1_1deg_blurred_noisy_jpeg",
-                                                                "turned_minus_2_5deg_shrunk_noisy"};
-                           return std::string(kNames[info.index]);
-                         });
+                         ScanName);
 
 // --- Threads, and silence ---
 
