@@ -8,6 +8,7 @@
 #include <gtest/gtest.h>
 
 #include "e2e/process.h"
+#include "support/test_files.h"
 
 namespace glyfrule {
 namespace {
@@ -23,32 +24,26 @@ const std::string kRender = RENDER_BIN;
 /// took close to a gigabyte.
 constexpr long kFontStreamPeakKiB = 200 * 1024;
 
-struct TempDir {
-  TempDir() {
-    char name[] = "/tmp/render-bounds.XXXXXX";
-    path = mkdtemp(name);
-  }
-  ~TempDir() { std::system(("rm -rf '" + path + "'").c_str()); }
-  std::string path;
-};
-
 TEST(RenderBounds, ManyFontSizesInBoundedMemory) {
   // 600 heights from 200 points up, a large glyph at each.
   std::string stream;
   for (int quarters = 800; quarters < 1400; ++quarters)
     stream += "\x1b*p0x1500Y\x1b(s1p" + std::to_string(quarters / 4.0) + "VW";
-  TempDir dir;
-  const Outcome o = RunProgram(kRender, {"-o", dir.path + "/page", "-"}, StdOut::kCapture, &stream);
+  test::TempDir dir("render-bounds");
+  const Outcome o = RunProgram(kRender, {"-o", dir.path() + "/page", "-"}, StdOut::kCapture, &stream);
   ASSERT_EQ(o.status, 0) << o.err;
   EXPECT_EQ(o.err, "");
+#ifdef GLYFRULE_SANITIZED
+  GTEST_SKIP() << "the sanitizers' shadow memory and quarantine say nothing of the program's own";
+#endif
   rusage usage{};
   getrusage(RUSAGE_CHILDREN, &usage);  // ctest runs each test in a process of its own
   EXPECT_LT(usage.ru_maxrss, kFontStreamPeakKiB);
 }
 
 TEST(RenderBounds, OneLineWhereItCannotGoOn) {
-  TempDir dir;
-  const Outcome endless = RunProgram(kRender, {"-o", dir.path + "/z", "/dev/zero"});
+  test::TempDir dir("render-bounds");
+  const Outcome endless = RunProgram(kRender, {"-o", dir.path() + "/z", "/dev/zero"});
   EXPECT_EQ(endless.status, 1);
   EXPECT_EQ(endless.err,
             "glyfrule-render: cannot read /dev/zero: more than 64 MiB of input (a sheet job is a "
