@@ -408,7 +408,11 @@ void DecideWholeDots(PeriodReading* r) {
   if (!r->ok) return;
   const double below = std::floor(r->period);
   const double fromHalf = std::abs(r->period - (below + 0.5));
-  if (fromHalf >= kUndecidedSpread * r->uncertainty) return;
+  if (fromHalf >= kUndecidedSpread * r->uncertainty) {
+    const double off = 0.5 - fromHalf;  // from the whole dot it rounds to
+    r->confidence = std::min(r->confidence, std::max(0.0, 1 - kConfidenceLostPerDotOff * off));
+    return;
+  }
   r->candidates = {static_cast<int>(below), static_cast<int>(below) + 1};
   char text[160];
   std::snprintf(text, sizeof text, "its width is %d or %d dots: it reads %.3f, give or take %.3f",

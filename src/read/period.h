@@ -51,9 +51,18 @@ PeriodReading ReadPeriod(const RowProfile& p, int copies, int pointDots);
 /// moves by whole dots, so the width is the contract, and a period that
 /// lies within kUndecidedSpread uncertainties of a half dot leaves the two
 /// widths either side open. Gives such a reading both widths as its
-/// candidates and says so in its reason; its period stands. Leaves any
-/// other reading as it is.
+/// candidates and says so in its reason; its period stands. Any other
+/// reading keeps its width, its confidence lowered by
+/// kConfidenceLostPerDotOff for each dot it lies off.
 void DecideWholeDots(PeriodReading* reading);
+
+/// Confidence a whole-dot width loses for each dot its period lies off
+/// that whole dot: a printer that moves by whole dots shows its rows
+/// within a few hundredths of one, so a row a tenth or more off is a
+/// fractional advance, whose rounding is the nearer to chance the nearer
+/// it lies to a half, or a row that dust or hidden edges pulled. At 1.5,
+/// no row a fifteenth of a dot or more off keeps a confidence of 0.9.
+inline constexpr double kConfidenceLostPerDotOff = 1.5;
 
 /// How many uncertainties from a half dot a period must lie for its
 /// whole-dot width to be decided: two, so that about one reading in

@@ -180,6 +180,9 @@ INSTANTIATE_TEST_SUITE_P(
                 "glyfrule-read: --format=groff needs the typeface the sheets were printed with "
                 "(-F=n) (see glyfrule-read --help)\n",
                 2},
+        // An argument's own line break stays inside the one line that quotes it.
+        Refusal{"line_break_quoted", {"-Q\n", "@1"}, "",
+                "glyfrule-read: unknown job option '-Q\\n' (see glyfrule-read --help)\n", 2},
         Refusal{"number_missing", {"-P=abc", "@1"}, "", "ERROR: -P=abc Does not contain a number\r\n", 1},
         Refusal{"point_size_out_of_range", {"-P=300", "@1"}, "", "ERROR: Point size 300 is out of range.  Must be 1..218.\r\n", 1},
         Refusal{"missing_file", {"/nonexistent/scan.png"}, "", kNotFound, 4},
