@@ -34,6 +34,10 @@ class ImageFile {
   const std::string& name() const { return name_; }
   /// Pages in the file: a TIFF's directories, 1 for the other formats.
   int pageCount() const { return static_cast<int>(pages_.size()); }
+  /// Pixels of page `index` (0 to pageCount() - 1), from its header.
+  long long pagePixels(int index) const {
+    return static_cast<long long>(pages_[index].width) * pages_[index].height;
+  }
 
   /// Decodes page `index` (0 to pageCount() - 1) into `*grey`: 8 bpp, no
   /// colormap, one byte a pixel, made by the format's own library (libpng,

@@ -1,5 +1,7 @@
 // glyfrule-read: the width table from scans of glyfrule's sheets.
+#include <algorithm>
 #include <cerrno>
+#include <condition_variable>
 #include <cstdio>
 #include <cstring>
 #include <memory>
@@ -30,6 +32,37 @@ constexpr int kExitUsage = 2;
 constexpr int kExitSomeUnread = 3;
 constexpr int kExitBadInput = 4;
 constexpr int kExitOutput = 74;  // EX_IOERR, as glyfrule
+
+/// Pixels of grey pages in flight at once, whatever the threads: a page
+/// costs about a byte a pixel, so this bounds the pages' memory to the
+/// largest page accepted (kMaxImagePixels), or to as many pages as fit.
+constexpr long long kPixelsInFlight = kMaxImagePixels;
+
+/// The pixels the threads may decode at once: a page waits for room, and
+/// gives it back when its image is freed. A page larger than the whole
+/// budget waits until it can run alone.
+class PixelBudget {
+ public:
+  explicit PixelBudget(long long pixels) : free_(pixels), total_(pixels) {}
+  void Take(long long pixels) {
+    std::unique_lock<std::mutex> hold(lock_);
+    const long long need = std::min(pixels, total_);
+    room_.wait(hold, [&] { return free_ >= need; });
+    free_ -= need;
+  }
+  void Give(long long pixels) {
+    {
+      std::lock_guard<std::mutex> hold(lock_);
+      free_ += std::min(pixels, total_);
+    }
+    room_.notify_all();
+  }
+
+ private:
+  std::mutex lock_;
+  std::condition_variable room_;
+  long long free_, total_;
+};
 
 /// Writes all of `text` to standard output, or ends the run with
 /// kExitOutput when it cannot.
@@ -118,6 +151,7 @@ int Run(int argc, char** argv) {
   }
   ProgressLine progress(static_cast<int>(sources.size()), WantsProgress(options.quiet));
   std::mutex lock;
+  PixelBudget budget(kPixelsInFlight);
   std::string overlayError;
   JobRequest request;
   request.settings = options.settings;
@@ -132,8 +166,14 @@ int Run(int argc, char** argv) {
       if (!OpenImageFile(source.path, again.get(), why)) return false;
       file = std::move(again);
     }
+    const long long pixels = file->pagePixels(source.page);
+    budget.Take(pixels);
+    // The page's room comes back when its image goes, whoever lets it go.
+    std::shared_ptr<InkImage> img(new InkImage, [&budget, pixels](InkImage* gone) {
+      delete gone;
+      budget.Give(pixels);
+    });
     PixOwner grey;
-    auto img = std::make_shared<InkImage>();
     if (!file->DecodeGrey(source.page, &grey, why)) return false;
     std::string inkWhy;
     if (!MakeInkImage(std::move(grey), img.get(), &inkWhy)) {
