@@ -7,32 +7,17 @@
 #include <string_view>
 #include <vector>
 
+#include "fuzz/fuzz_arguments.h"
 #include "options/parse_command_line.h"
 #include "print/memory_printer_port.h"
 #include "print/pages.h"
 #include "setup/derive_metrics.h"
 #include "setup/font_select.h"
 
-namespace {
-
-// Arguments are separated by NUL, which no real argument can hold.
-std::vector<std::string_view> SplitArguments(std::string_view data) {
-  std::vector<std::string_view> args;
-  while (!data.empty() && args.size() < 64) {
-    std::size_t end = data.find('\0');
-    args.push_back(data.substr(0, end));
-    if (end == data.npos) break;
-    data.remove_prefix(end + 1);
-  }
-  return args;
-}
-
-}  // namespace
-
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, std::size_t size) {
   using namespace glyfrule;
   const std::vector<std::string_view> args =
-      SplitArguments(std::string_view(reinterpret_cast<const char*>(data), size));
+      fuzz::SplitArguments(std::string_view(reinterpret_cast<const char*>(data), size));
   JobSettings settings;
   const ParseResult result = ParseCommandLine(args, &settings);
   switch (result.kind) {

@@ -8,6 +8,7 @@
 #include <string_view>
 #include <vector>
 
+#include "fuzz/fuzz_arguments.h"
 #include "options/parse_command_line.h"
 #include "options/parse_result.h"
 #include "read/read_command_line.h"
@@ -20,17 +21,6 @@ using namespace glyfrule;
 
 /// The most pages a job prints: one character row a page at the largest size.
 constexpr std::size_t kMaxPages = kLastCode - kFirstCode + 1;
-
-std::vector<std::string_view> SplitArguments(std::string_view data) {
-  std::vector<std::string_view> args;
-  while (!data.empty() && args.size() < 64) {
-    const std::size_t end = data.find('\0');
-    args.push_back(data.substr(0, end));
-    if (end == data.npos) break;
-    data.remove_prefix(end + 1);
-  }
-  return args;
-}
 
 /// True when `line` holds no line break but where an argument brought one:
 /// a message quotes the argument it refuses as given
@@ -46,7 +36,7 @@ bool SingleLine(std::string_view line, const std::vector<std::string_view>& args
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, std::size_t size) {
   const std::vector<std::string_view> args =
-      SplitArguments(std::string_view(reinterpret_cast<const char*>(data), size));
+      fuzz::SplitArguments(std::string_view(reinterpret_cast<const char*>(data), size));
   ReadOptions options;
   const ReadParse parse = ParseReadCommandLine(args, &options);
   switch (parse.kind) {

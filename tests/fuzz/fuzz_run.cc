@@ -21,6 +21,7 @@
 #include <string_view>
 #include <vector>
 
+#include "fuzz/fuzz_arguments.h"
 #include "options/parse_command_line.h"
 #include "print/fd_printer_port.h"
 #include "print/memory_printer_port.h"
@@ -70,17 +71,6 @@ std::string Captured(int fd) {
   return text;
 }
 
-std::vector<std::string_view> SplitArguments(std::string_view data) {
-  std::vector<std::string_view> args;
-  while (!data.empty() && args.size() < 64) {
-    const std::size_t end = data.find('\0');
-    args.push_back(data.substr(0, end));
-    if (end == data.npos) break;
-    data.remove_prefix(end + 1);
-  }
-  return args;
-}
-
 /// True when `text` is one line: `prefix`, something, then CR LF, and no
 /// other LF. An error line quotes the argument it refuses as it was given,
 /// line breaks and all (findings/run-error-line-lf); while it does, an LF
@@ -116,7 +106,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, std::size_t size) {
   if (size < 3) return 0;
   const std::size_t failAt = data[0] | (data[1] << 8);
   const bool fullStdout = data[2] & 1, fdPort = data[2] & 2, terminal = data[2] & 4;
-  const std::vector<std::string_view> args = SplitArguments(
+  const std::vector<std::string_view> args = fuzz::SplitArguments(
       std::string_view(reinterpret_cast<const char*>(data + 3), size - 3));
   JobSettings probe;
   const ParseResult::Kind parsed = ParseCommandLine(args, &probe).kind;
