@@ -1,6 +1,5 @@
 #include "cli/usage_message.h"
 
-#include <cstdio>
 
 namespace glyfrule {
 namespace {
@@ -40,23 +39,7 @@ std::string LeftoverMessage(const std::vector<std::string>& remaining,
 }
 
 std::string WithHelpPointer(std::string_view message, std::string_view program) {
-  std::string line;
-  for (const char c : message) {
-    const auto byte = static_cast<unsigned char>(c);
-    if (byte >= 0x20 && byte != 0x7f) {
-      line += c;
-      continue;
-    }
-    if (c == '\n') line += "\\n";
-    else if (c == '\r') line += "\\r";
-    else if (c == '\t') line += "\\t";
-    else {
-      char hex[5];
-      std::snprintf(hex, sizeof hex, "\\x%02x", byte);
-      line += hex;
-    }
-  }
-  return line + " (see " + std::string(program) + " --help)";
+  return std::string(message) + " (see " + std::string(program) + " --help)";
 }
 
 }  // namespace glyfrule

@@ -24,9 +24,7 @@ std::string LeftoverMessage(const std::vector<std::string>& remaining,
                             std::string_view extraOperand);
 
 /// `message` + " (see PROGRAM --help)": the line a usage error prints
-/// after "PROGRAM: ". A control character in `message` (an argument it
-/// quotes may bring a line break) is written as \n, \r, \t or \xHH, so
-/// the line stays one line.
+/// after "PROGRAM: ".
 std::string WithHelpPointer(std::string_view message, std::string_view program);
 
 }  // namespace glyfrule

@@ -16,7 +16,21 @@ int toolFailedStatus = 1;
 void Note(std::string_view message) {
   std::string line(toolName);
   line += ": ";
-  line += message;
+  // A message may quote what a user gave (an argument, a path), which may
+  // hold a line break: control characters are written as escapes, so the
+  // line stays one line.
+  for (const char c : message) {
+    const auto byte = static_cast<unsigned char>(c);
+    if (byte >= 0x20 && byte != 0x7f) line += c;
+    else if (c == '\n') line += "\\n";
+    else if (c == '\r') line += "\\r";
+    else if (c == '\t') line += "\\t";
+    else {
+      char hex[5];
+      std::snprintf(hex, sizeof hex, "\\x%02x", byte);
+      line += hex;
+    }
+  }
   line += '\n';
   std::fwrite(line.data(), 1, line.size(), stderr);
 }

@@ -17,7 +17,8 @@ struct ToolExit {
 };
 
 /// Writes the tool's name (as given to RunTool), ": ", `message` and a
-/// line feed to standard error in one write. Never fails: a diagnostic
+/// line feed to standard error in one write; control characters in
+/// `message` are written as \n, \r, \t or \xHH, so it stays one line. Never fails: a diagnostic
 /// that cannot be written has nowhere else to go.
 void Note(std::string_view message);
 

@@ -186,6 +186,8 @@ INSTANTIATE_TEST_SUITE_P(
         Refusal{"number_missing", {"-P=abc", "@1"}, "", "ERROR: -P=abc Does not contain a number\r\n", 1},
         Refusal{"point_size_out_of_range", {"-P=300", "@1"}, "", "ERROR: Point size 300 is out of range.  Must be 1..218.\r\n", 1},
         Refusal{"missing_file", {"/nonexistent/scan.png"}, "", kNotFound, 4},
+        Refusal{"line_break_in_a_path", {"/nonexistent/a\nb.png"}, "",
+                "glyfrule-read: /nonexistent/a\\nb.png: No such file or directory\n", 4},
         Refusal{"a_folder", {"/"}, "", "glyfrule-read: /: Is a directory\n", 4},
         // The label line says which job a page is of; the options must agree.
         Refusal{"label_of_another_size", {"-P=12", "-D", "@1"}, "",
