@@ -596,25 +596,4 @@ bool ReadPageLabel(const InkImage& img, const DotFrame& frame, PageLabel* out, s
   return true;
 }
 
-JobSettings JobFromLabel(const PageLabel& label) {
-  JobSettings s;
-  s.labelText = label.label.substr(0, kLabelCapacity);
-  s.pointSize = static_cast<uint16_t>(label.pointSize);
-  s.rowLength = static_cast<uint16_t>(label.rowLength);
-  return s;
-}
-
-bool CheckLabelAgainstJob(const PageLabel& label, const JobSettings& settings,
-                          const GridMetrics& metrics, std::string* error) {
-  if (label.pointSize == settings.pointSize && label.rowLength == metrics.rowLength &&
-      label.pageCount == metrics.pageCount)
-    return true;
-  char buf[200];
-  std::snprintf(buf, sizeof buf, "the label names -P=%d -C=%d, %d pages; the job is -P=%d -C=%d, %d pages",
-                label.pointSize, label.rowLength, label.pageCount, settings.pointSize, metrics.rowLength,
-                metrics.pageCount);
-  *error = buf;
-  return false;
-}
-
 }  // namespace glyfrule

@@ -98,21 +98,6 @@ bool ParseLabelLine(const OcrLine& line, PageLabel* out, std::string* error);
 /// Prints nothing. Safe from several threads at once (see above).
 bool ReadPageLabel(const InkImage& img, const DotFrame& frame, PageLabel* out, std::string* error);
 
-/// The job a label names: point size P and row length R given as /C=R,
-/// which DeriveMetrics turns into the very grid printed (R given or
-/// chosen, the geometry is the same). labelText keeps the style suffixes
-/// as read, as BuildSheetModel expects; the stroke weight, italic flag
-/// and font number are not on the label and stay at their defaults.
-/// Expects label.found.
-JobSettings JobFromLabel(const PageLabel& label);
-
-/// Checks a read label against the job given on the command line:
-/// point size, row length and page count. Returns false with `*error`
-/// ("the label names -P=12 -C=25, 3 pages; the job is -P=10 -C=31, 4
-/// pages") when they differ. Expects label.found.
-bool CheckLabelAgainstJob(const PageLabel& label, const JobSettings& settings,
-                          const GridMetrics& metrics, std::string* error);
-
 }  // namespace glyfrule
 
 #endif  // GLYFRULE_READ_LABEL_LINE_H_

@@ -16,6 +16,7 @@
 #include "e2e/process.h"
 #include "options/parse_command_line.h"
 #include "read/image_input.h"
+#include "read/job_reader.h"
 #include "read/registration.h"
 #include "read/synthetic_sheet.h"
 #include "setup/derive_metrics.h"
@@ -162,37 +163,30 @@ TEST(ParseLabelLine, RefusesADigitTheOcrWasUnsureOf) {
 // --- From the label to the job ---
 
 TEST(JobFromLabel, GivesTheGridThatWasPrintedAtEverySize) {
-  // The label gives the row length; given back as /C it must make the
-  // grid that glyfrule chose for itself.
+  // The label gives the row length; the job it names must make the grid
+  // that glyfrule chose for itself, named as glyfrule was run.
   for (int p = static_cast<int>(kMinPointSize); p <= static_cast<int>(kMaxPointSize); ++p) {
     const Job job = JobOf({"Times", "/B", "/P=" + std::to_string(p)});
     PageLabel label;
     std::string error;
     ASSERT_TRUE(ParseLabelLine({LabelLineText(job.settings, job.metrics, 1), {}}, &label, &error)) << error;
-    const JobSettings read = JobFromLabel(label);
+    EXPECT_EQ(label.label, "Times.Bold");
+    LabelSighting seen;
+    seen.read = true;
+    seen.page = label.page, seen.pageCount = label.pageCount;
+    seen.pointSize = label.pointSize, seen.rowLength = label.rowLength;
+    const JobSettings read = JobFromLabel(seen, false);
     const GridMetrics m = DeriveMetrics(read);
-    EXPECT_EQ(read.labelText, "Times.Bold");
     EXPECT_EQ(read.pointSize, p);
+    EXPECT_EQ(read.rowLength, 0) << p;  // the point size gives it
     EXPECT_EQ(m.pointDots, job.metrics.pointDots) << p;
     EXPECT_EQ(m.rowLength, job.metrics.rowLength) << p;
     EXPECT_EQ(m.rulerTop, job.metrics.rulerTop) << p;
     EXPECT_EQ(m.lineHeight, job.metrics.lineHeight) << p;
     EXPECT_EQ(m.rowsPerPage, job.metrics.rowsPerPage) << p;
     EXPECT_EQ(m.pageCount, job.metrics.pageCount) << p;
-    EXPECT_TRUE(CheckLabelAgainstJob(label, job.settings, job.metrics, &error)) << error;
+    EXPECT_EQ(label.pageCount, job.metrics.pageCount) << p;
   }
-}
-
-TEST(CheckLabelAgainstJob, NamesBothJobsWhenTheyDiffer) {
-  const Job printed = JobOf({"/P=12", "/C=40"});
-  PageLabel label;
-  std::string error;
-  ASSERT_TRUE(ParseLabelLine({LabelLineText(printed.settings, printed.metrics, 1), {}}, &label, &error));
-  for (const auto& args : std::vector<std::vector<std::string>>{{"/P=12"}, {"/P=10", "/C=40"}}) {
-    const Job given = JobOf(args);
-    EXPECT_FALSE(CheckLabelAgainstJob(label, given.settings, given.metrics, &error));
-  }
-  EXPECT_EQ(error, "the label names -P=12 -C=40, 3 pages; the job is -P=10 -C=40, 2 pages");
 }
 
 // --- The OCR, on pages ---
