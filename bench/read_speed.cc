@@ -12,6 +12,7 @@
 #include "read/ink_image.h"
 #include "read/label_line.h"
 #include "read/registration.h"
+#include "read/job_reader.h"
 #include "read/sheet_reader.h"
 #include "read/synthetic_sheet.h"
 #include "setup/derive_metrics.h"
@@ -64,7 +65,7 @@ void Analyse(benchmark::State& state) {
     InkImage img;
     SheetReading reading;
     if (!MakeInkImage(pages[0].get(), &img, &error) ||
-        !ReadSheet({&img}, f.settings, f.metrics, &reading, &error))
+        !ReadSheet({&img}, f.settings, &reading, &error))
       state.SkipWithError(error.c_str());
     if (reading.unread()) state.SkipWithError("a row was not read");
     benchmark::DoNotOptimize(reading.characters.data());

@@ -289,4 +289,21 @@ bool ReadJob(const JobRequest& q, JobReading* out) {
   return true;
 }
 
+bool ReadSheet(const std::vector<const InkImage*>& images, const JobSettings& settings,
+               SheetReading* out, std::string* error) {
+  JobRequest q;
+  q.settings = settings;
+  q.jobGiven = true;
+  q.imageCount = static_cast<int>(images.size());
+  q.decode = [&images](int i, std::shared_ptr<const InkImage>* image, std::string*) {
+    *image = std::shared_ptr<const InkImage>(images[i], [](const InkImage*) {});  // the caller's
+    return true;
+  };
+  JobReading job;
+  const bool any = ReadJob(q, &job);
+  *out = std::move(job.sheet);
+  if (!any) *error = job.failure;
+  return any;
+}
+
 }  // namespace glyfrule

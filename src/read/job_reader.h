@@ -67,6 +67,15 @@ struct JobReading {
 /// all could be read.
 bool ReadJob(const JobRequest& request, JobReading* out);
 
+/// Reads every character of the job from `images`, taken as the job's
+/// pages in the order given (the first image as page 1, and so on). A page
+/// that cannot be read loses only its own characters, each listed with the
+/// page's reason; the characters of pages not given are listed as such.
+/// Returns false, with `*error` = the first page's reason ("page N: ..."),
+/// only when no page at all could be read.
+bool ReadSheet(const std::vector<const InkImage*>& images, const JobSettings& settings,
+               SheetReading* out, std::string* error);
+
 /// The job a label line names: its point size, and its row length where
 /// that is not the one the point size gives by itself.
 JobSettings JobFromLabel(const LabelSighting& label, bool firstPageOnly);

@@ -345,43 +345,4 @@ void CheckWholeDotSteps(std::vector<CharacterReading>* characters) {
   }
 }
 
-bool ReadSheet(const std::vector<const InkImage*>& images, const JobSettings& settings,
-               const GridMetrics& m, SheetReading* out, std::string* error) {
-  *out = SheetReading();
-  const std::vector<PageRange> printed = PrintedPages(settings, m);
-  for (size_t i = 0; i < images.size(); ++i) {
-    if (i < printed.size()) {
-      out->pages.push_back(ReadPage(*images[i], static_cast<int>(i + 1), BuildSheetModel(settings, m, printed[i])));
-      continue;
-    }
-    PageReading extra;
-    extra.image = static_cast<int>(i + 1);
-    extra.failure = JobName(settings) + (settings.firstPageOnly ? " -D" : "") + " prints " +
-                    std::to_string(printed.size()) + (printed.size() == 1 ? " page" : " pages");
-    out->pages.push_back(extra);
-  }
-  for (size_t i = 0; i < printed.size(); ++i) {
-    if (i < out->pages.size() && i < images.size()) {
-      for (const CharacterReading& c : out->pages[i].characters) out->characters.push_back(c);
-      continue;
-    }
-    for (const ModelRow& row : BuildSheetModel(settings, m, printed[i]).rows) {
-      CharacterReading c;
-      c.code = row.code;
-      c.rowY = row.y;
-      c.reason = "its page (" + std::to_string(printed[i].pageNumber) + " of " +
-                 std::to_string(printed.size()) + ") was not given";
-      out->characters.push_back(c);
-    }
-  }
-  ReadSpace(out->pages, &out->characters);
-  CheckWholeDotSteps(&out->characters);
-  if (out->usablePages() == 0) {
-    *error = out->pages.empty() ? "no page given"
-                                : "page 1: " + out->pages.front().failure;
-    return false;
-  }
-  return true;
-}
-
 }  // namespace glyfrule

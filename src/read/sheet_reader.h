@@ -148,14 +148,6 @@ struct SheetReading {
   int usablePages() const;
 };
 
-/// Reads every character of the job from `images`, taken as the job's
-/// pages in the order given (the first image as page 1, and so on). A page
-/// that cannot be read loses only its own characters, each listed with the
-/// page's reason; the characters of pages not given are listed as such.
-/// Returns false, with `*error` = the first page's reason ("page N: ..."),
-/// only when no page at all could be read.
-bool ReadSheet(const std::vector<const InkImage*>& images, const JobSettings& settings,
-               const GridMetrics& metrics, SheetReading* out, std::string* error);
 
 }  // namespace glyfrule
 

@@ -18,6 +18,7 @@
 #include <leptonica/allheaders.h>
 
 #include "read/ink_image.h"
+#include "read/job_reader.h"
 #include "read/sheet_reader.h"
 #include "read/synthetic_sheet.h"
 #include "setup/derive_metrics.h"
@@ -93,7 +94,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, std::size_t size) {
     return 0;
   }
   SheetReading reading;
-  if (!ReadSheet({&ink}, job.settings, job.metrics, &reading, &error)) {
+  if (!ReadSheet({&ink}, job.settings, &reading, &error)) {
     // No page read: one reason, and every character listed as not read.
     if (error.empty()) std::abort();
     for (const CharacterReading& c : reading.characters)

@@ -11,8 +11,8 @@
 
 #include "read/image_input.h"
 #include "read/ink_image.h"
+#include "read/job_reader.h"
 #include "read/sheet_reader.h"
-#include "setup/derive_metrics.h"
 
 extern "C" int LLVMFuzzerInitialize(int*, char***) {
   setMsgSeverity(L_SEVERITY_NONE);  // Leptonica's own complaints are noise here
@@ -41,9 +41,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, std::size_t size) {
   JobSettings settings;
   settings.pointSize = 72;  // a coarse grid, so small images can hold one
   settings.firstPageOnly = true;
-  const GridMetrics metrics = DeriveMetrics(settings);
   SheetReading reading;
-  if (ReadSheet(views, settings, metrics, &reading, &error)) {
+  if (ReadSheet(views, settings, &reading, &error)) {
     for (const CharacterReading& c : reading.characters)
       if (c.ok && (c.widthDots < 0 || !(c.confidence >= 0 && c.confidence <= 1))) std::abort();
   } else if (error.empty()) {

@@ -1,4 +1,5 @@
 // Whole pages drawn with known widths, degraded as scans, read back.
+#include "read/job_reader.h"
 #include "read/sheet_reader.h"
 
 #include <ostream>
@@ -38,7 +39,7 @@ std::string Read(const Job& job, const std::vector<PIX*>& pix, SheetReading* out
     if (!MakeInkImage(pix[i], &images[i], &error)) return error;
     pointers.push_back(&images[i]);
   }
-  return ReadSheet(pointers, job.settings, job.metrics, out, &error) ? "" : error;
+  return ReadSheet(pointers, job.settings, out, &error) ? "" : error;
 }
 
 struct ScanCase {

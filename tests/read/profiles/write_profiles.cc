@@ -27,6 +27,7 @@
 #include "read/ink_image.h"
 #include "read/period.h"
 #include "read/row_sampler.h"
+#include "read/job_reader.h"
 #include "read/sheet_reader.h"
 #include "read/synthetic_sheet.h"
 #include "setup/derive_metrics.h"
@@ -150,7 +151,7 @@ std::string Write(const ProfileFile& f, const std::string& folder, const std::st
     pointers.push_back(&images[i]);
   }
   SheetReading reading;
-  if (!ReadSheet(pointers, settings, m, &reading, &error)) return error;
+  if (!ReadSheet(pointers, settings, &reading, &error)) return error;
 
   // The page and slot of the row, and of the "!" row for the template.
   auto where = [&](uint8_t code, size_t* page, int* slot) {
