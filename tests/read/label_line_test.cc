@@ -7,6 +7,7 @@
 #include <sys/resource.h>
 #include <unistd.h>
 
+#include <chrono>
 #include <fstream>
 #include <thread>
 
@@ -416,8 +417,51 @@ double CpuSeconds() {
   return u.ru_utime.tv_sec + u.ru_stime.tv_sec + (u.ru_utime.tv_usec + u.ru_stime.tv_usec) / 1e6;
 }
 
-/// Ample for one read, engine start included, on a loaded machine.
-constexpr double kMaxCpuSecondsPerRead = 0.3;
+/// Wall-clock seconds since some fixed point.
+double WallSeconds() {
+  return std::chrono::duration<double>(std::chrono::steady_clock::now().time_since_epoch()).count();
+}
+
+/// Cores a lone reading thread may keep busy on average: one, and some
+/// slack for the allocator and the kernel. Tesseract's OpenMP teams, left on
+/// in a thread, spin every core they are given. A ratio of CPU to wall time
+/// holds in any build and on any load: a slow build or a busy machine only
+/// makes it smaller, so the check cannot fail for want of speed.
+constexpr double kMaxCoresPerReadingThread = 1.5;
+
+/// The calibration pages, ready for the label reader.
+void LoadLabelPages(const std::vector<CalibrationPage>& pages, std::vector<InkImage>* images,
+                    std::vector<GridSighting>* sightings) {
+  for (size_t i = 0; i < images->size(); ++i) {
+    std::vector<PixOwner> image;
+    std::string error;
+    ASSERT_TRUE(DecodeImagePages(pages[i].path, test::ReadFileBytes(pages[i].path), &image, &error)) << error;
+    ASSERT_TRUE(MakeInkImage(image[0].get(), &(*images)[i], &error)) << error;
+    ASSERT_TRUE(SightGrid((*images)[i], &(*sightings)[i], &error)) << error;
+  }
+}
+
+TEST(ReadPageLabel, AFreshThreadReadsOnOneCore) {
+  setMsgSeverity(L_SEVERITY_NONE);
+  const std::vector<CalibrationPage> pages = CalibrationPages();
+  if (pages.size() < 4) GTEST_SKIP() << "no calibration pages in " << CALIBRATION_DIR;
+  std::vector<InkImage> images(4);
+  std::vector<GridSighting> sightings(images.size());
+  ASSERT_NO_FATAL_FAILURE(LoadLabelPages(pages, &images, &sightings));
+  // A new thread starts its own engine, so the start is watched too.
+  const double cpuBefore = CpuSeconds();
+  const double wallBefore = WallSeconds();
+  std::thread([&] {
+    for (size_t i = 0; i < images.size(); ++i) {
+      PageLabel label;
+      std::string error;
+      ReadPageLabel(images[i], sightings[i].Rough(), &label, &error);
+    }
+  }).join();
+  const double cpu = CpuSeconds() - cpuBefore;
+  const double wall = WallSeconds() - wallBefore;
+  EXPECT_LT(cpu, kMaxCoresPerReadingThread * wall) << cpu << " s of CPU in " << wall << " s";
+}
 
 TEST(ReadPageLabel, ReadsOnSeveralThreadsAtOnceAndPrintsNothing) {
   setMsgSeverity(L_SEVERITY_NONE);
@@ -425,18 +469,10 @@ TEST(ReadPageLabel, ReadsOnSeveralThreadsAtOnceAndPrintsNothing) {
   if (pages.size() < 8) GTEST_SKIP() << "no calibration pages in " << CALIBRATION_DIR;
   std::vector<InkImage> images(8);
   std::vector<GridSighting> sightings(images.size());
-  for (size_t i = 0; i < images.size(); ++i) {
-    std::vector<PixOwner> image;
-    std::string error;
-    ASSERT_TRUE(DecodeImagePages(pages[i].path, test::ReadFileBytes(pages[i].path), &image, &error)) << error;
-    ASSERT_TRUE(MakeInkImage(image[0].get(), &images[i], &error)) << error;
-    ASSERT_TRUE(SightGrid(images[i], &sightings[i], &error)) << error;
-  }
-  // New threads start their own engines, so the start is watched too.
+  ASSERT_NO_FATAL_FAILURE(LoadLabelPages(pages, &images, &sightings));
   std::vector<PageLabel> labels(images.size());
   std::vector<std::string> errors(images.size());
   testing::internal::CaptureStderr();
-  const double cpuBefore = CpuSeconds();
   {
     std::vector<std::jthread> pool;
     for (size_t t = 0; t < 4; ++t)
@@ -445,9 +481,6 @@ TEST(ReadPageLabel, ReadsOnSeveralThreadsAtOnceAndPrintsNothing) {
           ReadPageLabel(images[i], sightings[i].Rough(), &labels[i], &errors[i]);
       });
   }
-  // A read costs some 30 ms of one core. Tesseract's OpenMP teams, left
-  // on in any thread, spin several cores per read, dozens of times that.
-  EXPECT_LT(CpuSeconds() - cpuBefore, kMaxCpuSecondsPerRead * images.size());
   EXPECT_EQ(testing::internal::GetCapturedStderr(), "");
   for (size_t i = 0; i < images.size(); ++i) {
     EXPECT_EQ(errors[i], "") << pages[i].path;
