@@ -122,7 +122,8 @@ void ReadImage(const JobRequest& q, int index, const JobSettings* job, int pageN
     return done();
   }
   const SheetModel model = BuildSheetModel(settings, m, printed[pageNumber - 1]);
-  o->reading = ReadPage(*img, image, model, &sighting);
+  o->reading = ReadPage(*img, image, model, &sighting,
+                        o->labelled ? RulerWitness::kLabelLine : RulerWitness::kPageOnly);
   done();
 }
 

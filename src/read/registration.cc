@@ -16,7 +16,11 @@ namespace {
 //
 // What the page must be to be registered at all.
 constexpr double kLeastPixelsPerDot = 0.9;  // about 270 dpi: a 300-dpi scan a little shrunk still reads
-constexpr double kMaxScaleApart = 0.008;    // paper feed stretches y against x by up to this share
+constexpr double kMaxScaleApart = 0.008;    // with only the page to say which ruler it shows, y may be
+                                            // stretched against x by this share: what paper feed adds
+                                            // on most scanners, and under 1/R for every R a page shows
+constexpr double kMaxStretchApart = 0.02;   // where the label line names the ruler: a sheet feeder and
+                                            // its optics stretch each axis by up to 1 %, either way
 constexpr double kSightedScaleSlack = 0.012;// the sighted y scale is off by up to this: its rules' ends
                                             // are found where numbers and blur may lengthen them
 constexpr double kFittedScaleSlack = 0.001;  // the fitted scales' own uncertainty through blur and JPEG
@@ -257,6 +261,15 @@ std::string UnitsMessage(double unit, const SheetModel& model) {
   return buf + model.jobName + " prints " + std::to_string(model.metrics.rowLength);
 }
 
+/// A page whose label names the ruler, but whose x and y scales differ
+/// more than a scan stretches a page.
+std::string StretchMessage(double apart) {
+  char buf[120];
+  std::snprintf(buf, sizeof buf, "its x scale is %.1f%% %s than its y scale, more than a scan stretches a page",
+                100 * std::abs(apart - 1), apart > 1 ? "larger" : "smaller");
+  return buf;
+}
+
 /// Why no placing of the model's pattern explains the page: the units of
 /// another ruler that does (row lengths near the spacing of the rules
 /// the sighting found, each tried as a whole pattern), else how little
@@ -300,7 +313,7 @@ double PageFit::scaleX() const { return std::hypot(frame.xx, frame.xy); }
 double PageFit::scaleY() const { return std::hypot(frame.yx, frame.yy); }
 
 bool RegisterPage(const InkImage& img, const GridSighting& g, const SheetModel& model,
-                  PageFit* fit, std::string* error) {
+                  RulerWitness witness, PageFit* fit, std::string* error) {
   if (g.pixelsPerDotY < kLeastPixelsPerDot) {
     char buf[120];
     std::snprintf(buf, sizeof buf, "scanned at about %.0f dpi; reading needs 300 dpi or more",
@@ -309,9 +322,10 @@ bool RegisterPage(const InkImage& img, const GridSighting& g, const SheetModel& 
     return false;
   }
   const int R = model.metrics.rowLength;
+  const double maxApart = witness == RulerWitness::kLabelLine ? kMaxStretchApart : kMaxScaleApart;
   const std::vector<PatternCell> cells = RuleCells(model);
   PatternPlacing p;
-  if (!PlaceRulePattern(g.profile, cells, R, g.pixelsPerDotY, kMaxScaleApart + kSightedScaleSlack, &p)) {
+  if (!PlaceRulePattern(g.profile, cells, R, g.pixelsPerDotY, maxApart + kSightedScaleSlack, &p)) {
     *error = "no ruler grid found";
     return false;
   }
@@ -336,8 +350,8 @@ bool RegisterPage(const InkImage& img, const GridSighting& g, const SheetModel& 
     return false;
   }
   const double apart = fit->scaleX() / fit->scaleY();
-  if (std::abs(apart - 1) > kMaxScaleApart + kFittedScaleSlack) {
-    *error = UnitsMessage(R * apart, model);
+  if (std::abs(apart - 1) > maxApart + kFittedScaleSlack) {
+    *error = witness == RulerWitness::kLabelLine ? StretchMessage(apart) : UnitsMessage(R * apart, model);
     return false;
   }
   fit->residualDots = std::hypot(RobustDeviation(xs, a), RobustDeviation(ys, b));

@@ -35,6 +35,14 @@ struct GridSighting {
   DotFrame Rough() const;
 };
 
+/// What, besides the page's own scales, says which ruler it shows. A
+/// ruler of R + 1 units is the ruler of R stretched along x by 1/R, so
+/// the page alone tells them apart only by its x scale against its y.
+enum class RulerWitness {
+  kPageOnly,   ///< nothing else: x and y may differ only by what paper feed adds within that
+  kLabelLine,  ///< the page's label line names the model's point size and row length
+};
+
 /// The fitted map and how well the page agrees with it.
 struct PageFit {
   DotFrame frame;            ///< sheet dots -> scan pixels
@@ -62,12 +70,15 @@ bool SightGrid(const InkImage& img, GridSighting* sighting, std::string* error);
 /// leaves the least ink unexplained wins; then one affine map is fitted
 /// by robust least squares to every rule's centre, line by line, and to
 /// the rules' ends. Missing rules (clipped, cut off, under a hair) lower
-/// rulesMatched but do not break the fit. Fails with `*error` saying what
-/// did not fit: a scan below 300 dpi ("scanned at about N dpi; ..."), a
-/// ruler of other units ("the ruler's units are N dots apart; -P=M prints
-/// K"), a pattern no placing explains, or rules whose ends cannot be found.
+/// rulesMatched but do not break the fit. `witness` says how far x and
+/// y may be stretched apart: a little with the page alone, as far as a
+/// scanner stretches a page where the label line names the ruler. Fails
+/// with `*error` saying what did not fit: a scan below 300 dpi ("scanned
+/// at about N dpi; ..."), a ruler of other units ("the ruler's units are
+/// N dots apart; -P=M prints K"), a page stretched further than a scan
+/// does, a pattern no placing explains, or rules whose ends cannot be found.
 bool RegisterPage(const InkImage& img, const GridSighting& sighting, const SheetModel& model,
-                  PageFit* fit, std::string* error);
+                  RulerWitness witness, PageFit* fit, std::string* error);
 
 }  // namespace glyfrule
 

@@ -165,7 +165,7 @@ int SheetReading::usablePages() const {
 }
 
 PageReading ReadPage(const InkImage& img, int image, const SheetModel& model,
-                     const GridSighting* sighting) {
+                     const GridSighting* sighting, RulerWitness witness) {
   const GridMetrics& m = model.metrics;
   PageReading page;
   page.image = image;
@@ -187,13 +187,14 @@ PageReading ReadPage(const InkImage& img, int image, const SheetModel& model,
   // An A4 printer clips the ruler's last units, which Letter's page
   // holds; where those missing leave the Letter ruler unplaced, the page
   // is fitted as A4 printed it. The Letter reason stands if neither fits.
-  if (!RegisterPage(img, page.finding.sighting, model, &page.finding.fit, &why)) {
+  if (!RegisterPage(img, page.finding.sighting, model, witness, &page.finding.fit, &why)) {
     std::string a4Why;
     const bool a4Clips = std::any_of(model.rules.begin(), model.rules.end(), [](const ModelRule& r) {
       return !r.clipped && r.unit != 0 && r.x >= kA4LogicalPageWidth;
     });
     if (a4Clips && RegisterPage(img, page.finding.sighting,
-                                WithLogicalPageWidth(model, kA4LogicalPageWidth), &page.finding.fit, &a4Why)) {
+                                WithLogicalPageWidth(model, kA4LogicalPageWidth), witness, &page.finding.fit,
+                                &a4Why)) {
       why.clear();
     } else {
       FailPage(&page, why);

@@ -99,9 +99,10 @@ PageBands SamplePageBands(const InkImage& img, const DotFrame& frame, const Grid
 /// cannot be registered, or whose rows do not match the model (another
 /// page of the job, or another job), comes back !usable with its reason,
 /// and every character of it not read with that reason.
-/// `sighting`, when given, is the page's grid as SightGrid found it.
+/// `sighting`, when given, is the page's grid as SightGrid found it;
+/// `witness` says whether the page's label line named the model's ruler.
 PageReading ReadPage(const InkImage& img, int image, const SheetModel& model,
-                     const GridSighting* sighting = nullptr);
+                     const GridSighting* sighting, RulerWitness witness);
 
 /// Reads the space from the end mark of its row against the "!" row,
 /// which `pages` must hold (on one page or two). Fills the space's entry

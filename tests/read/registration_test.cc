@@ -2,6 +2,7 @@
 #include "read/registration.h"
 
 #include <cmath>
+#include <ostream>
 
 #include <gtest/gtest.h>
 
@@ -22,7 +23,9 @@ struct PageCase {
   test::Degradation scan;
   Damage damage = Damage::kNone;
   uint16_t rowLength = 0;  // -C, when not the point size's own
+  RulerWitness witness = RulerWitness::kPageOnly;
 };
+void PrintTo(const PageCase& c, std::ostream* os) { *os << c.name; }
 
 struct Page {
   JobSettings settings;
@@ -30,6 +33,9 @@ struct Page {
   SheetModel model;
   PixOwner pix;
   int width = 0, height = 0;  // as drawn, before the scan
+  // The resampler's own scales: the size it was asked for, rounded to
+  // whole pixels, over the size it was given.
+  double scaleX = 1, scaleY = 1;
 };
 
 Page Draw(const PageCase& c) {
@@ -68,6 +74,8 @@ Page Draw(const PageCase& c) {
       break;
   }
   p.pix = test::Degrade(sheet.get(), c.scan);
+  p.scaleX = static_cast<double>(pixGetWidth(p.pix.get())) / p.width;
+  p.scaleY = static_cast<double>(pixGetHeight(p.pix.get())) / p.height;
   if (c.damage == Damage::kRightMarginCut) {  // the scanner's bed ends short of the ruler's last units
     const int w = static_cast<int>(pixGetWidth(p.pix.get())), h = static_cast<int>(pixGetHeight(p.pix.get()));
     BOX* keep = boxCreate(0, 0, w * 7 / 10, h);
@@ -85,8 +93,8 @@ void Truth(const PageCase& c, const Page& p, double X, double Y, double* px, dou
   const double cx = p.width / 2.0, cy = p.height / 2.0, t = c.scan.degrees * M_PI / 180;
   const double rx = cx + (x - cx) * std::cos(t) - (y - cy) * std::sin(t);
   const double ry = cy + (x - cx) * std::sin(t) + (y - cy) * std::cos(t);
-  *px = rx * c.scan.scale;
-  *py = ry * (c.scan.scaleY > 0 ? c.scan.scaleY : c.scan.scale);
+  *px = rx * p.scaleX;
+  *py = ry * p.scaleY;
 }
 
 class RegistersThePage : public testing::TestWithParam<PageCase> {};
@@ -100,7 +108,7 @@ TEST_P(RegistersThePage, WhereTheSheetLies) {
   GridSighting sighting;
   ASSERT_TRUE(SightGrid(img, &sighting, &error)) << error;
   PageFit fit;
-  ASSERT_TRUE(RegisterPage(img, sighting, p.model, &fit, &error)) << error;
+  ASSERT_TRUE(RegisterPage(img, sighting, p.model, c.witness, &fit, &error)) << error;
   // The rows are read along x: there the map must hold to a fraction of
   // a dot across the whole ruler; down the page to a dot or so.
   const double perDot = c.zoom * c.scan.scale;
@@ -140,7 +148,12 @@ INSTANTIATE_TEST_SUITE_P(
         PageCase{"RuleMissing", 24, 1, {0.5, 1.0, 1, 6, 0}, Damage::kRuleMissing},
         PageCase{"RightMarginCut", 15, 1, {1.0, 1.0, 1, 6, 0}, Damage::kRightMarginCut},
         PageCase{"TurnedOffTheTopLeftCorner", 12, 1, {-3.0, 1.0, 1, 6, 0}},
-        PageCase{"RulerToThePageEdge", 12, 1, {0.8, 1.0, 1, 6, 0}, Damage::kNone, 40}),
+        PageCase{"RulerToThePageEdge", 12, 1, {0.8, 1.0, 1, 6, 0}, Damage::kNone, 40},
+        // x and y stretched 1.6 % apart, each by 0.8 %: the label line vouches for the ruler.
+        PageCase{"LabelledStretchedApart11", 11, 1, {1.0, 1.008, 1, 6, 0, 0.992}, Damage::kNone, 0,
+                 RulerWitness::kLabelLine},
+        PageCase{"LabelledStretchedApart62", 62, 1, {-0.5, 0.992, 1, 6, 50, 1.008}, Damage::kNone, 0,
+                 RulerWitness::kLabelLine}),
     [](const testing::TestParamInfo<PageCase>& info) { return std::string(info.param.name); });
 
 struct OtherJob {
@@ -149,6 +162,7 @@ struct OtherJob {
   uint16_t readAs;    // -C given to the reader
   const char* error;
 };
+void PrintTo(const OtherJob& j, std::ostream* os) { *os << j.name; }
 
 class RefusesAnotherJob : public testing::TestWithParam<OtherJob> {};
 
@@ -167,7 +181,7 @@ TEST_P(RefusesAnotherJob, NamingItsUnits) {
   GridSighting sighting;
   ASSERT_TRUE(SightGrid(img, &sighting, &error)) << error;
   PageFit fit;
-  EXPECT_FALSE(RegisterPage(img, sighting, model, &fit, &error));
+  EXPECT_FALSE(RegisterPage(img, sighting, model, RulerWitness::kPageOnly, &fit, &error));
   EXPECT_EQ(error, j.error);
 }
 
@@ -183,6 +197,40 @@ INSTANTIATE_TEST_SUITE_P(
         OtherJob{"FewDots", 72, 7, "the ruler's units are 6 dots apart; -C=7 prints 7"}),
     [](const testing::TestParamInfo<OtherJob>& info) { return std::string(info.param.name); });
 
+struct StretchCase {
+  const char* name;
+  double scaleX, scaleY;
+  RulerWitness witness;
+  const char* error;
+};
+void PrintTo(const StretchCase& c, std::ostream* os) { *os << c.name; }
+
+class RefusesAStretch : public testing::TestWithParam<StretchCase> {};
+
+TEST_P(RefusesAStretch, ThatNothingVouchesFor) {
+  // Stretched along x by 1/R, a ruler of R units is one of R + 1: with the
+  // page alone to say, that much stretch must name the other ruler.
+  const StretchCase& c = GetParam();
+  const Page page = Draw(PageCase{"", 12, 1, {0.5, c.scaleX, 1, 4, 0, c.scaleY}});
+  InkImage img;
+  std::string error;
+  ASSERT_TRUE(MakeInkImage(page.pix.get(), &img, &error)) << error;
+  GridSighting sighting;
+  ASSERT_TRUE(SightGrid(img, &sighting, &error)) << error;
+  PageFit fit;
+  EXPECT_FALSE(RegisterPage(img, sighting, page.model, c.witness, &fit, &error));
+  EXPECT_EQ(error, c.error);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Pages, RefusesAStretch,
+    testing::Values(
+        StretchCase{"ApartWithoutLabel", 1.008, 0.992, RulerWitness::kPageOnly,
+                    "the ruler's units are 39 dots apart; -P=12 prints 38"},
+        StretchCase{"FarApartWithLabel", 1.015, 0.99, RulerWitness::kLabelLine,
+                    "its x scale is 2.5% larger than its y scale, more than a scan stretches a page"}),
+    [](const testing::TestParamInfo<StretchCase>& info) { return std::string(info.param.name); });
+
 TEST(RegisterPageTest, RefusesAScanTooCoarse) {
   Page page = Draw(PageCase{"", 10, 1, {0.0, 0.5, 0, 0, 0}});
   InkImage img;
@@ -191,7 +239,7 @@ TEST(RegisterPageTest, RefusesAScanTooCoarse) {
   GridSighting sighting;
   ASSERT_TRUE(SightGrid(img, &sighting, &error)) << error;
   PageFit fit;
-  EXPECT_FALSE(RegisterPage(img, sighting, page.model, &fit, &error));
+  EXPECT_FALSE(RegisterPage(img, sighting, page.model, RulerWitness::kPageOnly, &fit, &error));
   EXPECT_EQ(error, "scanned at about 150 dpi; reading needs 300 dpi or more");
 }
 
