@@ -14,6 +14,7 @@
 #include "cli/usage_message.h"
 #include "options/parse_command_line.h"
 #include "read/metric_files.h"
+#include "tool/exits.h"
 
 namespace glyfrule {
 
@@ -166,7 +167,7 @@ ReadParse ParseReadCommandLine(const std::vector<std::string_view>& args, ReadOp
       case ParseResult::Kind::kUnrecognised: return Usage("unknown job option '" + r.text + "'");
       case ParseResult::Kind::kVersion:  // "--" words never reach here
         return Usage("unknown job option '" + std::string(arg) + "'");
-      case ParseResult::Kind::kError: return {ReadParse::Kind::kJobError, r.text};
+      case ParseResult::Kind::kError: return {ReadParse::Kind::kJobError, Escaped(r.text)};
     }
   }
 
@@ -199,7 +200,7 @@ ReadParse ParseReadCommandLine(const std::vector<std::string_view>& args, ReadOp
   if (ReadParse checked = Check(raw, app, o); checked.kind != ReadParse::Kind::kRun) return checked;
 
   if (const ParseResult r = CheckSettings(o->settings); !r.ok())
-    return {ReadParse::Kind::kJobError, r.text};
+    return {ReadParse::Kind::kJobError, Escaped(r.text)};
   if (o->format == TableFormat::kGroff && o->settings.softFont)
     return Usage("--format=groff cannot select a soft font by its ID (-S)");
   if (o->format == TableFormat::kGroff && o->settings.fontNumber.empty())

@@ -36,7 +36,8 @@ struct ReadParse {
     kHelp,      ///< -h, --help, or a job option with "?" in it
     kVersion,   ///< --version
     kUsage,     ///< `message`: what is wrong, for a usage line
-    kJobError,  ///< `message`: glyfrule's error message for a job option
+    kJobError,  ///< `message`: glyfrule's error message for a job option, with the control
+                ///< characters of the argument it quotes escaped, so its line stays one line
   };
   Kind kind = Kind::kRun;
   std::string message;

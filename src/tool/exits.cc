@@ -13,24 +13,28 @@ int toolFailedStatus = 1;
 
 }  // namespace
 
-void Note(std::string_view message) {
-  std::string line(toolName);
-  line += ": ";
-  // A message may quote what a user gave (an argument, a path), which may
-  // hold a line break: control characters are written as escapes, so the
-  // line stays one line.
-  for (const char c : message) {
+std::string Escaped(std::string_view text) {
+  std::string out;
+  out.reserve(text.size());
+  for (const char c : text) {
     const auto byte = static_cast<unsigned char>(c);
-    if (byte >= 0x20 && byte != 0x7f) line += c;
-    else if (c == '\n') line += "\\n";
-    else if (c == '\r') line += "\\r";
-    else if (c == '\t') line += "\\t";
+    if (byte >= 0x20 && byte != 0x7f) out += c;
+    else if (c == '\n') out += "\\n";
+    else if (c == '\r') out += "\\r";
+    else if (c == '\t') out += "\\t";
     else {
       char hex[5];
       std::snprintf(hex, sizeof hex, "\\x%02x", byte);
-      line += hex;
+      out += hex;
     }
   }
+  return out;
+}
+
+void Note(std::string_view message) {
+  std::string line(toolName);
+  line += ": ";
+  line += Escaped(message);
   line += '\n';
   std::fwrite(line.data(), 1, line.size(), stderr);
 }

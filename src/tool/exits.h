@@ -16,10 +16,14 @@ struct ToolExit {
   int status;
 };
 
-/// Writes the tool's name (as given to RunTool), ": ", `message` and a
-/// line feed to standard error in one write; control characters in
-/// `message` are written as \n, \r, \t or \xHH, so it stays one line. Never fails: a diagnostic
-/// that cannot be written has nowhere else to go.
+/// `text` with every control character written as \n, \r, \t or \xHH:
+/// a message may quote what a user gave (an argument, a path), which may
+/// hold a line break, and must still print as one line.
+std::string Escaped(std::string_view text);
+
+/// Writes the tool's name (as given to RunTool), ": ", Escaped(`message`)
+/// and a line feed to standard error in one write. Never fails: a
+/// diagnostic that cannot be written has nowhere else to go.
 void Note(std::string_view message);
 
 /// Ends the run with Note(`message`) and `status`, or with the tool's

@@ -14,6 +14,7 @@
 #include "read/read_command_line.h"
 #include "setup/derive_metrics.h"
 #include "setup/grid_layout.h"
+#include "tool/exits.h"
 
 namespace {
 
@@ -22,15 +23,8 @@ using namespace glyfrule;
 /// The most pages a job prints: one character row a page at the largest size.
 constexpr std::size_t kMaxPages = kLastCode - kFirstCode + 1;
 
-/// True when `line` holds no line break but where an argument brought one:
-/// a message quotes the argument it refuses as given
-/// (findings/run-error-line-lf).
-bool SingleLine(std::string_view line, const std::vector<std::string_view>& args) {
-  if (line.find_first_of("\r\n") == line.npos) return true;
-  for (std::string_view arg : args)
-    if (arg.find_first_of("\r\n") != arg.npos) return true;
-  return false;
-}
+/// True when `line` holds no line break.
+bool SingleLine(std::string_view line) { return line.find_first_of("\r\n") == line.npos; }
 
 }  // namespace
 
@@ -42,12 +36,13 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, std::size_t size) {
   switch (parse.kind) {
     case ReadParse::Kind::kHelp: return 0;
     case ReadParse::Kind::kUsage:
-      if (parse.message.empty() || !SingleLine(parse.message, args)) std::abort();
+      // Printed through Note, which escapes what the message quotes.
+      if (parse.message.empty() || !SingleLine(Escaped(parse.message))) std::abort();
       return 0;
     case ReadParse::Kind::kJobError: {
       const std::string line = ErrorLine(parse.message);
       if (parse.message.empty() || !line.ends_with("\r\n") ||
-          !SingleLine(line.substr(0, line.size() - 2), args))
+          !SingleLine(line.substr(0, line.size() - 2)))
         std::abort();
       return 0;
     }

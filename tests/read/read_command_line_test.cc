@@ -92,6 +92,9 @@ INSTANTIATE_TEST_SUITE_P(
         // glyfrule's own messages for malformed numbers, and its range check.
         LineCase{"number_missing", {"-P=abc", "page.png"}, Kind::kJobError, "-P=abc Does not contain a number"},
         LineCase{"number_with_fraction", {"-P=1.5", "page.png"}, Kind::kJobError, "1.5 is not a proper number"},
+        // The argument's line break is written as an escape: the line stays one.
+        LineCase{"number_with_line_break", {"-P=1\n2", "page.png"}, Kind::kJobError,
+                 "1\\n2 is not a proper number"},
         LineCase{"weight_out_of_range", {"-B=12", "page.png"}, Kind::kJobError, "12 is out of range.  Must be -7..7."},
         LineCase{"point_size_zero", {"-P=0", "page.png"}, Kind::kJobError,
                  "Point size 0 is out of range.  Must be 1..218."}),
