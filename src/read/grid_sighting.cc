@@ -31,6 +31,8 @@ constexpr float kDarkBandInk = 0.45f;        // a band's mean ink, over two neig
                                              // as dark: a thin rule blurred over three pixels still does
 constexpr double kLeastPixelsPerDot = 0.48;  // below this (about 145 dpi) rules are too short to be sighted at all
 constexpr double kMinRunShare = 0.75;        // a rule is dark over this share of its stretch (a hair may cut it)
+constexpr double kRunKeepShare = 0.5;        // a rule's run goes on while a band holds this share of the
+                                             // ink the run holds: half, where its end is taken
 constexpr int kColumnJoinPixels = 2;         // dark columns this close are one rule (blur splits none wider)
 constexpr double kLengthSlackBands = 3;      // rules' lengths agree to this; numbers atop some lengthen them
 constexpr double kLengthSlackShare = 0.03;   // and to this share of their length
@@ -187,6 +189,24 @@ std::vector<double> SkewShears(const Bands& b, double midY, int height) {
   return shears;
 }
 
+/// Extends `c`'s run of dark bands over the bands beyond either end
+/// where its ink stays over kRunKeepShare of its own along the run: a
+/// hairline that the blur or the light leaves just under kDarkBandInk
+/// over part of its length is one rule still, not a shorter one.
+void ExtendRun(const Bands& b, Column* c) {
+  auto ink = [&](int band) {
+    float most = 0;
+    for (int x = c->left; x <= c->right; ++x)
+      most = std::max(most, b.Mean(band, x) + (x + 1 < b.width ? b.Mean(band, x + 1) : 0.f));
+    return most;
+  };
+  std::vector<double> run;
+  for (int band = c->firstBand; band <= c->lastBand; ++band) run.push_back(ink(band));
+  const double keep = kRunKeepShare * Median(run);
+  while (c->firstBand > 0 && ink(c->firstBand - 1) >= keep) --c->firstBand;
+  while (c->lastBand + 1 < b.count && ink(c->lastBand + 1) >= keep) ++c->lastBand;
+}
+
 /// The long dark columns that share one length and, along the top line,
 /// one top: the grid's rules. A scanner's dark border, a stray line or a
 /// column of text does not share them.
@@ -218,6 +238,7 @@ std::vector<Column> GridColumns(const Bands& b, double shear) {
     }
     cols.push_back({x, x, first[x], last[x], 0});
   }
+  for (Column& c : cols) ExtendRun(b, &c);
   const double drift = 2 + std::abs(shear) * w / kBandRows;
   auto alike = [&](const Column& p, const Column& q) {
     const int lp = p.lastBand - p.firstBand, lq = q.lastBand - q.firstBand;

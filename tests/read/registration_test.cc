@@ -164,6 +164,7 @@ INSTANTIATE_TEST_SUITE_P(
         // A flatbed's lamp: the dim paper beside a rule is no glyph, and
         // a rule's end is where its ink meets the paper there.
         PageCase{"LitUnevenly", 9, 1, {0.7, 1.0, 1, 6, 75}, Damage::kUnevenLight},
+        PageCase{"LitUnevenlyTurnedBack", 11, 1, {-1.2, 1.0, 1, 6, 75}, Damage::kUnevenLight},
         PageCase{"Big68LitUnevenly", 68, 1, {-0.4, 1.0, 1, 6, 75}, Damage::kUnevenLight},
         PageCase{"Big72LitUnevenly", 72, 1, {1.3, 1.0, 1, 6, 75}, Damage::kUnevenLight},
         PageCase{"LitUnevenly600", 12, 2, {0.5, 1.0, 2, 6, 75}, Damage::kUnevenLight},
