@@ -15,20 +15,6 @@ namespace {
 /// What the scanner or the paper did to the page besides the Degradation.
 enum class Damage { kNone, kSpeck, kHair, kRuleMissing, kRightMarginCut, kUnevenLight };
 
-/// `pix` lit by a flatbed's lamp that dims towards the page's foot: a
-/// 3 x 3 field of brightness, the paper down to grey 175 along the
-/// bottom, smoothed over the page and multiplying every pixel.
-PixOwner LitUnevenly(PIX* pix) {
-  static constexpr l_uint32 kCells[3][3] = {{255, 255, 255}, {255, 255, 255}, {175, 175, 175}};
-  PixOwner cells(pixCreate(3, 3, 8));
-  for (int y = 0; y < 3; ++y)
-    for (int x = 0; x < 3; ++x) pixSetPixel(cells.get(), x, y, kCells[y][x]);
-  const int w = static_cast<int>(pixGetWidth(pix)), h = static_cast<int>(pixGetHeight(pix));
-  PixOwner smooth(pixScaleGeneral(cells.get(), w / 3.0f, h / 3.0f, 0, 0));
-  PixOwner field(pixResizeToMatch(smooth.get(), nullptr, w, h));
-  return PixOwner(pixMultiplyGray(pix, field.get(), 1.0f / 255));
-}
-
 struct PageCase {
   const char* name;
   int points;
@@ -79,7 +65,7 @@ Page Draw(const PageCase& c) {
       dots(10 * R, -1, UnitRuleWidth(10), kRuleHeight + 2, PIX_SET);
       break;
     case Damage::kUnevenLight:  // before the scanner's blur, noise and JPEG, as a lamp does
-      sheet = LitUnevenly(sheet.get());
+      sheet = test::LitUnevenly(sheet.get());
       break;
     default:
       break;
