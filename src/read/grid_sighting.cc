@@ -20,7 +20,7 @@ namespace {
 constexpr double kSweepRangeDegrees = 4.0;  // scans come turned up to 3 deg; one more shows the peak's far side
 constexpr int kCoarseSweepColumns = 16;     // px summed per column in the coarse sweep; its step drifts a
                                             // rule this far down the page, so no rule falls between steps
-constexpr size_t kSkewPeaks = 3;           // peaks of the coarse sweep tried: the rules' and a mirror or
+constexpr size_t kSkewPeaks = 3;            // peaks of the coarse sweep tried: the rules' and a mirror or
                                             // two that large type can raise as high
 constexpr int kFineSweepColumns = 2;        // px per column in the fine sweep, under the thinnest rule at
                                             // 600 dpi; the rules' own slope refines the rest
@@ -401,9 +401,10 @@ DotFrame GridSighting::Rough() const {
 bool SightGrid(const InkImage& scan, GridSighting* s, std::string* error) {
   *s = GridSighting();
   *error = "no ruler grid found";
+  // Sighted on the page levelled, where it can be: a lamp that dims the
+  // paper darkens every column there and breaks the rules' runs.
   InkImage even;
-  if (!EvenlyLit(scan, &even)) return false;
-  const InkImage& img = even;
+  const InkImage& img = EvenlyLit(scan, &even) ? even : scan;
   s->midY = img.height / 2.0;
   // The bands summed once as scanned give the skew and, each shifted by
   // it, the rules: of the sweep's likely skews, the one under which the
