@@ -4,6 +4,7 @@
 #include <cmath>
 #include <vector>
 
+#include "read/even_light.h"
 #include "read/registration.h"
 #include "setup/grid_layout.h"
 
@@ -19,6 +20,8 @@ namespace {
 constexpr double kSweepRangeDegrees = 4.0;  // scans come turned up to 3 deg; one more shows the peak's far side
 constexpr int kCoarseSweepColumns = 16;     // px summed per column in the coarse sweep; its step drifts a
                                             // rule this far down the page, so no rule falls between steps
+constexpr size_t kSkewPeaks = 3;            // peaks of the coarse sweep tried: the rules' and a mirror or
+                                            // two that large type can raise as high
 constexpr int kFineSweepColumns = 2;        // px per column in the fine sweep, under the thinnest rule at
                                             // 600 dpi; the rules' own slope refines the rest
 //
@@ -28,6 +31,8 @@ constexpr float kDarkBandInk = 0.45f;        // a band's mean ink, over two neig
                                              // as dark: a thin rule blurred over three pixels still does
 constexpr double kLeastPixelsPerDot = 0.48;  // below this (about 145 dpi) rules are too short to be sighted at all
 constexpr double kMinRunShare = 0.75;        // a rule is dark over this share of its stretch (a hair may cut it)
+constexpr double kRunKeepShare = 0.5;        // a rule's run goes on while a band holds this share of the
+                                             // ink the run holds: half, where its end is taken
 constexpr int kColumnJoinPixels = 2;         // dark columns this close are one rule (blur splits none wider)
 constexpr double kLengthSlackBands = 3;      // rules' lengths agree to this; numbers atop some lengthen them
 constexpr double kLengthSlackShare = 0.03;   // and to this share of their length
@@ -104,16 +109,23 @@ Bands ShearBands(const Bands& b, double shear, double midY) {
   return out;
 }
 
-/// The shear in [lo, hi], tried `step` apart, under which the bands of
-/// `b`, summed `columns` px wide (and shifted in such steps), give the
-/// sharpest column profile.
-double SweepShear(const Bands& b, double midY, double lo, double hi, double step, int columns) {
+/// A trial shear and how sharp the column profile it gives is.
+struct ShearTrial {
+  double shear = 0;
+  double score = 0;
+};
+
+/// Every shear in [lo, hi], tried `step` apart, with the sharpness
+/// (sum of squares) of the column profile the bands of `b` give under
+/// it, summed `columns` px wide (and shifted in such steps).
+std::vector<ShearTrial> SweepShear(const Bands& b, double midY, double lo, double hi, double step,
+                                   int columns) {
   const int reduced = (b.width + columns - 1) / columns;
   std::vector<float> narrow(size_t(b.count) * reduced, 0.f);
   for (int band = 0; band < b.count; ++band)
     for (int x = 0; x < b.width; ++x) narrow[size_t(band) * reduced + x / columns] += b.sum[size_t(band) * b.width + x];
   std::vector<double> profile(reduced);
-  double best = 0, bestScore = -1;
+  std::vector<ShearTrial> trials;
   for (double t = lo; t <= hi + 1e-12; t += step) {
     std::fill(profile.begin(), profile.end(), 0.0);
     for (int band = 0; band < b.count; ++band) {
@@ -124,8 +136,16 @@ double SweepShear(const Bands& b, double midY, double lo, double hi, double step
     }
     double score = 0;
     for (double v : profile) score += v * v;
-    if (score > bestScore) bestScore = score, best = t;
+    trials.push_back({t, score});
   }
+  return trials;
+}
+
+/// The shear of the sharpest trial (the first on a tie).
+double Sharpest(const std::vector<ShearTrial>& trials) {
+  double best = 0, bestScore = -1;
+  for (const ShearTrial& t : trials)
+    if (t.score > bestScore) bestScore = t.score, best = t.shear;
   return best;
 }
 
@@ -142,14 +162,49 @@ double Mode(const std::vector<double>& v, double within) {
   return best;
 }
 
-/// The page's skew as x drift per pixel down: a coarse sweep over the
-/// whole range, then a fine one about its best step.
-double SkewShear(const Bands& b, double midY, int height) {
+/// The page's likely skews as x drift per pixel down, the likeliest
+/// first: the kSkewPeaks sharpest peaks of a coarse sweep over the whole
+/// range, each refined by a fine one about it. A page whose text sharpens
+/// the profile at a shear of its own (large type, whose strokes line up
+/// down a column) shows a peak that is not the rules'; only the rules
+/// found under each tell them apart.
+std::vector<double> SkewShears(const Bands& b, double midY, int height) {
   const double range = std::tan(kSweepRangeDegrees * M_PI / 180.0);
   const double coarse = double(kCoarseSweepColumns) / std::max(1, height);
   const double fine = double(kFineSweepColumns) / std::max(1, height);
-  const double t = SweepShear(b, midY, -range, range, coarse, kCoarseSweepColumns);
-  return SweepShear(b, midY, t - coarse, t + coarse, fine, kFineSweepColumns);
+  const std::vector<ShearTrial> trials = SweepShear(b, midY, -range, range, coarse, kCoarseSweepColumns);
+  std::vector<ShearTrial> peaks;
+  for (size_t i = 0; i < trials.size(); ++i) {
+    // A peak stands above both neighbours, or above the one it has.
+    const bool left = i == 0 || trials[i].score > trials[i - 1].score;
+    const bool right = i + 1 == trials.size() || trials[i].score >= trials[i + 1].score;
+    if (left && right) peaks.push_back(trials[i]);
+  }
+  std::stable_sort(peaks.begin(), peaks.end(),
+                   [](const ShearTrial& p, const ShearTrial& q) { return p.score > q.score; });
+  std::vector<double> shears;
+  for (size_t i = 0; i < peaks.size() && i < kSkewPeaks; ++i)
+    shears.push_back(Sharpest(SweepShear(b, midY, peaks[i].shear - coarse, peaks[i].shear + coarse, fine,
+                                         kFineSweepColumns)));
+  return shears;
+}
+
+/// Extends `c`'s run of dark bands over the bands beyond either end
+/// where its ink stays over kRunKeepShare of its own along the run: a
+/// hairline that the blur or the light leaves just under kDarkBandInk
+/// over part of its length is one rule still, not a shorter one.
+void ExtendRun(const Bands& b, Column* c) {
+  auto ink = [&](int band) {
+    float most = 0;
+    for (int x = c->left; x <= c->right; ++x)
+      most = std::max(most, b.Mean(band, x) + (x + 1 < b.width ? b.Mean(band, x + 1) : 0.f));
+    return most;
+  };
+  std::vector<double> run;
+  for (int band = c->firstBand; band <= c->lastBand; ++band) run.push_back(ink(band));
+  const double keep = kRunKeepShare * Median(run);
+  while (c->firstBand > 0 && ink(c->firstBand - 1) >= keep) --c->firstBand;
+  while (c->lastBand + 1 < b.count && ink(c->lastBand + 1) >= keep) ++c->lastBand;
 }
 
 /// The long dark columns that share one length and, along the top line,
@@ -183,6 +238,7 @@ std::vector<Column> GridColumns(const Bands& b, double shear) {
     }
     cols.push_back({x, x, first[x], last[x], 0});
   }
+  for (Column& c : cols) ExtendRun(b, &c);
   const double drift = 2 + std::abs(shear) * w / kBandRows;
   auto alike = [&](const Column& p, const Column& q) {
     const int lp = p.lastBand - p.firstBand, lq = q.lastBand - q.firstBand;
@@ -342,17 +398,28 @@ DotFrame GridSighting::Rough() const {
   return f;
 }
 
-bool SightGrid(const InkImage& img, GridSighting* s, std::string* error) {
+bool SightGrid(const InkImage& scan, GridSighting* s, std::string* error) {
   *s = GridSighting();
   *error = "no ruler grid found";
+  // Sighted on the page levelled, where it can be: a lamp that dims the
+  // paper darkens every column there and breaks the rules' runs.
+  InkImage even;
+  const InkImage& img = EvenlyLit(scan, &even) ? even : scan;
   s->midY = img.height / 2.0;
   // The bands summed once as scanned give the skew and, each shifted by
-  // it, the rules; a second look along the rules' own slope, row by row,
-  // keeps thin rules whole.
+  // it, the rules: of the sweep's likely skews, the one under which the
+  // most rules stand (the sharpest on a tie). A second look along the
+  // rules' own slope, row by row, keeps thin rules whole.
   const Bands upright = SumBands(img, 0, s->midY, 4);
-  double shear = SkewShear(upright, s->midY, img.height);
-  Bands bands = ShearBands(upright, shear, s->midY);
-  std::vector<Column> grid = GridColumns(bands, shear);
+  double shear = 0;
+  Bands bands;
+  std::vector<Column> grid;
+  for (double trial : SkewShears(upright, s->midY, img.height)) {
+    Bands sheared = ShearBands(upright, trial, s->midY);
+    std::vector<Column> found = GridColumns(sheared, trial);
+    if (found.size() <= grid.size()) continue;
+    shear = trial, bands = std::move(sheared), grid = std::move(found);
+  }
   if (grid.empty()) return false;
   shear = RuleShear(bands, grid, shear);
   bands = SumBands(img, shear, s->midY, 2);

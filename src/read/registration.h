@@ -54,11 +54,12 @@ struct PageFit {
   double scaleY() const;     ///< pixels per dot along the sheet's y
 };
 
-/// Finds the grid's rules on `img` without the job: the skew (a
-/// projection-profile sweep over shears, where the rules, the page's
-/// longest lines, make the column profile sharpest; then the rules' own
-/// slope), the rules' ends, the vertical scale and the deskewed column
-/// profile. Takes a page turned by up to 4 degrees either way. Fails with
+/// Finds the grid's rules on `img` without the job, on the page with its
+/// paper levelled (EvenlyLit): the skew (a projection-profile sweep over
+/// shears, where the rules, the page's longest lines, make the column
+/// profile sharpest; of its few sharpest peaks the one under which most
+/// rules stand; then the rules' own slope), the rules' ends, the
+/// vertical scale and the deskewed column profile. Takes a page turned by up to 4 degrees either way. Fails with
 /// `*error` = "no ruler grid found" when no set of long dark columns
 /// shares a top and a length.
 bool SightGrid(const InkImage& img, GridSighting* sighting, std::string* error);

@@ -14,7 +14,7 @@ namespace glyfrule {
 namespace {
 
 /// What the scanner or the paper did to the page besides the Degradation.
-enum class Damage { kNone, kSpeck, kHair, kRuleMissing, kRightMarginCut };
+enum class Damage { kNone, kSpeck, kHair, kRuleMissing, kRightMarginCut, kUnevenLight };
 
 struct PageCase {
   const char* name;
@@ -70,6 +70,9 @@ Page Draw(const PageCase& c) {
     case Damage::kRuleMissing:  // the toner left out a heavy rule
       dots(10 * R, -1, UnitRuleWidth(10), kRuleHeight + 2, PIX_SET);
       break;
+    case Damage::kUnevenLight:  // before the scanner's blur, noise and JPEG, as a lamp does
+      sheet = test::LitUnevenly(sheet.get());
+      break;
     default:
       break;
   }
@@ -107,6 +110,9 @@ TEST_P(RegistersThePage, WhereTheSheetLies) {
   ASSERT_TRUE(MakeInkImage(p.pix.get(), &img, &error)) << error;
   GridSighting sighting;
   ASSERT_TRUE(SightGrid(img, &sighting, &error)) << error;
+  // The sighted vertical scale decides whether the page is read at all.
+  const double perDotY = c.zoom * (c.scan.scaleY > 0 ? c.scan.scaleY : c.scan.scale);
+  EXPECT_NEAR(sighting.pixelsPerDotY, perDotY, 0.01 * perDotY);
   PageFit fit;
   ASSERT_TRUE(RegisterPage(img, sighting, p.model, c.witness, &fit, &error)) << error;
   // The rows are read along x: there the map must hold to a fraction of
@@ -153,7 +159,17 @@ INSTANTIATE_TEST_SUITE_P(
         PageCase{"LabelledStretchedApart11", 11, 1, {1.0, 1.008, 1, 6, 0, 0.992}, Damage::kNone, 0,
                  RulerWitness::kLabelLine},
         PageCase{"LabelledStretchedApart62", 62, 1, {-0.5, 0.992, 1, 6, 50, 1.008}, Damage::kNone, 0,
-                 RulerWitness::kLabelLine}),
+                 RulerWitness::kLabelLine},
+        // A flatbed's lamp: the dim paper beside a rule is no glyph, and
+        // a rule's end is where its ink meets the paper there.
+        PageCase{"LitUnevenly", 9, 1, {0.7, 1.0, 1, 6, 75}, Damage::kUnevenLight},
+        PageCase{"LitUnevenlyTurnedBack", 11, 1, {-1.2, 1.0, 1, 6, 75}, Damage::kUnevenLight},
+        PageCase{"Big68LitUnevenly", 68, 1, {-0.4, 1.0, 1, 6, 75}, Damage::kUnevenLight},
+        PageCase{"Big72LitUnevenly", 72, 1, {1.3, 1.0, 1, 6, 75}, Damage::kUnevenLight},
+        PageCase{"LitUnevenly600", 12, 2, {0.5, 1.0, 2, 6, 75}, Damage::kUnevenLight},
+        // Large type whose strokes sharpen the column profile at a skew
+        // of their own, as high as the rules do at theirs.
+        PageCase{"Big67TurnedBack0_6", 67, 1, {-0.6, 1.0, 0, 4, 0}}),
     [](const testing::TestParamInfo<PageCase>& info) { return std::string(info.param.name); });
 
 struct OtherJob {
@@ -231,8 +247,19 @@ INSTANTIATE_TEST_SUITE_P(
                     "its x scale is 2.5% larger than its y scale, more than a scan stretches a page"}),
     [](const testing::TestParamInfo<StretchCase>& info) { return std::string(info.param.name); });
 
-TEST(RegisterPageTest, RefusesAScanTooCoarse) {
-  Page page = Draw(PageCase{"", 10, 1, {0.0, 0.5, 0, 0, 0}});
+struct CoarseScan {
+  const char* name;
+  PageCase page;
+  const char* error;
+};
+void PrintTo(const CoarseScan& c, std::ostream* os) { *os << c.name; }
+
+class RefusesAScanTooCoarse : public testing::TestWithParam<CoarseScan> {};
+
+// Levelling the light must not let a coarse page pass for a fine one.
+TEST_P(RefusesAScanTooCoarse, NamingItsDpi) {
+  const CoarseScan& c = GetParam();
+  Page page = Draw(c.page);
   InkImage img;
   std::string error;
   ASSERT_TRUE(MakeInkImage(page.pix.get(), &img, &error)) << error;
@@ -240,8 +267,19 @@ TEST(RegisterPageTest, RefusesAScanTooCoarse) {
   ASSERT_TRUE(SightGrid(img, &sighting, &error)) << error;
   PageFit fit;
   EXPECT_FALSE(RegisterPage(img, sighting, page.model, RulerWitness::kPageOnly, &fit, &error));
-  EXPECT_EQ(error, "scanned at about 150 dpi; reading needs 300 dpi or more");
+  EXPECT_EQ(error, c.error);
 }
+
+INSTANTIATE_TEST_SUITE_P(
+    Coarse, RefusesAScanTooCoarse,
+    testing::Values(
+        CoarseScan{"At150", {"", 10, 1, {0.0, 0.5, 0, 0, 0}},
+                   "scanned at about 150 dpi; reading needs 300 dpi or more"},
+        CoarseScan{"At200LitUnevenly", {"", 10, 1, {0.8, 2.0 / 3, 1, 6, 75}, Damage::kUnevenLight},
+                   "scanned at about 200 dpi; reading needs 300 dpi or more"},
+        CoarseScan{"At250Turned", {"", 24, 1, {-1.5, 250.0 / 300, 1, 4, 0}},
+                   "scanned at about 250 dpi; reading needs 300 dpi or more"}),
+    [](const testing::TestParamInfo<CoarseScan>& info) { return std::string(info.param.name); });
 
 }  // namespace
 }  // namespace glyfrule

@@ -88,4 +88,15 @@ PixOwner Degrade(PIX* pix, const Degradation& d) {
   return out;
 }
 
+PixOwner LitUnevenly(PIX* pix) {
+  static constexpr l_uint32 kCells[3][3] = {{255, 255, 255}, {255, 255, 255}, {175, 175, 175}};
+  PixOwner cells(pixCreate(3, 3, 8));
+  for (int y = 0; y < 3; ++y)
+    for (int x = 0; x < 3; ++x) pixSetPixel(cells.get(), x, y, kCells[y][x]);
+  const int w = static_cast<int>(pixGetWidth(pix)), h = static_cast<int>(pixGetHeight(pix));
+  PixOwner smooth(pixScaleGeneral(cells.get(), w / 3.0f, h / 3.0f, 0, 0));
+  PixOwner field(pixResizeToMatch(smooth.get(), nullptr, w, h));
+  return PixOwner(pixMultiplyGray(pix, field.get(), 1.0f / 255));
+}
+
 }  // namespace glyfrule::test

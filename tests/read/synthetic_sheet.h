@@ -39,6 +39,13 @@ struct Degradation {
 /// `pix` as a scanner would return it.
 PixOwner Degrade(PIX* pix, const Degradation& d);
 
+/// `pix` (8-bit grey) lit by a flatbed's lamp that dims towards the
+/// page's foot: a 3 x 3 field of brightness, the paper down to grey 175
+/// along the bottom, smoothed over the page and multiplying every pixel.
+/// Apply it before Degrade, as the lamp lights the page before the
+/// scanner's blur, noise and JPEG.
+PixOwner LitUnevenly(PIX* pix);
+
 }  // namespace glyfrule::test
 
 #endif  // GLYFRULE_TESTS_READ_SYNTHETIC_SHEET_H_
