@@ -32,9 +32,14 @@ class PixelBudget {
   void Take(long long pixels);
   /// Gives back what Take(pixels) held and wakes those that wait.
   void Give(long long pixels);
+  /// The pixels held now, at most the whole budget.
+  long long held() const {
+    std::lock_guard<std::mutex> hold(lock_);
+    return total_ - free_;
+  }
 
  private:
-  std::mutex lock_;
+  mutable std::mutex lock_;
   std::condition_variable room_;
   long long free_, total_;
 };
