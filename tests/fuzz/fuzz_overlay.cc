@@ -87,7 +87,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, std::size_t size) {
   std::string why;
   if (!MakeInkImage(std::move(grey), &img, &why)) return 0;
 
-  double scale = kScales[in.ConsumeIntegralInRange<std::size_t>(0, std::size(kScales))];
+  double scale = kScales[in.ConsumeIntegralInRange<std::size_t>(0, std::size(kScales) - 1)];
   if (in.ConsumeBool()) scale = AnyDouble(in);
   JobSettings settings;
   settings.pointSize =
