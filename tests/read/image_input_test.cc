@@ -238,6 +238,8 @@ TEST_F(ImageInputTest, RefusesWhatItCannotUseInOneLineOfItsOwn) {
       {"head.jpg", jpeg.substr(0, 100), "head.jpg: damaged JPEG (*"},
       {"bad.tif", badTiff, "bad.tif: damaged TIFF (*"},
       {"many.tif", tooManyPages, "many.tif: more than 200 pages"},
+      // Found by fuzzing: Leptonica wrote "maxval = 510" on standard error.
+      {"maxval.pgm", "P5\n4 4\n510\n" + std::string(32, 'x'), "maxval.pgm: unreadable PNM header"},
       {"huge.png", huge,
        "huge.png: image too large (30000 x 25000 pixels; the limit is 20000 a side and 200 million in all)"},
   };
