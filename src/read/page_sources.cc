@@ -58,7 +58,9 @@ bool DecodePageSource(const PageSource& source, PixelBudget* budget,
   if (!file->DecodeGrey(source.page, &grey, error)) return false;
   std::string why;
   if (!MakeInkImage(std::move(grey), img.get(), &why)) {
-    *error = file->name() + ": " + why;
+    // As DecodeGrey names the page of a file of several.
+    const std::string page = file->pageCount() > 1 ? "page " + std::to_string(source.page + 1) + ": " : "";
+    *error = file->name() + ": " + page + why;
     return false;
   }
   *out = std::move(img);

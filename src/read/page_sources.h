@@ -67,7 +67,8 @@ bool OpenPageSources(const std::vector<std::string>& paths, std::vector<PageSour
 /// where it was let go, once `*budget` has room for its pixels (Take); the
 /// room comes back when the last owner of `*out` lets the image go, or at
 /// once on failure, so `*budget` must outlive the image. Fails with
-/// `*error` = one line naming the file: it cannot be opened again or no
+/// `*error` = one line naming the file (and the page of a file of
+/// several): it cannot be opened again or no
 /// longer holds the page, the page does not decode, or holds no contrast.
 bool DecodePageSource(const PageSource& source, PixelBudget* budget,
                       std::shared_ptr<const InkImage>* out, std::string* error);

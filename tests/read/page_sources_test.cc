@@ -69,6 +69,16 @@ TEST_F(PageSourcesTest, ListsEveryFilesPagesInTheOrderGiven) {
   ASSERT_TRUE(DecodePageSource(sources_[2], &budget, &img, &error_)) << error_;
   EXPECT_EQ(img->width, 10);
   EXPECT_EQ(img->height, 9);
+  // A blank page of several is named by its number.
+  const std::vector<uint8_t> black(10 * 9, 0);
+  const std::string d = Write("d.tif", test::MakeTiff(
+      {test::TiffSpec{kW, kH, 8, 1, PHOTOMETRIC_MINISBLACK, COMPRESSION_NONE, 0, Stripes(kW, kH), {}},
+       test::TiffSpec{10, 9, 8, 1, PHOTOMETRIC_MINISBLACK, COMPRESSION_NONE, 0, black, {}}}));
+  sources_.clear();
+  ASSERT_TRUE(OpenPageSources({d}, &sources_, &error_)) << error_;
+  ASSERT_EQ(sources_.size(), 2u);
+  EXPECT_FALSE(DecodePageSource(sources_[1], &budget, &img, &error_));
+  EXPECT_EQ(error_, d + ": page 2: the image holds no printed sheet (no contrast)");
 }
 
 TEST_F(PageSourcesTest, StopsAtTheFirstFileItCannotUse) {
