@@ -38,9 +38,19 @@ PngPalette OverlayPalette() {
 // more than the rest of the picture.
 PixOwner GreyIndices(const InkImage& img, double scale) {
   PIX* grey = img.grey.get();
-  PixOwner out(scale == 1.0 ? pixCopy(nullptr, grey)
-                            : pixScaleToSize(grey, OverlaySide(img.width, scale),
-                                             OverlaySide(img.height, scale)));
+  const int w = OverlaySide(img.width, scale), h = OverlaySide(img.height, scale);
+  PixOwner out(scale == 1.0 ? pixCopy(nullptr, grey) : pixScaleToSize(grey, w, h));
+  if (out && (pixGetWidth(out.get()) != w || pixGetHeight(out.get()) != h)) {
+    // Leptonica's scalers miss a side of a pixel or two now and then (4 x
+    // 197 at 0.01 came out 1 x 1): the overlay keeps its size, the scan cut
+    // or padded with paper by that much.
+    PixOwner exact(pixCreate(w, h, 8));
+    if (exact) {
+      pixSetAll(exact.get());
+      pixRasterop(exact.get(), 0, 0, w, h, PIX_SRC, out.get(), 0, 0);
+    }
+    out = std::move(exact);
+  }
   NUMA* levels = numaCreate(256);
   if (!out || !levels) {
     numaDestroy(&levels);

@@ -45,20 +45,24 @@ void RemoveFiles() {
   rmdir(g_dir.c_str());
 }
 
-void Check(bool ok) {
-  if (!ok) std::abort();
+// Ends the run, saying which check failed, when `ok` is false.
+void Check(bool ok, const char* what, int line) {
+  if (ok) return;
+  std::fprintf(stderr, "%s:%d: check failed: %s\n", __FILE__, line, what);
+  std::abort();
 }
+#define CHECK(ok) Check((ok), #ok, __LINE__)
 
 /// Writes `bytes` as `path`, or ends the run: the target cannot go on.
 void WriteFile(const std::string& path, const std::string& bytes) {
   std::FILE* f = std::fopen(path.c_str(), "wb");
-  Check(f && std::fwrite(bytes.data(), 1, bytes.size(), f) == bytes.size() && std::fclose(f) == 0);
+  CHECK(f && std::fwrite(bytes.data(), 1, bytes.size(), f) == bytes.size() && std::fclose(f) == 0);
 }
 
 /// A failure is one line that names the file `path`.
 void CheckFailure(const std::string& error, const std::string& path) {
-  Check(error.size() > path.size() + 2 && error.compare(0, path.size() + 2, path + ": ") == 0);
-  for (char c : error) Check(static_cast<unsigned char>(c) >= ' ' && c != '\x7f');
+  CHECK(error.size() > path.size() + 2 && error.compare(0, path.size() + 2, path + ": ") == 0);
+  for (char c : error) CHECK(static_cast<unsigned char>(c) >= ' ' && c != '\x7f');
 }
 
 /// The pixels the images alive hold, as their owners see them.
@@ -111,21 +115,21 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, std::size_t size) {
     if (sources[i].page == 0) {
       if (i > 0) ++file;
     } else {
-      Check(sources[i - 1].path == sources[i].path && sources[i - 1].page == sources[i].page - 1);
+      CHECK(sources[i - 1].path == sources[i].path && sources[i - 1].page == sources[i].page - 1);
     }
-    Check(file < paths.size() && sources[i].path == paths[file]);
+    CHECK(file < paths.size() && sources[i].path == paths[file]);
     const bool several = (i > 0 && sources[i - 1].path == sources[i].path) ||
                          (i + 1 < sources.size() && sources[i + 1].path == sources[i].path);
-    Check(several == (sources[i].open != nullptr));
+    CHECK(several == (sources[i].open != nullptr));
   }
   const std::size_t filesOpened = sources.empty() ? 0 : file + 1;
   if (!opened) {
     // It stopped at the first file it could not use, and names that one.
-    Check(filesOpened < paths.size());
+    CHECK(filesOpened < paths.size());
     CheckFailure(error, paths[filesOpened]);
     return 0;
   }
-  Check(filesOpened == paths.size());
+  CHECK(filesOpened == paths.size());
 
   // A scanner writing its files again while the pages are read: the files
   // let go are opened anew and may have changed, those kept open may not.
@@ -148,16 +152,16 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, std::size_t size) {
         CheckFailure(why, source.path);
         continue;
       }
-      Check(img && img->grey && img->width == pixGetWidth(img->grey.get()) &&
+      CHECK(img && img->grey && img->width == pixGetWidth(img->grey.get()) &&
             img->height == pixGetHeight(img->grey.get()));
       const long long pixels = static_cast<long long>(img->width) * img->height;
-      if (source.open) Check(pixels == source.open->pagePixels(source.page));
+      if (source.open) CHECK(pixels == source.open->pagePixels(source.page));
       {
         std::lock_guard<std::mutex> hold(live.lock);
         ++live.count;
         live.pixels += pixels;
         // A page larger than the whole budget runs alone.
-        Check(live.pixels <= budgetPixels || live.count == 1);
+        CHECK(live.pixels <= budgetPixels || live.count == 1);
       }
       std::this_thread::yield();  // let the others try to take room meanwhile
       {
@@ -173,6 +177,6 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, std::size_t size) {
   work();
   for (std::thread& t : pool) t.join();
   // Every page's room came back, the failed ones' too.
-  Check(budget.held() == 0);
+  CHECK(budget.held() == 0);
   return 0;
 }

@@ -44,9 +44,13 @@ void RemoveFiles() {
   rmdir(g_dir.c_str());
 }
 
-void Check(bool ok) {
-  if (!ok) std::abort();
+// Ends the run, saying which check failed, when `ok` is false.
+void Check(bool ok, const char* what, int line) {
+  if (ok) return;
+  std::fprintf(stderr, "%s:%d: check failed: %s\n", __FILE__, line, what);
+  std::abort();
 }
+#define CHECK(ok) Check((ok), #ok, __LINE__)
 
 /// Any double the input holds, the odd ones included.
 double AnyDouble(FuzzedDataProvider& in) {
@@ -77,7 +81,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, std::size_t size) {
   // The scan: the input's grey levels in rows, then paper with a stroke of
   // ink, so most scans hold the contrast an InkImage needs.
   PixOwner grey(pixCreate(w, h, 8));
-  Check(grey != nullptr);
+  CHECK(grey != nullptr);
   pixSetAll(grey.get());
   for (int y = 0; y < h; ++y)
     for (int x = 0; x < w; ++x)
@@ -126,21 +130,21 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, std::size_t size) {
   std::remove(path.c_str());
   std::string error;
   if (!WriteOverlay(img, page, metrics, rows, scale, path, &error)) {
-    Check(error.compare(0, path.size() + 2, path + ": ") == 0);
-    for (char c : error) Check(static_cast<unsigned char>(c) >= ' ');
-    Check(access(path.c_str(), F_OK) != 0);  // whole or not at all
-    Check(!(scale > 0 && scale <= 1) || !error.empty());
+    CHECK(error.compare(0, path.size() + 2, path + ": ") == 0);
+    for (char c : error) CHECK(static_cast<unsigned char>(c) >= ' ');
+    CHECK(access(path.c_str(), F_OK) != 0);  // whole or not at all
+    CHECK(!(scale > 0 && scale <= 1) || !error.empty());
     return 0;
   }
-  Check(scale > 0 && scale <= 1);
+  CHECK(scale > 0 && scale <= 1);
   // Back through the reader's own decoder, and Leptonica's for the palette.
   ImageFile file;
-  Check(OpenImageFile(path, &file, &error));
+  CHECK(OpenImageFile(path, &file, &error));
   PixOwner back;
-  Check(file.pageCount() == 1 && file.DecodeGrey(0, &back, &error));
-  Check(pixGetWidth(back.get()) == OverlaySide(w, scale) && pixGetHeight(back.get()) == OverlaySide(h, scale));
+  CHECK(file.pageCount() == 1 && file.DecodeGrey(0, &back, &error));
+  CHECK(pixGetWidth(back.get()) == OverlaySide(w, scale) && pixGetHeight(back.get()) == OverlaySide(h, scale));
   PixOwner palette(pixRead(path.c_str()));
-  Check(palette && pixGetColormap(palette.get()) &&
+  CHECK(palette && pixGetColormap(palette.get()) &&
         pixcmapGetCount(pixGetColormap(palette.get())) <= kOverlayGreyLevels + 4);
   return 0;
 }

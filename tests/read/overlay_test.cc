@@ -16,12 +16,13 @@
 namespace glyfrule {
 namespace {
 
-// A scan of `w` x `h`: paper with a black stripe every fifth column.
+// A scan of `w` x `h`: paper with black lines every fifth row and column.
 InkImage Scan(int w, int h) {
   PixOwner grey(pixCreate(w, h, 8));
   pixSetAll(grey.get());
   for (int y = 0; y < h; ++y)
-    for (int x = 0; x < w; x += 5) pixSetPixel(grey.get(), x, y, 0);
+    for (int x = 0; x < w; ++x)
+      if (x % 5 == 0 || y % 5 == 0) pixSetPixel(grey.get(), x, y, 0);
   InkImage img;
   std::string why;
   EXPECT_TRUE(MakeInkImage(std::move(grey), &img, &why)) << why;
@@ -64,6 +65,7 @@ TEST_F(OverlayTest, HasTheSizeAskedDownToOnePixel) {
   } const cases[] = {
       {64, 48, 1.0, 64, 48}, {64, 48, 0.5, 32, 24}, {65, 47, 0.5, 33, 24},
       {300, 200, 0.1, 30, 20}, {64, 48, 0.01, 1, 1}, {64, 48, 1e-9, 1, 1},
+      {8, 197, 0.01, 1, 2},  // found by fuzzing: Leptonica made it 1 x 1
   };
   for (const Case& c : cases) {
     EXPECT_TRUE(WriteOverlay(Scan(c.w, c.h), PageFinding{}, Metrics(), {}, c.scale, path_, &error_))
