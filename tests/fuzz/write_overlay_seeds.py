@@ -3,7 +3,7 @@
 # input through FuzzedDataProvider, which takes integers from the end: the
 # fields are listed in the order consumed and reversed).
 # Usage: python3 tests/fuzz/write_overlay_seeds.py tests/fuzz/corpus/overlay
-import math, sys
+import sys
 out = sys.argv[1]
 def nbytes(rng):
     k = 0
