@@ -10,6 +10,7 @@
 #                name (options/, run/, read_args/, render/, raster/,
 #                read/, load/); default: the seeds in tests/fuzz/corpus. Give a
 #                fuzz build's corpus/ folder too for what the fuzzer grew.
+# python3 splits the load inputs into their files.
 # Prints each offending input with its exit status and standard error, then
 # a count per program; exits 1 when any failure broke the rule.
 set -uo pipefail
