@@ -271,6 +271,14 @@ TEST_F(ImageInputTest, RefusesAStripFarLargerThanItsPagePromptly) {
                    "large for a layout read through RGBA)");
 }
 
+TEST_F(ImageInputTest, FoldsALibrarysMessageOfSeveralLinesIntoOne) {
+  // Found by fuzzing: libtiff's reason broke the line after "NumberOfInks:".
+  ImageFile file;
+  EXPECT_FALSE(OpenImageFile(CORPUS_DIR "/tiff-message-over-two-lines", &file, &error));
+  EXPECT_EQ(error, CORPUS_DIR "/tiff-message-over-two-lines: damaged TIFF (page 3: Warning TIFF; Tag "
+                   "NumberOfInks: Value 4360 of NumberOfInks is different from the SamplesPerPixel value 1)");
+}
+
 TEST_F(ImageInputTest, NamesAFileThatIsNotThere) {
   ImageFile file;
   EXPECT_FALSE(OpenImageFile("/nonexistent/page.png", &file, &error));
