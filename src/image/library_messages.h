@@ -8,7 +8,8 @@
 
 namespace glyfrule {
 
-/// Silences Leptonica (its message severity) and libtiff's global error
+/// Silences Leptonica (its message severity and the text it writes to
+/// standard error whatever the severity) and libtiff's global error
 /// and warning handlers, for the whole process. Safe to call from any
 /// thread and any number of times; the work is done once.
 void QuietImageLibraries();

@@ -52,9 +52,34 @@ int MapProc(thandle_t h, void** base, toff_t* size) {
 
 void UnmapProc(thandle_t, void*, toff_t) {}
 
+// libtiff breaks some messages over lines ("Tag NumberOfInks:\n  Value
+// ..."); the reason goes into one line of a tool's, so each line break,
+// with the spaces around it, becomes one space.
+void FoldToOneLine(char* text) {
+  char* out = text;
+  bool broken = false;  // within a break and the spaces after it
+  for (const char* in = text; *in; ++in) {
+    const auto c = static_cast<unsigned char>(*in);
+    if (c < ' ' || c == 0x7f) {
+      if (!broken) {
+        while (out > text && out[-1] == ' ') --out;
+        *out++ = ' ';
+      }
+      broken = true;
+    } else if (!(broken && c == ' ')) {
+      *out++ = *in;
+      broken = false;
+    }
+  }
+  *out = '\0';
+}
+
 int OnError(TIFF*, void* user, const char*, const char* format, va_list args) {
   auto* m = static_cast<Memory*>(user);
-  if (!m->message[0]) std::vsnprintf(m->message, sizeof m->message, format, args);
+  if (!m->message[0]) {
+    std::vsnprintf(m->message, sizeof m->message, format, args);
+    FoldToOneLine(m->message);
+  }
   return 1;  // handled: nothing reaches libtiff's global handler
 }
 

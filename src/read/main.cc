@@ -1,7 +1,5 @@
 // glyfrule-read: the width table from scans of glyfrule's sheets.
-#include <algorithm>
 #include <cerrno>
-#include <condition_variable>
 #include <cstdio>
 #include <cstring>
 #include <memory>
@@ -18,6 +16,7 @@
 #include "read/job_reader.h"
 #include "read/label_line.h"
 #include "read/overlay.h"
+#include "read/page_sources.h"
 #include "read/read_command_line.h"
 #include "read/sheet_reader.h"
 #include "read/width_table.h"
@@ -32,37 +31,6 @@ constexpr int kExitUsage = 2;
 constexpr int kExitSomeUnread = 3;
 constexpr int kExitBadInput = 4;
 constexpr int kExitOutput = 74;  // EX_IOERR, as glyfrule
-
-/// Pixels of grey pages in flight at once, whatever the threads: a page
-/// costs about a byte a pixel, so this bounds the pages' memory to the
-/// largest page accepted (kMaxImagePixels), or to as many pages as fit.
-constexpr long long kPixelsInFlight = kMaxImagePixels;
-
-/// The pixels the threads may decode at once: a page waits for room, and
-/// gives it back when its image is freed. A page larger than the whole
-/// budget waits until it can run alone.
-class PixelBudget {
- public:
-  explicit PixelBudget(long long pixels) : free_(pixels), total_(pixels) {}
-  void Take(long long pixels) {
-    std::unique_lock<std::mutex> hold(lock_);
-    const long long need = std::min(pixels, total_);
-    room_.wait(hold, [&] { return free_ >= need; });
-    free_ -= need;
-  }
-  void Give(long long pixels) {
-    {
-      std::lock_guard<std::mutex> hold(lock_);
-      free_ += std::min(pixels, total_);
-    }
-    room_.notify_all();
-  }
-
- private:
-  std::mutex lock_;
-  std::condition_variable room_;
-  long long free_, total_;
-};
 
 /// Writes all of `text` to standard output, or ends the run with
 /// kExitOutput when it cannot.
@@ -133,22 +101,10 @@ int Run(int argc, char** argv) {
   }
   // Every file is opened and checked before any page is read, then let
   // go: a page is decoded, read and freed by the thread that reads it, so
-  // memory grows with threads, not pages. Standard input cannot be read
-  // twice, and a file of several pages would be read once a page: those
-  // stay open.
-  struct Source {
-    std::string path;
-    int page = 0;
-    std::shared_ptr<const ImageFile> open;
-  };
-  std::vector<Source> sources;
+  // memory grows with threads, not pages.
+  std::vector<PageSource> sources;
   std::string error;
-  for (const std::string& path : options.images) {
-    auto file = std::make_shared<ImageFile>();
-    if (!OpenImageFile(path, file.get(), &error)) Fatal(error, kExitBadInput);
-    const bool keep = path == "-" || file->pageCount() > 1;
-    for (int i = 0; i < file->pageCount(); ++i) sources.push_back({path, i, keep ? file : nullptr});
-  }
+  if (!OpenPageSources(options.images, &sources, &error)) Fatal(error, kExitBadInput);
   ProgressLine progress(static_cast<int>(sources.size()), WantsProgress(options.quiet));
   std::mutex lock;
   PixelBudget budget(kPixelsInFlight);
@@ -159,29 +115,7 @@ int Run(int argc, char** argv) {
   request.imageCount = static_cast<int>(sources.size());
   request.threads = options.jobs;
   request.decode = [&](int i, std::shared_ptr<const InkImage>* out, std::string* why) {
-    const Source& source = sources[i];
-    std::shared_ptr<const ImageFile> file = source.open;
-    if (!file) {
-      auto again = std::make_shared<ImageFile>();
-      if (!OpenImageFile(source.path, again.get(), why)) return false;
-      file = std::move(again);
-    }
-    const long long pixels = file->pagePixels(source.page);
-    budget.Take(pixels);
-    // The page's room comes back when its image goes, whoever lets it go.
-    std::shared_ptr<InkImage> img(new InkImage, [&budget, pixels](InkImage* gone) {
-      delete gone;
-      budget.Give(pixels);
-    });
-    PixOwner grey;
-    if (!file->DecodeGrey(source.page, &grey, why)) return false;
-    std::string inkWhy;
-    if (!MakeInkImage(std::move(grey), img.get(), &inkWhy)) {
-      *why = file->name() + ": " + inkWhy;
-      return false;
-    }
-    *out = std::move(img);
-    return true;
+    return DecodePageSource(sources[i], &budget, out, why);
   };
   request.label = [](const InkImage& img, const DotFrame& rough) {
     PageLabel label;

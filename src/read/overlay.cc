@@ -38,8 +38,19 @@ PngPalette OverlayPalette() {
 // more than the rest of the picture.
 PixOwner GreyIndices(const InkImage& img, double scale) {
   PIX* grey = img.grey.get();
-  PixOwner out(scale == 1.0 ? pixCopy(nullptr, grey) : pixScale(grey, static_cast<float>(scale),
-                                                                  static_cast<float>(scale)));
+  const int w = OverlaySide(img.width, scale), h = OverlaySide(img.height, scale);
+  PixOwner out(scale == 1.0 ? pixCopy(nullptr, grey) : pixScaleToSize(grey, w, h));
+  if (out && (pixGetWidth(out.get()) != w || pixGetHeight(out.get()) != h)) {
+    // Leptonica's scalers miss a side of a pixel or two now and then (4 x
+    // 197 at 0.01 came out 1 x 1): the overlay keeps its size, the scan cut
+    // or padded with paper by that much.
+    PixOwner exact(pixCreate(w, h, 8));
+    if (exact) {
+      pixSetAll(exact.get());
+      pixRasterop(exact.get(), 0, 0, w, h, PIX_SRC, out.get(), 0, 0);
+    }
+    out = std::move(exact);
+  }
   NUMA* levels = numaCreate(256);
   if (!out || !levels) {
     numaDestroy(&levels);
@@ -51,6 +62,14 @@ PixOwner GreyIndices(const InkImage& img, double scale) {
   numaDestroy(&levels);
   if (!ok) return nullptr;
   return out;
+}
+
+// True when pixel position (x, y) lies on the picture `pix` or within its
+// own size of it: a line between two such points is a few picture sides
+// long at most, and each coordinate fits an int.
+bool NearPicture(PIX* pix, double x, double y) {
+  const double w = pixGetWidth(pix), h = pixGetHeight(pix);
+  return x >= -w && x <= 2 * w && y >= -h && y <= 2 * h;
 }
 
 // Marks go straight into the index picture: on an 8-bit picture without
@@ -66,6 +85,7 @@ struct Painter {
     double x0, y0, x1, y1;
     frame.ToPixel(X0, Y0, &x0, &y0);
     frame.ToPixel(X1, Y1, &x1, &y1);
+    if (!NearPicture(indices, x0, y0) || !NearPicture(indices, x1, y1)) return;
     const auto c = static_cast<l_uint8>(colour);
     pixRenderLineArb(indices, static_cast<int>(x0), static_cast<int>(y0), static_cast<int>(x1),
                      static_cast<int>(y1), width, c, c, c);
@@ -74,31 +94,24 @@ struct Painter {
     if (!font) return;
     double x, y;
     frame.ToPixel(X, Y, &x, &y);
+    if (!NearPicture(indices, x, y)) return;
     pixSetTextline(indices, font, text, static_cast<l_uint32>(colour), static_cast<int>(x),
                    static_cast<int>(y), nullptr, nullptr);
   }
 };
 
-}  // namespace
 
-bool WriteOverlay(const InkImage& img, const PageFinding& page, const GridMetrics& m,
-                  const std::vector<CharacterReading>& rows, double scale,
-                  const std::string& path, std::string* error) {
-  if (!(scale > 0 && scale <= 1)) {
-    *error = path + ": the overlay's scale must lie above 0 and at most 1";
-    return false;
-  }
-  PixOwner indices = GreyIndices(img, scale);
-  if (!indices) {
-    *error = path + ": cannot draw the overlay (out of memory)";
-    return false;
-  }
-  DotFrame f = page.frame;
+// The marks of a registered page, drawn by `frame` (sheet dots to the
+// scan's pixels) onto `indices`, the scan scaled by `scale`.
+void DrawMarks(PIX* indices, const DotFrame& frame, const GridMetrics& m,
+               const std::vector<CharacterReading>& rows, double scale) {
+  DotFrame f = frame;
   for (double* v : {&f.ox, &f.oy, &f.xx, &f.xy, &f.yx, &f.yy}) *v *= scale;
   const double ppd = std::hypot(f.xx, f.xy);
-  const int thin = std::max(1, static_cast<int>(std::lround(ppd)));
+  // Not a number (a frame of no size or none) compares false: thin lines.
+  const int thin = ppd >= 1 ? static_cast<int>(std::lround(std::min(ppd, double(kMaxOverlayMarkWidth)))) : 1;
   BmfOwner font(bmfCreate(nullptr, ppd > 1.5 ? 16 : 8));
-  Painter p{indices.get(), f, font.get()};
+  Painter p{indices, f, font.get()};
 
   for (int u = FirstUnit(m); u <= m.rulerTop; ++u) {
     const double X = u * double(m.rowLength) + UnitRuleWidth(u) / 2.0;
@@ -118,7 +131,27 @@ bool WriteOverlay(const InkImage& img, const PageFinding& page, const GridMetric
       p.Text(text, 40, c.rowY, kMagenta);
     }
   }
+}
 
+}  // namespace
+
+int OverlaySide(int side, double scale) {
+  return std::max(1, static_cast<int>(std::lround(side * scale)));
+}
+
+bool WriteOverlay(const InkImage& img, const PageFinding& page, const GridMetrics& m,
+                  const std::vector<CharacterReading>& rows, double scale,
+                  const std::string& path, std::string* error) {
+  if (!(scale > 0 && scale <= 1)) {
+    *error = path + ": the overlay's scale must lie above 0 and at most 1";
+    return false;
+  }
+  PixOwner indices = GreyIndices(img, scale);
+  if (!indices) {
+    *error = path + ": cannot draw the overlay (out of memory)";
+    return false;
+  }
+  if (page.registered) DrawMarks(indices.get(), page.frame, m, rows, scale);
   const PngPalette palette = OverlayPalette();
   std::string png;
   if (!EncodePng(indices.get(), &palette, &png, error)) {

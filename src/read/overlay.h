@@ -21,11 +21,22 @@ inline constexpr int kOverlayGreyLevels = 4;
 /// The overlay's size as a fraction of the scan's unless asked otherwise.
 inline constexpr double kDefaultOverlayScale = 1.0;
 
+/// Widest mark drawn, pixels: a frame of more pixels a dot than any scan
+/// has draws its marks no wider.
+inline constexpr int kMaxOverlayMarkWidth = 64;
+
+/// A side of an overlay, pixels: the scan's `side` times `scale`, rounded,
+/// and never below 1 pixel.
+int OverlaySide(int side, double scale);
+
 /// Writes `path` as a palette PNG of `img` scaled by `scale` (0 < scale
-/// <= 1; 0.5 halves each side), its ink in kOverlayGreyLevels greys, with the unit
-/// rules found (blue), the x = 0 edge (green), and for each row of `page`
-/// its end and its reading (red; magenta with "?" where the row was not
-/// read). The file appears whole or not at all (WriteFileAtomically).
+/// <= 1; 0.5 halves each side), OverlaySide of each side, its ink in
+/// kOverlayGreyLevels greys. On a registered page it draws the unit rules
+/// found (blue), the x = 0 edge (green), and for each row of `page` its end
+/// and its reading (red; magenta with "?" where the row was not read); a
+/// page not registered has no frame to draw by and shows its scan only.
+/// A mark that lies off the picture (a wild frame or row) is left out.
+/// The file appears whole or not at all (WriteFileAtomically).
 /// Fails with `*error` saying which file and why, a scale out of range
 /// included.
 bool WriteOverlay(const InkImage& img, const PageFinding& page, const GridMetrics& metrics,

@@ -8,8 +8,9 @@
 #                (an ordinary build's bin/)
 #   CORPUS_ROOT  folders holding corpus/NAME folders' contents by target
 #                name (options/, run/, read_args/, render/, raster/,
-#                read/); default: the seeds in tests/fuzz/corpus. Give a
+#                read/, load/); default: the seeds in tests/fuzz/corpus. Give a
 #                fuzz build's corpus/ folder too for what the fuzzer grew.
+# python3 splits the load inputs into their files.
 # Prints each offending input with its exit status and standard error, then
 # a count per program; exits 1 when any failure broke the rule.
 set -uo pipefail
@@ -57,6 +58,25 @@ check() {
   echo
 }
 
+# The files of a load input $1 (a byte of switches, then at most eight
+# files between separators, as fuzz_load.cc splits them) written to $2/1,
+# $2/2, ...; an empty one is not written, a file that is not there. Sets
+# `files` to all their paths.
+split_files() {
+  rm -rf "$2"
+  mkdir -p "$2"
+  mapfile -d '' files < <(python3 - "$1" "$2" <<'PY'
+import sys
+data = open(sys.argv[1], "rb").read()[1:]
+for k, part in enumerate(data.split(b"\n--file--\n")[:8]):
+    path = f"{sys.argv[2]}/{k + 1}"
+    if part:
+        open(path, "wb").write(part)
+    print(path, end="\0")
+PY
+)
+}
+
 # The arguments in file $1, split at NUL; after skipping $2 bytes.
 read_args() { mapfile -d '' args < <(tail -c +$(($2 + 1)) "$1"); }
 
@@ -86,6 +106,12 @@ for root in "${roots[@]}"; do
   for input in "$root"/read/*; do
     [ -f "$input" ] || continue
     check glyfrule-read "$bin/glyfrule-read" "${kReadJob[@]}" "$input"
+  done
+  # Several files at once, each page drawn as its overlay too.
+  for input in "$root"/load/*; do
+    [ -f "$input" ] || continue
+    split_files "$input" "$work/files"
+    check glyfrule-read "$bin/glyfrule-read" "${kReadJob[@]}" --overlay="$work/out/overlay" "${files[@]}"
   done
 done
 

@@ -49,6 +49,7 @@ TEST(DamagedInput, OneLineNamesTheFileAndTheCause) {
       {"scrambled.jpg", scrambled, "scrambled.jpg: damaged JPEG (*"},
       {"lzw.tif", tiff, "lzw.tif: damaged TIFF (*"},
       {"short.pgm", "P5\n64 48\n255\n" + std::string(100, 'x'), "short.pgm: damaged PNM (cannot decode it)"},
+      {"maxval.pgm", "P5\n4 4\n510\n" + std::string(32, 'x'), "maxval.pgm: unreadable PNM header"},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.file);

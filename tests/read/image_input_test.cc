@@ -238,6 +238,8 @@ TEST_F(ImageInputTest, RefusesWhatItCannotUseInOneLineOfItsOwn) {
       {"head.jpg", jpeg.substr(0, 100), "head.jpg: damaged JPEG (*"},
       {"bad.tif", badTiff, "bad.tif: damaged TIFF (*"},
       {"many.tif", tooManyPages, "many.tif: more than 200 pages"},
+      // Found by fuzzing: Leptonica wrote "maxval = 510" on standard error.
+      {"maxval.pgm", "P5\n4 4\n510\n" + std::string(32, 'x'), "maxval.pgm: unreadable PNM header"},
       {"huge.png", huge,
        "huge.png: image too large (30000 x 25000 pixels; the limit is 20000 a side and 200 million in all)"},
   };
@@ -267,6 +269,14 @@ TEST_F(ImageInputTest, RefusesAStripFarLargerThanItsPagePromptly) {
   EXPECT_FALSE(file.DecodeGrey(0, &grey, &error));
   EXPECT_EQ(error, CORPUS_DIR "/tiff-many-samples-one-strip: unsupported TIFF (strips or tiles too "
                    "large for a layout read through RGBA)");
+}
+
+TEST_F(ImageInputTest, FoldsALibrarysMessageOfSeveralLinesIntoOne) {
+  // Found by fuzzing: libtiff's reason broke the line after "NumberOfInks:".
+  ImageFile file;
+  EXPECT_FALSE(OpenImageFile(CORPUS_DIR "/tiff-message-over-two-lines", &file, &error));
+  EXPECT_EQ(error, CORPUS_DIR "/tiff-message-over-two-lines: damaged TIFF (page 3: Warning TIFF; Tag "
+                   "NumberOfInks: Value 4360 of NumberOfInks is different from the SamplesPerPixel value 1)");
 }
 
 TEST_F(ImageInputTest, NamesAFileThatIsNotThere) {
