@@ -1,7 +1,6 @@
 #include "read/even_light.h"
 
 #include <algorithm>
-#include <string>
 
 namespace glyfrule {
 
@@ -19,12 +18,12 @@ constexpr int kPaperGrey = 255;             // the paper's level after: white, s
 
 }  // namespace
 
-bool EvenlyLit(const InkImage& scan, InkImage* even) {
-  const int reduction = std::clamp(scan.width / kReducedWidth, 2, 16);
-  const int size = 2 * static_cast<int>(kClosingShare * scan.width / reduction / 2) + 1;
-  PixOwner level(pixBackgroundNormMorph(scan.grey.get(), nullptr, reduction, size, kPaperGrey));
-  std::string why;
-  return level && MakeInkImage(std::move(level), even, &why);
+PixOwner LevelPaper(PixOwner grey) {
+  const int width = static_cast<int>(pixGetWidth(grey.get()));
+  const int reduction = std::clamp(width / kReducedWidth, 2, 16);
+  const int size = 2 * static_cast<int>(kClosingShare * width / reduction / 2) + 1;
+  PixOwner level(pixBackgroundNormMorph(grey.get(), nullptr, reduction, size, kPaperGrey));
+  return level ? std::move(level) : std::move(grey);
 }
 
 }  // namespace glyfrule

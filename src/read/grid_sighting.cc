@@ -4,7 +4,6 @@
 #include <cmath>
 #include <vector>
 
-#include "read/even_light.h"
 #include "read/registration.h"
 #include "setup/grid_layout.h"
 
@@ -398,13 +397,9 @@ DotFrame GridSighting::Rough() const {
   return f;
 }
 
-bool SightGrid(const InkImage& scan, GridSighting* s, std::string* error) {
+bool SightGrid(const InkImage& img, GridSighting* s, std::string* error) {
   *s = GridSighting();
   *error = "no ruler grid found";
-  // Sighted on the page levelled, where it can be: a lamp that dims the
-  // paper darkens every column there and breaks the rules' runs.
-  InkImage even;
-  const InkImage& img = EvenlyLit(scan, &even) ? even : scan;
   s->midY = img.height / 2.0;
   // The bands summed once as scanned give the skew and, each shifted by
   // it, the rules: of the sweep's likely skews, the one under which the

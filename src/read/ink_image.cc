@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <cmath>
 
+#include "read/even_light.h"
+
 namespace glyfrule {
 
 bool MakeInkImage(PIX* pix, InkImage* out, std::string* error) {
@@ -20,6 +22,9 @@ bool MakeInkImage(PixOwner grey, InkImage* out, std::string* error) {
     *error = "cannot convert the image to grey";
     return false;
   }
+  // Every stage reads ink against the paper beside it: where a lamp dims
+  // the paper, one level for the whole page would read the paper as ink.
+  grey = LevelPaper(std::move(grey));
   int thresh = 0, fgval = 0, bgval = 0;
   if (pixSplitDistributionFgBg(grey.get(), 0.1f, 4, &thresh, &fgval, &bgval, nullptr) ||
       bgval - fgval < 40) {

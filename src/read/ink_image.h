@@ -54,7 +54,8 @@ struct InkImage {
 };
 
 /// Makes an InkImage of the 8-bit grey page `grey` (as ImageFile::DecodeGrey
-/// gives it), which it keeps without a copy, finding the paper and ink
+/// gives it), its paper levelled first (LevelPaper: the levelled page
+/// takes its place, so a page is held once), finding the paper and ink
 /// levels from its histogram. Fails with `*error` set when `grey` is not
 /// 8 bpp without a colormap, or when the page holds no contrast to speak
 /// of (blank or solid).

@@ -4,7 +4,6 @@
 #include <cmath>
 #include <cstdio>
 
-#include "read/even_light.h"
 #include "read/rule_pattern.h"
 #include "setup/derive_metrics.h"
 #include "setup/grid_layout.h"
@@ -341,15 +340,11 @@ bool RegisterPage(const InkImage& img, const GridSighting& g, const SheetModel& 
   const std::vector<FitRule> rules = PrintedRules(model);
   double a[3], b[3];
   std::vector<PlaneSample> xs, ys;
-  // Measured on the page levelled, as the sighting saw it: where the lamp
-  // dims the paper, the paper beside a rule would read as a glyph's ink.
-  InkImage even;
-  const InkImage& lit = EvenlyLit(img, &even) ? even : img;
-  if (!FitRuleCentres(lit, g, p, rules, a, &xs)) {
+  if (!FitRuleCentres(img, g, p, rules, a, &xs)) {
     *error = "cannot measure the grid's rules";
     return false;
   }
-  if (!FitRuleEnds(lit, g, p, rules, a, b, &ys, error)) return false;
+  if (!FitRuleEnds(img, g, p, rules, a, b, &ys, error)) return false;
   if (!InvertToFrame(a, b, &fit->frame)) {
     *error = "cannot measure the grid's rules";
     return false;

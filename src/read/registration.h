@@ -54,8 +54,8 @@ struct PageFit {
   double scaleY() const;     ///< pixels per dot along the sheet's y
 };
 
-/// Finds the grid's rules on `img` without the job, on the page with its
-/// paper levelled (EvenlyLit): the skew (a projection-profile sweep over
+/// Finds the grid's rules on `img` (its paper levelled, as MakeInkImage
+/// leaves it) without the job: the skew (a projection-profile sweep over
 /// shears, where the rules, the page's longest lines, make the column
 /// profile sharpest; of its few sharpest peaks the one under which most
 /// rules stand; then the rules' own slope), the rules' ends, the

@@ -1,10 +1,11 @@
-// Levelling a scan's paper before its rules are looked for.
+// Levelling a scan's paper before any ink is looked for on it.
 #include "read/even_light.h"
 
 #include <algorithm>
 
 #include <gtest/gtest.h>
 
+#include "read/ink_image.h"
 #include "read/synthetic_sheet.h"
 #include "setup/derive_metrics.h"
 #include "setup/grid_layout.h"
@@ -33,32 +34,28 @@ int PaperAt(PIX* pix, int x, int y) {
   return static_cast<int>(most);
 }
 
-TEST(EvenlyLitTest, KeepsAnEvenlyLitPageAsItWas) {
+TEST(LevelPaperTest, KeepsAnEvenlyLitPageAsItWas) {
   for (int points : {10, 72}) {
     PixOwner sheet = Sheet(points);
-    InkImage scan, even;
-    std::string error;
-    ASSERT_TRUE(MakeInkImage(sheet.get(), &scan, &error)) << error;
-    ASSERT_TRUE(EvenlyLit(scan, &even));
+    PixOwner even = LevelPaper(PixOwner(pixClone(sheet.get())));
     l_int32 same = 0;
-    pixEqual(scan.grey.get(), even.grey.get(), &same);
+    pixEqual(sheet.get(), even.get(), &same);
     EXPECT_TRUE(same) << points << " points";
   }
 }
 
 // The paper beside the rules comes to one level over the page, and the
 // rules keep their ink where the lamp dims them.
-TEST(EvenlyLitTest, LevelsAPageTheLampDims) {
+TEST(LevelPaperTest, LevelsAPageTheLampDims) {
   PixOwner sheet = test::Degrade(test::LitUnevenly(Sheet(12).get()).get(), {0.5, 1.0, 1, 6, 75});
-  InkImage scan, even;
+  InkImage even;
   std::string error;
-  ASSERT_TRUE(MakeInkImage(sheet.get(), &scan, &error)) << error;
-  ASSERT_TRUE(EvenlyLit(scan, &even));
-  const int w = scan.width, h = scan.height;
+  ASSERT_TRUE(MakeInkImage(sheet.get(), &even, &error)) << error;  // levels it
+  const int w = even.width, h = even.height;
   int lo = 255, hi = 0, rawLo = 255, rawHi = 0;
   for (int y : {h / 8, h / 2, h * 7 / 8})
     for (int x : {w / 8, w / 2, w * 7 / 8}) {
-      const int v = PaperAt(even.grey.get(), x, y), raw = PaperAt(scan.grey.get(), x, y);
+      const int v = PaperAt(even.grey.get(), x, y), raw = PaperAt(sheet.get(), x, y);
       lo = std::min(lo, v), hi = std::max(hi, v), rawLo = std::min(rawLo, raw), rawHi = std::max(rawHi, raw);
       EXPECT_LT(even.ink[v], 0.05f) << "paper at (" << x << ", " << y << ")";
     }
