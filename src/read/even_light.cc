@@ -15,6 +15,11 @@ constexpr double kClosingShare = 1.0 / 16;  // the square's side, as a share of 
                                             // 72-point type and than any rule
 constexpr int kPaperGrey = 255;             // the paper's level after: white, so that a page lit
                                             // evenly keeps its grey levels
+constexpr int kEvenPaperGreys = 8;          // grey levels the paper may vary by over the page and be
+                                            // left as it is: the ink table's dead zone above the ink
+                                            // is a quarter of the contrast or more, and a page needs
+                                            // 40 levels of it to be read, so the paper stays paper;
+                                            // the full-size pass is spared on every such page
 
 }  // namespace
 
@@ -22,7 +27,18 @@ PixOwner LevelPaper(PixOwner grey) {
   const int width = static_cast<int>(pixGetWidth(grey.get()));
   const int reduction = std::clamp(width / kReducedWidth, 2, 16);
   const int size = 2 * static_cast<int>(kClosingShare * width / reduction / 2) + 1;
-  PixOwner level(pixBackgroundNormMorph(grey.get(), nullptr, reduction, size, kPaperGrey));
+  // pixBackgroundNormMorph in its three steps, so that a page whose
+  // paper is even already is spared the pass over every pixel.
+  PIX* found = nullptr;
+  if (pixGetBackgroundGrayMapMorph(grey.get(), nullptr, reduction, size, &found) != 0 || !found)
+    return grey;
+  PixOwner paper(found);
+  l_int32 lo = 0, hi = 0;
+  if (pixGetRangeValues(paper.get(), 1, L_SELECT_MIN, &lo, &hi) != 0 || hi - lo <= kEvenPaperGreys)
+    return grey;
+  PixOwner inverse(pixGetInvBackgroundMap(paper.get(), kPaperGrey, 0, 0));
+  PixOwner level(inverse ? pixApplyInvBackgroundGrayMap(grey.get(), inverse.get(), reduction, reduction)
+                         : nullptr);
   return level ? std::move(level) : std::move(grey);
 }
 

@@ -12,7 +12,8 @@ namespace glyfrule {
 /// page lifted off the glass, comes to white. The paper's level is the
 /// page closed in grey (Leptonica's pixBackgroundNormMorph) by a square
 /// wider than any mark the sheets print, so rules and type leave no trace
-/// in it. A page lit evenly comes back as it was. Where Leptonica cannot
+/// in it. A page whose paper varies by a few grey levels at most comes
+/// back as it was, untouched. Where Leptonica cannot
 /// level it (too small to reduce, out of memory), `grey` itself comes
 /// back: the levelling only mends light, it is never needed to read.
 PixOwner LevelPaper(PixOwner grey);
