@@ -1,12 +1,15 @@
 // Fuzz target: any set of readings the reader can make must come out of
 // every table writer whole: CSV with one record of five fields per
-// character, JSON that parses back to the same readings, and text with
-// one line per character between its heading and its count.
+// character, JSON that parses back to the same readings, text with one
+// line per character between its heading and its count, and the two
+// font-metric files with one metrics line per character read, in order,
+// and one comment line per character not read.
 //
 // Input: two bytes of row length, one of point size, then readings of
 // eight bytes each (code, flags, width as 16 bits, estimate in
 // thousandths as 16 bits, confidence in 255ths, reason length) with
 // `reason length` bytes of reason after each.
+#include <algorithm>
 #include <cstddef>
 #include <cstdint>
 #include <cstdlib>
@@ -16,6 +19,7 @@
 
 #include <nlohmann/json.hpp>
 
+#include "read/metric_files.h"
 #include "read/width_table.h"
 #include "setup/grid_layout.h"
 
@@ -116,6 +120,50 @@ void CheckText(const std::vector<CharacterReading>& chars, const std::string& te
   }
 }
 
+/// Every line of a metric file is printable ASCII (groff's fields are
+/// split by tabs), so no reason can start a line of its own.
+void CheckPrintable(const std::vector<std::string>& lines, bool tabs) {
+  for (const std::string& line : lines)
+    for (const char c : line)
+      if ((c < ' ' || c > '~') && !(tabs && c == '\t')) std::abort();
+}
+
+void CheckAfm(const std::vector<CharacterReading>& chars, int pointSize, const std::string& text) {
+  const std::vector<std::string> lines = Lines(text);
+  CheckPrintable(lines, false);
+  if (lines.front() != "StartFontMetrics 4.1" || lines.back() != "EndFontMetrics") std::abort();
+  std::size_t next = 0;
+  for (const CharacterReading& c : chars) {
+    const std::string code = std::to_string(c.code);
+    const std::string want = c.widthGiven()
+                                 ? "C " + code + " ; WX " + std::to_string(AfmUnits(c.widthDots, pointSize)) + " ; N "
+                                 : "Comment Not read: " + code + " (";
+    // Comments come in the heading, the metrics after it in the readings' order.
+    std::size_t i = c.widthGiven() ? next : 0;
+    while (i < lines.size() && !lines[i].starts_with(want)) ++i;
+    if (i == lines.size()) std::abort();
+    if (c.widthGiven()) next = i + 1;
+  }
+}
+
+void CheckGroff(const std::vector<CharacterReading>& chars, int pointSize, const std::string& text) {
+  const std::vector<std::string> lines = Lines(text);
+  CheckPrintable(lines, true);
+  const auto charset = std::find(lines.begin(), lines.end(), "charset");
+  if (charset == lines.end()) std::abort();
+  for (const CharacterReading& c : chars) {
+    if (!c.widthGiven()) {
+      const std::string want = "# Not read: " + std::to_string(c.code) + " (";
+      if (std::none_of(lines.begin(), charset, [&](const std::string& l) { return l.starts_with(want); }))
+        std::abort();
+    } else if (c.code != ' ') {
+      const std::string want = "\t" + std::to_string(Lj4Units(c.widthDots, pointSize)) + "\t0\t";
+      if (std::none_of(charset, lines.end(), [&](const std::string& l) { return l.find(want) != l.npos; }))
+        std::abort();
+    }
+  }
+}
+
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, std::size_t size) {
@@ -130,5 +178,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, std::size_t size) {
   CheckCsv(chars, FormatTable(chars, TableFormat::kCsv, settings, metrics, ""));
   CheckJson(chars, FormatTable(chars, TableFormat::kJson, settings, metrics, ""));
   CheckText(chars, FormatTable(chars, TableFormat::kText, settings, metrics, ""));
+  // The metric files scale by the point size, which a job never leaves at 0.
+  if (pointSize == 0) return 0;
+  settings.fontNumber = "4101";
+  CheckAfm(chars, pointSize, FormatAfm(chars, settings, DefaultFontName(settings)));
+  CheckGroff(chars, pointSize, FormatGroffFont(chars, settings, DefaultFontName(settings)));
   return 0;
 }
