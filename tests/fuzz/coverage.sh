@@ -28,7 +28,7 @@ declare -A names=(
   [overlay]="read/overlay.cc image/png_writer.cc"
   [read_args]="read/read_command_line.cc options/parse_command_line.cc"
   [render_args]="render/render_options.cc render/page_geometry.cc"
-  [table]="read/width_table.cc read/metric_files.cc formats/csv.cc"
+  [table]="read/width_table.cc read/metric_files.cc formats/csv_writer.cc"
   [rows]="read/period.cc"
   [page]="read/job_reader.cc read/sheet_reader.cc read/grid_sighting.cc read/rule_pattern.cc read/registration.cc read/row_sampler.cc read/row_slot.cc read/sheet_model.cc read/dot_frame.cc read/period.cc read/ink_image.cc read/even_light.cc"
 )
