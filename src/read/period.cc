@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
+#include <string>
+#include <utility>
 #include <vector>
 
 namespace glyfrule {
@@ -87,6 +89,78 @@ double BestLag(const RowProfile& p, double centre, double reach, int from, int t
   return best;
 }
 
+/// Where the first copy's ink begins, for copies `q` dots apart whose
+/// first ink shows at `inkStart`: there, unless a rule stands a period
+/// before it, within half a period of x = 0, where the first copy may lie
+/// hidden and the ink that shows be the second's.
+double FirstCopyInk(const RowProfile& p, double inkStart, double q) {
+  const int size = static_cast<int>(p.ink.size());
+  auto hidden = [&](double x) {
+    const int j = static_cast<int>(std::floor(x)) + p.origin;
+    return j >= 0 && j < size && !p.valid[j];
+  };
+  double firstInk = inkStart;
+  while (firstInk - q >= -q / 2 && hidden(firstInk - q)) firstInk -= q;
+  return firstInk;
+}
+
+/// Why `n` copies `q` dots apart cannot be the row's ink from `inkStart`
+/// to `inkEnd`: the last copy's ink, which begins n - 1 periods after the
+/// first's and is at least a column wide, would begin past where the ink
+/// ends. Empty where it fits.
+std::string LastCopyPastInk(const RowProfile& p, double inkStart, double inkEnd, double q, int n) {
+  if (FirstCopyInk(p, inkStart, q) + (n - 1) * q + 1 <= inkEnd + kCopyEndSlack) return {};
+  char text[160];
+  std::snprintf(text, sizeof text, "its ink ends at %.0f dots, before the last of %d copies %.2f dots apart",
+                inkEnd, n, q);
+  return text;
+}
+
+/// Why the copies `q` dots apart do not fit the row's ink: the last copy
+/// begins past it (LastCopyPastInk), or the last copies, whose columns
+/// show, carry too little of the ink the mean of all copies puts there.
+/// Empty where they fit.
+std::string CopiesMisfit(const RowProfile& p, double inkStart, double inkEnd, double q, int n) {
+  if (std::string past = LastCopyPastInk(p, inkStart, inkEnd, q, n); !past.empty()) return past;
+  const int size = static_cast<int>(p.ink.size());
+  const double firstInk = FirstCopyInk(p, inkStart, q);
+  const int length = std::max(1, static_cast<int>(std::floor(q)));
+  const double x0 = std::floor(firstInk);
+  // Copy k's sample x of its window, or -1 where a rule or the profile's
+  // end hides it.
+  auto sample = [&](int k, int x) -> double {
+    const double at = x0 + x + k * q + p.origin;
+    const int j = static_cast<int>(std::floor(at));
+    if (j < 0 || j + 1 >= size || !p.valid[j] || !p.valid[j + 1]) return -1;
+    return p.ink[j] + (p.ink[j + 1] - p.ink[j]) * (at - j);
+  };
+  std::vector<double> fold(length, 0);
+  for (int x = 0; x < length; ++x) {
+    int count = 0;
+    for (int k = 0; k < n; ++k)
+      if (const double v = sample(k, x); v >= 0) fold[x] += v, ++count;
+    if (count > 0) fold[x] /= count;
+  }
+  double whole = 0;
+  for (double v : fold) whole += v;
+  if (whole <= 0) return {};
+  // From the last copy back, the copies so far pooled: ink past the row's
+  // end leaves the copies from some k on all weak, where a copy that noise
+  // or a speck of dropout thins stands among whole ones.
+  double carried = 0, expected = 0;
+  for (int k = n - 1; k >= 0; --k) {
+    for (int x = 0; x < length; ++x)
+      if (const double v = sample(k, x); v >= 0) carried += v, expected += fold[x];
+    if (expected < kCopySeenShare * whole || carried >= kWeakestCopyShare * expected) continue;
+    char text[160];
+    std::snprintf(text, sizeof text,
+                  "its last %d of %d copies %.2f dots apart carry %.0f %% of the ink the others put there",
+                  n - k, n, q, 100 * carried / expected);
+    return text;
+  }
+  return {};
+}
+
 }  // namespace
 
 PeriodReading ReadPeriod(const RowProfile& p, int n, int pointDots) {
@@ -116,6 +190,7 @@ PeriodReading ReadPeriod(const RowProfile& p, int n, int pointDots) {
   const int hiddenGapLimit = 2 * gapLimit + 2;
   int a = -1, b = -1, runStart = -1, runLength = 0, last = -1, gap = 0, runGap = 0, widest = 0;
   float runPeak = 0;
+  std::vector<std::pair<int, float>> chain;  // the chain's runs: last column, peak
   for (int i = 0; i <= size; ++i) {
     if (i < size && !p.valid[i]) continue;  // rules neither join nor part runs
     if (i < size && p.ink[i] > floor) {
@@ -141,6 +216,7 @@ PeriodReading ReadPeriod(const RowProfile& p, int n, int pointDots) {
       if (a < 0) a = runStart, b = last;
       else if (runGap <= gapLimit || (masked && whole && runGap <= hiddenGapLimit)) b = last;
       else break;
+      chain.emplace_back(last, runPeak);
       gap = 0;
       widest = std::max(widest, runLength);
     } else {
@@ -153,6 +229,16 @@ PeriodReading ReadPeriod(const RowProfile& p, int n, int pointDots) {
     out.reason = "the row is blank";
     return out;
   }
+  // The copies of one row are inked alike, so the runs of its last copy
+  // are as dark as the others'. Faint runs that trail the chain are ink
+  // past the row's end: a neighbouring row's glyphs reaching into the
+  // band, or a flatbed's shading.
+  std::vector<float> peaks;
+  for (const auto& run : chain) peaks.push_back(run.second);
+  std::nth_element(peaks.begin(), peaks.begin() + peaks.size() / 2, peaks.end());
+  const float typical = peaks[peaks.size() / 2];
+  while (chain.size() > 1 && chain.back().second < kFaintRunShare * typical) chain.pop_back();
+  b = chain.back().first;
   out.inkStart = p.X(a);
   out.inkEnd = p.X(b + 1);
   const double extent = out.inkEnd - out.inkStart;
@@ -211,9 +297,30 @@ PeriodReading ReadPeriod(const RowProfile& p, int n, int pointDots) {
       if (p.valid[i]) bar.push_back(p.ink[i]);
     std::nth_element(bar.begin(), bar.begin() + bar.size() / 2, bar.end());
     const float level = bar[bar.size() / 2];
-    int strong = b;  // where the bar itself ends, not the blur beside the rules
-    while (strong > a && !(p.valid[strong] && p.ink[strong] >= 0.5f * level)) --strong;
+    // Where the bar itself ends, not the blur beside the rules: at its
+    // first gap, since copies that run together leave none, and what
+    // stands past one is not the bar.
+    int strong = a, faint = 0;
+    for (int i = a; i <= b && faint <= kBarGapDots; ++i) {
+      if (!p.valid[i]) continue;
+      if (p.ink[i] >= 0.5f * level) strong = i, faint = 0;
+      else ++faint;
+    }
     out.inkEnd = p.X(strong + 1);
+    // A bar ends in a step down to the paper. Where the ink past that end
+    // still holds a share of the bar's level, the row fades along its
+    // length (a flatbed's light falls off) and the end found is only where
+    // it sank below the floor, or other ink (a neighbouring row's glyphs)
+    // stands where the bar may go on: either way not where the copies end.
+    const int past = std::max(kBarPastMinDots, static_cast<int>(kBarPastPoints * pointDots));
+    double pastInk = 0;
+    int pastSeen = 0;
+    for (int i = strong + 1 + kBarEdgeDots; i < std::min(size, strong + 1 + kBarEdgeDots + past); ++i)
+      if (p.valid[i]) pastInk += p.ink[i], ++pastSeen;
+    if (pastSeen >= kBarPastMinDots / 2 && pastInk > kBarPastShare * level * pastSeen) {
+      out.reason = "its ink runs on past where its bar ends: no end to read it from";
+      return out;
+    }
     // A bar that ends under a rule is read at the rule's near edge, where
     // a printer that moves by whole dots ends it. Where rules stand so
     // close that their masks join, it may end at any of them: no guess.
@@ -237,6 +344,12 @@ PeriodReading ReadPeriod(const RowProfile& p, int n, int pointDots) {
     // of copies, whatever ink stands left of the edge.
     if (out.inkEnd <= 0) {
       out.reason = "its ink ends at or before x = 0";
+      return out;
+    }
+    // Joined copies start at x = 0 too: a bar that starts far right of it
+    // is no row of them.
+    if (std::string past = LastCopyPastInk(p, out.inkStart, out.inkEnd, out.inkEnd / n, n); !past.empty()) {
+      out.reason = past;
       return out;
     }
     out.ok = true;
@@ -305,6 +418,15 @@ PeriodReading ReadPeriod(const RowProfile& p, int n, int pointDots) {
   if (out.inkEnd > n * q + 0.75 * q + slack || out.inkStart < -0.75 * q - slack) {
     out.ok = false;
     out.reason = "its ink does not match " + std::to_string(n) + " copies";
+    return out;
+  }
+  // The comb weighs how alike the copies are where they overlap, not
+  // whether each is there: ink past the row's end that joined its chain
+  // (a neighbouring row's glyphs, a flatbed's shading), or a few specks,
+  // can pass for copies at a period the row's glyphs do not repeat at.
+  if (std::string misfit = CopiesMisfit(p, out.inkStart, out.inkEnd, q, n); !misfit.empty()) {
+    out.ok = false;
+    out.reason = misfit;
   }
   return out;
 }

@@ -70,6 +70,48 @@ inline constexpr double kConfidenceLostPerDotOff = 1.5;
 /// the wrong way.
 inline constexpr double kUndecidedSpread = 2.0;
 
+/// Share of the peak of a row's typical run of ink (the median of its
+/// runs) below which runs that trail the row are taken for ink past its
+/// end, not for its last copy: one row's copies are inked alike, and what
+/// neighbouring rows or a flatbed's shading leave there is a fraction as
+/// dark.
+inline constexpr float kFaintRunShare = 0.3f;
+
+/// A bar (copies that run together) is read from where its ink ends, so
+/// that end must be a step down to the paper: past the blur of its edge
+/// (kBarEdgeDots), over the next kBarPastPoints of the font's size (at
+/// least kBarPastMinDots), the ink must average under kBarPastShare of
+/// the bar's own level. Paper, with the residue taken off, is within
+/// noise of none; a row whose ink fades along its length (a flatbed's
+/// falling light) leaves a third or more of the level there, and its end
+/// is only where it sank below the floor; a neighbouring row's glyphs that
+/// reach into the band leave more.
+inline constexpr int kBarEdgeDots = 1;
+/// Columns below half a bar's level, clear of rules, that end it: noise
+/// and a thin scan dip a column or two, and joined copies leave no gap.
+inline constexpr int kBarGapDots = 3;
+inline constexpr double kBarPastPoints = 0.5;
+inline constexpr int kBarPastMinDots = 4;
+inline constexpr double kBarPastShare = 0.15;
+
+/// Dots the row's measured ink ends may lie beyond the copies' own: each
+/// end is found where the blur crosses the ink floor, to about a dot, and
+/// the last copy's ink must begin inside the row's ink to within this.
+inline constexpr double kCopyEndSlack = 2;
+
+/// Share of the ink the mean of a row's copies puts in a copy's visible
+/// columns that every copy must carry. Rules hide the same columns of a
+/// copy and of the mean alike, and a scan's shading or thinning changes
+/// the ink along one row by far less; ink past the row's end that passed
+/// for copies (a neighbouring row's glyphs reaching into the band, a
+/// flatbed's shading, specks) carries a fraction of it.
+inline constexpr double kWeakestCopyShare = 0.5;
+
+/// Share of the mean copy's ink that must lie in a copy's visible columns
+/// for that copy to be judged: a narrow glyph can lie nearly all under a
+/// rule, and what shows of it says little.
+inline constexpr double kCopySeenShare = 0.25;
+
 /// One glyph's column profile, `length` dots from x = 0, as the mean of
 /// the `copies` copies of row `p` at `period` dots apart (linear
 /// interpolation between samples). A column is valid where any copy shows
