@@ -145,13 +145,25 @@ std::string CopiesMisfit(const RowProfile& p, double inkStart, double inkEnd, do
   for (double v : fold) whole += v;
   if (whole <= 0) return {};
   // From the last copy back, the copies so far pooled: ink past the row's
-  // end leaves the copies from some k on all weak, where a copy that noise
-  // or a speck of dropout thins stands among whole ones.
+  // end leaves the copies from some k on all weak, weaker than any copy
+  // before them, where a copy that noise or dropout thins stands among
+  // others as thin (small type, where a copy is a few pixels).
+  std::vector<double> share(n, -1);  // each judged copy's carried / expected
+  for (int k = 0; k < n; ++k) {
+    double carried = 0, expected = 0;
+    for (int x = 0; x < length; ++x)
+      if (const double v = sample(k, x); v >= 0) carried += v, expected += fold[x];
+    if (expected >= kCopySeenShare * whole) share[k] = carried / expected;
+  }
   double carried = 0, expected = 0;
-  for (int k = n - 1; k >= 0; --k) {
+  for (int k = n - 1; k > 0; --k) {
     for (int x = 0; x < length; ++x)
       if (const double v = sample(k, x); v >= 0) carried += v, expected += fold[x];
     if (expected < kCopySeenShare * whole || carried >= kWeakestCopyShare * expected) continue;
+    double weakestBefore = 2;
+    for (int j = 0; j < k; ++j)
+      if (share[j] >= 0) weakestBefore = std::min(weakestBefore, share[j]);
+    if (carried >= weakestBefore * expected) continue;
     char text[160];
     std::snprintf(text, sizeof text,
                   "its last %d of %d copies %.2f dots apart carry %.0f %% of the ink the others put there",
@@ -297,15 +309,8 @@ PeriodReading ReadPeriod(const RowProfile& p, int n, int pointDots) {
       if (p.valid[i]) bar.push_back(p.ink[i]);
     std::nth_element(bar.begin(), bar.begin() + bar.size() / 2, bar.end());
     const float level = bar[bar.size() / 2];
-    // Where the bar itself ends, not the blur beside the rules: at its
-    // first gap, since copies that run together leave none, and what
-    // stands past one is not the bar.
-    int strong = a, faint = 0;
-    for (int i = a; i <= b && faint <= kBarGapDots; ++i) {
-      if (!p.valid[i]) continue;
-      if (p.ink[i] >= 0.5f * level) strong = i, faint = 0;
-      else ++faint;
-    }
+    int strong = b;  // where the bar itself ends, not the blur beside the rules
+    while (strong > a && !(p.valid[strong] && p.ink[strong] >= 0.5f * level)) --strong;
     out.inkEnd = p.X(strong + 1);
     // A bar ends in a step down to the paper. Where the ink past that end
     // still holds a share of the bar's level, the row fades along its

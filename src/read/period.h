@@ -87,9 +87,6 @@ inline constexpr float kFaintRunShare = 0.3f;
 /// is only where it sank below the floor; a neighbouring row's glyphs that
 /// reach into the band leave more.
 inline constexpr int kBarEdgeDots = 1;
-/// Columns below half a bar's level, clear of rules, that end it: noise
-/// and a thin scan dip a column or two, and joined copies leave no gap.
-inline constexpr int kBarGapDots = 3;
 inline constexpr double kBarPastPoints = 0.5;
 inline constexpr int kBarPastMinDots = 4;
 inline constexpr double kBarPastShare = 0.15;
@@ -100,7 +97,8 @@ inline constexpr double kBarPastShare = 0.15;
 inline constexpr double kCopyEndSlack = 2;
 
 /// Share of the ink the mean of a row's copies puts in a copy's visible
-/// columns that every copy must carry. Rules hide the same columns of a
+/// columns that its last copies must carry, pooled, unless a copy before
+/// them carries as little. Rules hide the same columns of a
 /// copy and of the mean alike, and a scan's shading or thinning changes
 /// the ink along one row by far less; ink past the row's end that passed
 /// for copies (a neighbouring row's glyphs reaching into the band, a

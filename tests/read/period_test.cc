@@ -392,14 +392,16 @@ RowProfile NeighbourPastTheEnd() {
   return p;
 }
 
-/// A "_" joined into a bar 24 copies of 40 dots long, and past it the
-/// dark copies of a neighbour 53 dots apart that reach into the band.
-RowProfile BarAndNeighbour() {
-  RowProfile p = Blank(1400);
-  for (int x = -3; x < 960; ++x) p.ink[x + p.origin] = 10.4f;
-  for (int k = 18; k < 24; ++k)
-    for (int i = 0; i < 23; ++i) p.ink[k * 53 + 1 + i + p.origin] = 9.f - std::abs(i - 11) * 0.7f;
-  for (int u = 1; u * 24 < 1390; ++u) Hide(&p, u * 24, u * 24 + 3);
+/// A 5-point "`" of 96 copies 7 dots apart, rescaled: each copy is a few
+/// pixels, and resampling leaves some at under half the others' ink, the
+/// last one among them.
+RowProfile ThinCopiesOfSmallType() {
+  RowProfile p = Blank(760);
+  for (int k = 0; k < 96; ++k) {
+    const float level = k == 95 ? 2.6f : 10.f * (0.25f + 0.065f * static_cast<float>((k * 37) % 11));
+    p.ink[k * 7 + 2 + p.origin] = level;
+    p.ink[k * 7 + 3 + p.origin] = 0.6f * level;
+  }
   return p;
 }
 
@@ -454,7 +456,7 @@ INSTANTIATE_TEST_SUITE_P(
     Rows, CopiesThatDoNotFitTheInk,
     testing::Values(
         MisfitCase{"FaintNeighbourPastTheEnd", NeighbourPastTheEnd, 24, 79, 40, ""},
-        MisfitCase{"DarkNeighbourPastABar", BarAndNeighbour, 24, 79, 0, "its ink runs on past where its bar ends"},
+        MisfitCase{"ThinLastCopyAmongThinOnes", ThinCopiesOfSmallType, 96, 21, 7, ""},
         MisfitCase{"BarFadingAlongTheRow", FadingBar, 76, 25, 0, "its ink runs on past where its bar ends"},
         MisfitCase{"ThreeSpecks", ThreeSpecks, 8, 516, 0, "its ink ends at 6 dots, before the last of 8"},
         MisfitCase{"RowCutShort", RowCutShort, 19, 100, 0, "its ink ends at "},
