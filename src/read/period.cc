@@ -125,21 +125,34 @@ std::string CopiesMisfit(const RowProfile& p, double inkStart, double inkEnd, do
   const int size = static_cast<int>(p.ink.size());
   const double firstInk = FirstCopyInk(p, inkStart, q);
   const int length = std::max(1, static_cast<int>(std::floor(q)));
-  const double x0 = std::floor(firstInk);
-  // Copy k's sample x of its window, or -1 where a rule or the profile's
-  // end hides it.
+  // Copy k's window runs from base + k q, one period long; its sample x,
+  // or -1 where a rule or the profile's end hides it.
+  double base = std::floor(firstInk);
   auto sample = [&](int k, int x) -> double {
-    const double at = x0 + x + k * q + p.origin;
+    const double at = base + x + k * q + p.origin;
     const int j = static_cast<int>(std::floor(at));
     if (j < 0 || j + 1 >= size || !p.valid[j] || !p.valid[j + 1]) return -1;
     return p.ink[j] + (p.ink[j + 1] - p.ink[j]) * (at - j);
   };
-  std::vector<double> fold(length, 0);
-  for (int x = 0; x < length; ++x) {
-    int count = 0;
-    for (int k = 0; k < n; ++k)
-      if (const double v = sample(k, x); v >= 0) fold[x] += v, ++count;
-    if (count > 0) fold[x] /= count;
+  std::vector<double> fold(length);
+  auto foldCopies = [&] {
+    for (int x = 0; x < length; ++x) {
+      int count = 0;
+      fold[x] = 0;
+      for (int k = 0; k < n; ++k)
+        if (const double v = sample(k, x); v >= 0) fold[x] += v, ++count;
+      if (count > 0) fold[x] /= count;
+    }
+  };
+  // Each window must hold one copy whole, not the end of one and the start
+  // of the next: where a rule hides the first copy's start, its first ink
+  // that shows is mid-glyph. The windows end where the copies leave the
+  // least ink, between them.
+  foldCopies();
+  const int gap = static_cast<int>(std::min_element(fold.begin(), fold.end()) - fold.begin());
+  if (gap > 0) {
+    base += gap - q;
+    foldCopies();
   }
   double whole = 0;
   for (double v : fold) whole += v;

@@ -405,6 +405,19 @@ RowProfile ThinCopiesOfSmallType() {
   return p;
 }
 
+/// A 5-point "|" of 96 copies 6 dots apart whose first copy's start lies
+/// under the rule at x = 0: the first ink that shows is mid-glyph.
+RowProfile FirstCopyStartHidden() {
+  RowProfile p = Blank(640);
+  for (int k = 0; k < 96; ++k) {
+    p.ink[k * 6 + 1 + p.origin] = 1.1f;
+    p.ink[k * 6 + 2 + p.origin] = 15.5f;
+    p.ink[k * 6 + 3 + p.origin] = 10.4f;
+  }
+  Hide(&p, -2, 2);
+  return p;
+}
+
 /// A 6-point "_" of 76 copies 15 dots apart on a flatbed whose light
 /// falls off along the row: the bar fades from 2.2 to 0.3, so it sinks
 /// below the ink floor long before its end.
@@ -457,6 +470,7 @@ INSTANTIATE_TEST_SUITE_P(
     testing::Values(
         MisfitCase{"FaintNeighbourPastTheEnd", NeighbourPastTheEnd, 24, 79, 40, ""},
         MisfitCase{"ThinLastCopyAmongThinOnes", ThinCopiesOfSmallType, 96, 21, 7, ""},
+        MisfitCase{"FirstCopyStartHidden", FirstCopyStartHidden, 96, 20, 6, ""},
         MisfitCase{"BarFadingAlongTheRow", FadingBar, 76, 25, 0, "its ink runs on past where its bar ends"},
         MisfitCase{"ThreeSpecks", ThreeSpecks, 8, 516, 0, "its ink ends at 6 dots, before the last of 8"},
         MisfitCase{"RowCutShort", RowCutShort, 19, 100, 0, "its ink ends at "},
