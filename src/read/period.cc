@@ -445,6 +445,18 @@ PeriodReading ReadPeriod(const RowProfile& p, int n, int pointDots) {
   if (std::string misfit = CopiesMisfit(p, out.inkStart, out.inkEnd, q, n); !misfit.empty()) {
     out.ok = false;
     out.reason = misfit;
+    return out;
+  }
+  // A row whose ink runs into columns that show nothing (past the scan's
+  // edge, or under a mask wider than any gap between copies) may go on
+  // there: its end, and with it the ink's extent that bounds the period,
+  // is not seen.
+  int shown = b + 1;
+  while (shown < size && shown <= b + gapLimit && !p.valid[shown]) ++shown;
+  if (shown >= size || shown > b + gapLimit) {
+    out.ok = false;
+    out.reason = "its ink runs on where the scan shows nothing, from " +
+                 std::to_string(static_cast<int>(out.inkEnd)) + " dots: its end is not seen";
   }
   return out;
 }

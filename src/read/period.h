@@ -42,9 +42,16 @@ struct PeriodReading {
 /// correlation across the whole row (first copy against last), to fix it
 /// to a small fraction of a dot. Copies that run together are read from
 /// where the row ends; the sheet's rules stand every `copies` dots, so a
-/// row that ends under rules whose masks join cannot say at which. Fails
+/// row that ends under rules whose masks join cannot say at which. Faint
+/// runs that trail the row (kFaintRunShare) are not its copies. Fails
 /// with a reason when the row has no ink, when its ink does not look like
-/// `copies` copies, or when its end is hidden that way.
+/// `copies` copies, or when its end is hidden that way; when the copies at
+/// the period found do not fit the ink (the first starts within half a
+/// period of x = 0, the last must begin inside the ink, to kCopyEndSlack,
+/// and the last ones carry at least kWeakestCopyShare of the others'
+/// ink); when a bar's end is no step down to the paper (kBarPastShare);
+/// or when the ink runs on into columns that show nothing for longer than
+/// any gap between copies, so that its end is not seen.
 PeriodReading ReadPeriod(const RowProfile& p, int copies, int pointDots);
 
 /// A reading's whole-dot width, when its evidence decides it: a printer

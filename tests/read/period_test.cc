@@ -443,6 +443,17 @@ RowProfile RowCutShort() {
   return p;
 }
 
+/// 12 copies 40 dots apart of a glyph of two like stems 20 dots apart
+/// ("||"), of which the scan shows only the first 243 dots: what shows
+/// repeats every 20 dots, and 12 copies of that fit it.
+RowProfile RowRunningOffTheScan() {
+  RowProfile p = Blank(600);
+  for (int k = 0; k < 12; ++k)
+    for (int i = 0; i < 3; ++i) p.ink[k * 40 + 2 + i + p.origin] = p.ink[k * 40 + 22 + i + p.origin] = 20.f;
+  Hide(&p, 243, 595);
+  return p;
+}
+
 /// A bar of eight joined copies, were it one, that starts 500 dots right
 /// of x = 0.
 RowProfile BarStartingLate() {
@@ -474,6 +485,7 @@ INSTANTIATE_TEST_SUITE_P(
         MisfitCase{"BarFadingAlongTheRow", FadingBar, 76, 25, 0, "its ink runs on past where its bar ends"},
         MisfitCase{"ThreeSpecks", ThreeSpecks, 8, 516, 0, "its ink ends at 6 dots, before the last of 8"},
         MisfitCase{"RowCutShort", RowCutShort, 19, 100, 0, "its ink ends at "},
+        MisfitCase{"RowRunningOffTheScan", RowRunningOffTheScan, 12, 100, 0, "its ink runs on where the scan shows nothing"},
         MisfitCase{"BarStartingLate", BarStartingLate, 8, 41, 0, "its ink ends at 600 dots, before the last of 8"}),
     test::CaseName());
 
