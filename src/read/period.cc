@@ -89,27 +89,34 @@ double BestLag(const RowProfile& p, double centre, double reach, int from, int t
   return best;
 }
 
+/// Whether a rule (or the scan's edge) hides the column at x.
+bool Hidden(const RowProfile& p, double x) {
+  const int j = static_cast<int>(std::floor(x)) + p.origin;
+  return j >= 0 && j < static_cast<int>(p.ink.size()) && !p.valid[j];
+}
+
 /// Where the first copy's ink begins, for copies `q` dots apart whose
 /// first ink shows at `inkStart`: there, unless a rule stands a period
 /// before it, within half a period of x = 0, where the first copy may lie
 /// hidden and the ink that shows be the second's.
 double FirstCopyInk(const RowProfile& p, double inkStart, double q) {
-  const int size = static_cast<int>(p.ink.size());
-  auto hidden = [&](double x) {
-    const int j = static_cast<int>(std::floor(x)) + p.origin;
-    return j >= 0 && j < size && !p.valid[j];
-  };
   double firstInk = inkStart;
-  while (firstInk - q >= -q / 2 && hidden(firstInk - q)) firstInk -= q;
+  while (firstInk - q >= -q / 2 && Hidden(p, firstInk - q)) firstInk -= q;
   return firstInk;
 }
 
 /// Why `n` copies `q` dots apart cannot be the row's ink from `inkStart`
 /// to `inkEnd`: the last copy's ink, which begins n - 1 periods after the
 /// first's and is at least a column wide, would begin past where the ink
-/// ends. Empty where it fits.
+/// ends, and no rule stands where it would begin to hide it. Empty where
+/// it fits.
 std::string LastCopyPastInk(const RowProfile& p, double inkStart, double inkEnd, double q, int n) {
-  if (FirstCopyInk(p, inkStart, q) + (n - 1) * q + 1 <= inkEnd + kCopyEndSlack) return {};
+  const double last = FirstCopyInk(p, inkStart, q) + (n - 1) * q;
+  if (last + 1 <= inkEnd + kCopyEndSlack) return {};
+  // A rule may hide it, within the row; past the profile's end nothing does.
+  const double profileEnd = p.X(static_cast<double>(p.ink.size()));
+  for (double x = last - kCopyEndSlack; x <= last + kCopyEndSlack && last + 1 <= profileEnd; x += 1)
+    if (Hidden(p, x)) return {};
   char text[160];
   std::snprintf(text, sizeof text, "its ink ends at %.0f dots, before the last of %d copies %.2f dots apart",
                 inkEnd, n, q);
@@ -172,6 +179,7 @@ std::string CopiesMisfit(const RowProfile& p, double inkStart, double inkEnd, do
   for (int k = n - 1; k > 0; --k) {
     for (int x = 0; x < length; ++x)
       if (const double v = sample(k, x); v >= 0) carried += v, expected += fold[x];
+    if (n - k < kWeakTailCopies) continue;
     if (expected < kCopySeenShare * whole || carried >= kWeakestCopyShare * expected) continue;
     double weakestBefore = 2;
     for (int j = 0; j < k; ++j)

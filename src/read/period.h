@@ -112,6 +112,11 @@ inline constexpr double kCopyEndSlack = 2;
 /// flatbed's shading, specks) carries a fraction of it.
 inline constexpr double kWeakestCopyShare = 0.5;
 
+/// Copies the weak tail must hold: in small type one copy is a few
+/// pixels, and noise, resampling or a rule's flank thin a single one by
+/// half, where ink past the row's end thins every copy that lies there.
+inline constexpr int kWeakTailCopies = 2;
+
 /// Share of the mean copy's ink that must lie in a copy's visible columns
 /// for that copy to be judged: a narrow glyph can lie nearly all under a
 /// rule, and what shows of it says little.

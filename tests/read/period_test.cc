@@ -454,6 +454,14 @@ RowProfile RowRunningOffTheScan() {
   return p;
 }
 
+/// 76 copies 14.1 dots apart whose last one lies under a rule and its
+/// flanks: the ink that shows ends with the copy before it.
+RowProfile LastCopyUnderARule() {
+  RowProfile p = Row(14.1, 76);
+  Hide(&p, 1057, 1068);
+  return p;
+}
+
 /// A bar of eight joined copies, were it one, that starts 500 dots right
 /// of x = 0.
 RowProfile BarStartingLate() {
@@ -482,6 +490,7 @@ INSTANTIATE_TEST_SUITE_P(
         MisfitCase{"FaintNeighbourPastTheEnd", NeighbourPastTheEnd, 24, 79, 40, ""},
         MisfitCase{"ThinLastCopyAmongThinOnes", ThinCopiesOfSmallType, 96, 21, 7, ""},
         MisfitCase{"FirstCopyStartHidden", FirstCopyStartHidden, 96, 20, 6, ""},
+        MisfitCase{"LastCopyUnderARule", LastCopyUnderARule, 76, 25, 14.1, ""},
         MisfitCase{"BarFadingAlongTheRow", FadingBar, 76, 25, 0, "its ink runs on past where its bar ends"},
         MisfitCase{"ThreeSpecks", ThreeSpecks, 8, 516, 0, "its ink ends at 6 dots, before the last of 8"},
         MisfitCase{"RowCutShort", RowCutShort, 19, 100, 0, "its ink ends at "},
