@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
+#include <string>
+#include <utility>
 #include <vector>
 
 namespace glyfrule {
@@ -87,6 +89,111 @@ double BestLag(const RowProfile& p, double centre, double reach, int from, int t
   return best;
 }
 
+/// Whether a rule (or the scan's edge) hides the column at x.
+bool Hidden(const RowProfile& p, double x) {
+  const int j = static_cast<int>(std::floor(x)) + p.origin;
+  return j >= 0 && j < static_cast<int>(p.ink.size()) && !p.valid[j];
+}
+
+/// Where the first copy's ink begins, for copies `q` dots apart whose
+/// first ink shows at `inkStart`: there, unless a rule stands a period
+/// before it, within half a period of x = 0, where the first copy may lie
+/// hidden and the ink that shows be the second's.
+double FirstCopyInk(const RowProfile& p, double inkStart, double q) {
+  double firstInk = inkStart;
+  while (firstInk - q >= -q / 2 && Hidden(p, firstInk - q)) firstInk -= q;
+  return firstInk;
+}
+
+/// Why `n` copies `q` dots apart cannot be the row's ink from `inkStart`
+/// to `inkEnd`: the last copy's ink, which begins n - 1 periods after the
+/// first's and is at least a column wide, would begin past where the ink
+/// ends, and no rule stands where it would begin to hide it. Empty where
+/// it fits.
+std::string LastCopyPastInk(const RowProfile& p, double inkStart, double inkEnd, double q, int n) {
+  const double last = FirstCopyInk(p, inkStart, q) + (n - 1) * q;
+  if (last + 1 <= inkEnd + kCopyEndSlack) return {};
+  // A rule may hide it, within the row; past the profile's end nothing does.
+  const double profileEnd = p.X(static_cast<double>(p.ink.size()));
+  for (double x = last - kCopyEndSlack; x <= last + kCopyEndSlack && last + 1 <= profileEnd; x += 1)
+    if (Hidden(p, x)) return {};
+  char text[160];
+  std::snprintf(text, sizeof text, "its ink ends at %.0f dots, before the last of %d copies %.2f dots apart",
+                inkEnd, n, q);
+  return text;
+}
+
+/// Why the copies `q` dots apart do not fit the row's ink: the last copy
+/// begins past it (LastCopyPastInk), or the last copies, whose columns
+/// show, carry too little of the ink the mean of all copies puts there.
+/// Empty where they fit.
+std::string CopiesMisfit(const RowProfile& p, double inkStart, double inkEnd, double q, int n) {
+  if (std::string past = LastCopyPastInk(p, inkStart, inkEnd, q, n); !past.empty()) return past;
+  const int size = static_cast<int>(p.ink.size());
+  const double firstInk = FirstCopyInk(p, inkStart, q);
+  const int length = std::max(1, static_cast<int>(std::floor(q)));
+  // Copy k's window runs from base + k q, one period long; its sample x,
+  // or -1 where a rule or the profile's end hides it.
+  double base = std::floor(firstInk);
+  auto sample = [&](int k, int x) -> double {
+    const double at = base + x + k * q + p.origin;
+    const int j = static_cast<int>(std::floor(at));
+    if (j < 0 || j + 1 >= size || !p.valid[j] || !p.valid[j + 1]) return -1;
+    return p.ink[j] + (p.ink[j + 1] - p.ink[j]) * (at - j);
+  };
+  std::vector<double> fold(length);
+  auto foldCopies = [&] {
+    for (int x = 0; x < length; ++x) {
+      int count = 0;
+      fold[x] = 0;
+      for (int k = 0; k < n; ++k)
+        if (const double v = sample(k, x); v >= 0) fold[x] += v, ++count;
+      if (count > 0) fold[x] /= count;
+    }
+  };
+  // Each window must hold one copy whole, not the end of one and the start
+  // of the next: where a rule hides the first copy's start, its first ink
+  // that shows is mid-glyph. The windows end where the copies leave the
+  // least ink, between them.
+  foldCopies();
+  const int gap = static_cast<int>(std::min_element(fold.begin(), fold.end()) - fold.begin());
+  if (gap > 0) {
+    base += gap - q;
+    foldCopies();
+  }
+  double whole = 0;
+  for (double v : fold) whole += v;
+  if (whole <= 0) return {};
+  // From the last copy back, the copies so far pooled: ink past the row's
+  // end leaves the copies from some k on all weak, weaker than any copy
+  // before them, where a copy that noise or dropout thins stands among
+  // others as thin (small type, where a copy is a few pixels).
+  std::vector<double> share(n, -1);  // each judged copy's carried / expected
+  for (int k = 0; k < n; ++k) {
+    double carried = 0, expected = 0;
+    for (int x = 0; x < length; ++x)
+      if (const double v = sample(k, x); v >= 0) carried += v, expected += fold[x];
+    if (expected >= kCopySeenShare * whole) share[k] = carried / expected;
+  }
+  double carried = 0, expected = 0;
+  for (int k = n - 1; k > 0; --k) {
+    for (int x = 0; x < length; ++x)
+      if (const double v = sample(k, x); v >= 0) carried += v, expected += fold[x];
+    if (n - k < kWeakTailCopies) continue;
+    if (expected < kCopySeenShare * whole || carried >= kWeakestCopyShare * expected) continue;
+    double weakestBefore = 2;
+    for (int j = 0; j < k; ++j)
+      if (share[j] >= 0) weakestBefore = std::min(weakestBefore, share[j]);
+    if (carried >= weakestBefore * expected) continue;
+    char text[160];
+    std::snprintf(text, sizeof text,
+                  "its last %d of %d copies %.2f dots apart carry %.0f %% of the ink the others put there",
+                  n - k, n, q, 100 * carried / expected);
+    return text;
+  }
+  return {};
+}
+
 }  // namespace
 
 PeriodReading ReadPeriod(const RowProfile& p, int n, int pointDots) {
@@ -116,6 +223,7 @@ PeriodReading ReadPeriod(const RowProfile& p, int n, int pointDots) {
   const int hiddenGapLimit = 2 * gapLimit + 2;
   int a = -1, b = -1, runStart = -1, runLength = 0, last = -1, gap = 0, runGap = 0, widest = 0;
   float runPeak = 0;
+  std::vector<std::pair<int, float>> chain;  // the chain's runs: last column, peak
   for (int i = 0; i <= size; ++i) {
     if (i < size && !p.valid[i]) continue;  // rules neither join nor part runs
     if (i < size && p.ink[i] > floor) {
@@ -141,6 +249,7 @@ PeriodReading ReadPeriod(const RowProfile& p, int n, int pointDots) {
       if (a < 0) a = runStart, b = last;
       else if (runGap <= gapLimit || (masked && whole && runGap <= hiddenGapLimit)) b = last;
       else break;
+      chain.emplace_back(last, runPeak);
       gap = 0;
       widest = std::max(widest, runLength);
     } else {
@@ -153,6 +262,16 @@ PeriodReading ReadPeriod(const RowProfile& p, int n, int pointDots) {
     out.reason = "the row is blank";
     return out;
   }
+  // The copies of one row are inked alike, so the runs of its last copy
+  // are as dark as the others'. Faint runs that trail the chain are ink
+  // past the row's end: a neighbouring row's glyphs reaching into the
+  // band, or a flatbed's shading.
+  std::vector<float> peaks;
+  for (const auto& run : chain) peaks.push_back(run.second);
+  std::nth_element(peaks.begin(), peaks.begin() + peaks.size() / 2, peaks.end());
+  const float typical = peaks[peaks.size() / 2];
+  while (chain.size() > 1 && chain.back().second < kFaintRunShare * typical) chain.pop_back();
+  b = chain.back().first;
   out.inkStart = p.X(a);
   out.inkEnd = p.X(b + 1);
   const double extent = out.inkEnd - out.inkStart;
@@ -214,6 +333,20 @@ PeriodReading ReadPeriod(const RowProfile& p, int n, int pointDots) {
     int strong = b;  // where the bar itself ends, not the blur beside the rules
     while (strong > a && !(p.valid[strong] && p.ink[strong] >= 0.5f * level)) --strong;
     out.inkEnd = p.X(strong + 1);
+    // A bar ends in a step down to the paper. Where the ink past that end
+    // still holds a share of the bar's level, the row fades along its
+    // length (a flatbed's light falls off) and the end found is only where
+    // it sank below the floor, or other ink (a neighbouring row's glyphs)
+    // stands where the bar may go on: either way not where the copies end.
+    const int past = std::max(kBarPastMinDots, static_cast<int>(kBarPastPoints * pointDots));
+    double pastInk = 0;
+    int pastSeen = 0;
+    for (int i = strong + 1 + kBarEdgeDots; i < std::min(size, strong + 1 + kBarEdgeDots + past); ++i)
+      if (p.valid[i]) pastInk += p.ink[i], ++pastSeen;
+    if (pastSeen >= kBarPastMinDots / 2 && pastInk > kBarPastShare * level * pastSeen) {
+      out.reason = "its ink runs on past where its bar ends: no end to read it from";
+      return out;
+    }
     // A bar that ends under a rule is read at the rule's near edge, where
     // a printer that moves by whole dots ends it. Where rules stand so
     // close that their masks join, it may end at any of them: no guess.
@@ -237,6 +370,12 @@ PeriodReading ReadPeriod(const RowProfile& p, int n, int pointDots) {
     // of copies, whatever ink stands left of the edge.
     if (out.inkEnd <= 0) {
       out.reason = "its ink ends at or before x = 0";
+      return out;
+    }
+    // Joined copies start at x = 0 too: a bar that starts far right of it
+    // is no row of them.
+    if (std::string past = LastCopyPastInk(p, out.inkStart, out.inkEnd, out.inkEnd / n, n); !past.empty()) {
+      out.reason = past;
       return out;
     }
     out.ok = true;
@@ -305,6 +444,27 @@ PeriodReading ReadPeriod(const RowProfile& p, int n, int pointDots) {
   if (out.inkEnd > n * q + 0.75 * q + slack || out.inkStart < -0.75 * q - slack) {
     out.ok = false;
     out.reason = "its ink does not match " + std::to_string(n) + " copies";
+    return out;
+  }
+  // The comb weighs how alike the copies are where they overlap, not
+  // whether each is there: ink past the row's end that joined its chain
+  // (a neighbouring row's glyphs, a flatbed's shading), or a few specks,
+  // can pass for copies at a period the row's glyphs do not repeat at.
+  if (std::string misfit = CopiesMisfit(p, out.inkStart, out.inkEnd, q, n); !misfit.empty()) {
+    out.ok = false;
+    out.reason = misfit;
+    return out;
+  }
+  // A row whose ink runs into columns that show nothing (past the scan's
+  // edge, or under a mask wider than any gap between copies) may go on
+  // there: its end, and with it the ink's extent that bounds the period,
+  // is not seen.
+  int shown = b + 1;
+  while (shown < size && shown <= b + gapLimit && !p.valid[shown]) ++shown;
+  if (shown >= size || shown > b + gapLimit) {
+    out.ok = false;
+    out.reason = "its ink runs on where the scan shows nothing, from " +
+                 std::to_string(static_cast<int>(out.inkEnd)) + " dots: its end is not seen";
   }
   return out;
 }

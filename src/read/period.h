@@ -42,9 +42,16 @@ struct PeriodReading {
 /// correlation across the whole row (first copy against last), to fix it
 /// to a small fraction of a dot. Copies that run together are read from
 /// where the row ends; the sheet's rules stand every `copies` dots, so a
-/// row that ends under rules whose masks join cannot say at which. Fails
+/// row that ends under rules whose masks join cannot say at which. Faint
+/// runs that trail the row (kFaintRunShare) are not its copies. Fails
 /// with a reason when the row has no ink, when its ink does not look like
-/// `copies` copies, or when its end is hidden that way.
+/// `copies` copies, or when its end is hidden that way; when the copies at
+/// the period found do not fit the ink (the first starts within half a
+/// period of x = 0, the last must begin inside the ink, to kCopyEndSlack,
+/// and the last ones carry at least kWeakestCopyShare of the others'
+/// ink); when a bar's end is no step down to the paper (kBarPastShare);
+/// or when the ink runs on into columns that show nothing for longer than
+/// any gap between copies, so that its end is not seen.
 PeriodReading ReadPeriod(const RowProfile& p, int copies, int pointDots);
 
 /// A reading's whole-dot width, when its evidence decides it: a printer
@@ -69,6 +76,51 @@ inline constexpr double kConfidenceLostPerDotOff = 1.5;
 /// forty of those that lie that near is left open rather than rounded
 /// the wrong way.
 inline constexpr double kUndecidedSpread = 2.0;
+
+/// Share of the peak of a row's typical run of ink (the median of its
+/// runs) below which runs that trail the row are taken for ink past its
+/// end, not for its last copy: one row's copies are inked alike, and what
+/// neighbouring rows or a flatbed's shading leave there is a fraction as
+/// dark.
+inline constexpr float kFaintRunShare = 0.3f;
+
+/// A bar (copies that run together) is read from where its ink ends, so
+/// that end must be a step down to the paper: past the blur of its edge
+/// (kBarEdgeDots), over the next kBarPastPoints of the font's size (at
+/// least kBarPastMinDots), the ink must average under kBarPastShare of
+/// the bar's own level. Paper, with the residue taken off, is within
+/// noise of none; a row whose ink fades along its length (a flatbed's
+/// falling light) leaves a third or more of the level there, and its end
+/// is only where it sank below the floor; a neighbouring row's glyphs that
+/// reach into the band leave more.
+inline constexpr int kBarEdgeDots = 1;
+inline constexpr double kBarPastPoints = 0.5;
+inline constexpr int kBarPastMinDots = 4;
+inline constexpr double kBarPastShare = 0.15;
+
+/// Dots the row's measured ink ends may lie beyond the copies' own: each
+/// end is found where the blur crosses the ink floor, to about a dot, and
+/// the last copy's ink must begin inside the row's ink to within this.
+inline constexpr double kCopyEndSlack = 2;
+
+/// Share of the ink the mean of a row's copies puts in a copy's visible
+/// columns that its last copies must carry, pooled, unless a copy before
+/// them carries as little. Rules hide the same columns of a
+/// copy and of the mean alike, and a scan's shading or thinning changes
+/// the ink along one row by far less; ink past the row's end that passed
+/// for copies (a neighbouring row's glyphs reaching into the band, a
+/// flatbed's shading, specks) carries a fraction of it.
+inline constexpr double kWeakestCopyShare = 0.5;
+
+/// Copies the weak tail must hold: in small type one copy is a few
+/// pixels, and noise, resampling or a rule's flank thin a single one by
+/// half, where ink past the row's end thins every copy that lies there.
+inline constexpr int kWeakTailCopies = 2;
+
+/// Share of the mean copy's ink that must lie in a copy's visible columns
+/// for that copy to be judged: a narrow glyph can lie nearly all under a
+/// rule, and what shows of it says little.
+inline constexpr double kCopySeenShare = 0.25;
 
 /// One glyph's column profile, `length` dots from x = 0, as the mean of
 /// the `copies` copies of row `p` at `period` dots apart (linear

@@ -22,8 +22,9 @@ using namespace glyfrule;
 /// How far a copy may start past the row's last ink, dots: the last copy's
 /// ink begins at its bearing, which can be negative.
 constexpr double kEndTolerance = 2;
-/// Checks held back until ReadPeriod holds to them (see where they are used).
-constexpr bool kCopiesFitTheInk = false;
+/// Checks that can be held back while ReadPeriod does not hold to them
+/// (see where they are used).
+constexpr bool kCopiesFitTheInk = true;
 
 bool Finite(double v) { return std::isfinite(v); }
 
@@ -57,12 +58,21 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, std::size_t size) {
       !(r.confidence >= 0 && r.confidence <= 1) || !Finite(r.inkStart) || !Finite(r.inkEnd) ||
       r.inkStart > r.inkEnd)
     std::abort();
-  // Every copy starts inside the row's ink. ReadPeriod does not hold to
-  // this yet: a row cut short, or a few specks, read as all the copies at
-  // a fraction of the period (findings/rows-period-past-ink and
-  // rows-specks-as-copies); the check waits for that fix.
-  if (kCopiesFitTheInk && r.inkStart + r.period * (copies - 1) > r.inkEnd + kEndTolerance)
-    std::abort();
+  // Every copy starts inside the row's ink, or under a rule inside the
+  // profile (corpus/rows/period-past-ink, specks-as-copies: a row cut
+  // short, and a few specks, read as all the copies at a fraction of the
+  // period once). Where rules hide the first copy, the ink that shows
+  // starts a period late.
+  auto hidden = [&](double x) {
+    const int j = static_cast<int>(std::floor(x)) + row.origin;
+    return j >= 0 && j < static_cast<int>(row.valid.size()) && !row.valid[j];
+  };
+  double firstInk = r.inkStart;
+  while (firstInk - r.period >= -r.period / 2 && hidden(firstInk - r.period)) firstInk -= r.period;
+  const double last = firstInk + r.period * (copies - 1);
+  bool underRule = false;
+  for (double x = last - kEndTolerance; x <= last + kEndTolerance; x += 1) underRule = underRule || hidden(x);
+  if (kCopiesFitTheInk && last > r.inkEnd + kEndTolerance && !underRule) std::abort();
 
   // The space row's end mark is found this way: fold the copies, find the
   // template again, alone and in the rules' flanks.

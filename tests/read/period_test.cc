@@ -365,6 +365,139 @@ INSTANTIATE_TEST_SUITE_P(
         BarEndCase{"JoinedRules", 6, 6 * 181, 1079, 1087, "its end is hidden under the rules of units 180 to 181", 0}),
     test::CaseName());
 
+// Rows whose ink is not all the row's copies: what passes for copies at a
+// period the glyph does not repeat at, or a row's end that is not its
+// copies' end. Each is read at the copies' own period or not at all.
+struct MisfitCase {
+  const char* name;
+  RowProfile (*row)();
+  int copies, pointDots;
+  double period;        // 0: not read
+  const char* reason;   // the start of the reason, where not read
+};
+
+void PrintTo(const MisfitCase& c, std::ostream* os) {
+  *os << c.name << ": " << c.copies << " copies at " << c.pointDots << " dots a point size";
+}
+
+/// 24 copies of a 12-point glyph 40 dots apart, and past them the faint
+/// glyphs of a longer neighbouring row 53 dots apart, a tenth as dark,
+/// reaching into the band.
+RowProfile NeighbourPastTheEnd() {
+  RowProfile p = Blank(1400);
+  for (int k = 0; k < 24; ++k)
+    for (int i = 4; i < 34; ++i) p.ink[k * 40 + i + p.origin] = (i < 10 || i > 27) ? 75.f : 20.f;
+  for (int k = 18; k < 24; ++k)
+    for (int i = 5; i < 30; ++i) p.ink[k * 53 + i + p.origin] = 7.5f + (i % 3);
+  return p;
+}
+
+/// A 5-point "`" of 96 copies 7 dots apart, rescaled: each copy is a few
+/// pixels, and resampling leaves some at under half the others' ink, the
+/// last one among them.
+RowProfile ThinCopiesOfSmallType() {
+  RowProfile p = Blank(760);
+  for (int k = 0; k < 96; ++k) {
+    const float level = k == 95 ? 2.6f : 10.f * (0.25f + 0.065f * static_cast<float>((k * 37) % 11));
+    p.ink[k * 7 + 2 + p.origin] = level;
+    p.ink[k * 7 + 3 + p.origin] = 0.6f * level;
+  }
+  return p;
+}
+
+/// A 5-point "|" of 96 copies 6 dots apart whose first copy's start lies
+/// under the rule at x = 0: the first ink that shows is mid-glyph.
+RowProfile FirstCopyStartHidden() {
+  RowProfile p = Blank(640);
+  for (int k = 0; k < 96; ++k) {
+    p.ink[k * 6 + 1 + p.origin] = 1.1f;
+    p.ink[k * 6 + 2 + p.origin] = 15.5f;
+    p.ink[k * 6 + 3 + p.origin] = 10.4f;
+  }
+  Hide(&p, -2, 2);
+  return p;
+}
+
+/// A 6-point "_" of 76 copies 15 dots apart on a flatbed whose light
+/// falls off along the row: the bar fades from 2.2 to 0.3, so it sinks
+/// below the ink floor long before its end.
+RowProfile FadingBar() {
+  RowProfile p = Blank(1300);
+  for (int x = 0; x < 76 * 15; ++x) p.ink[x + p.origin] = 2.2f - 1.9f * x / (76 * 15);
+  return p;
+}
+
+/// Three specks in six samples of a 129-point row (the fuzzer's).
+RowProfile ThreeSpecks() {
+  RowProfile p;
+  p.ink = {40.f, 0.f, 40.f, 0.f, 40.f, 40.f};
+  p.valid.assign(6, 1);
+  return p;
+}
+
+/// A 24-point row of 19 copies 57.4 dots apart cut off after nine of
+/// them, where the sampled band ends: its ink runs to the edge.
+RowProfile RowCutShort() {
+  RowProfile p = Row(57.4, 19);
+  p.ink.resize(505), p.valid.resize(505);
+  return p;
+}
+
+/// 12 copies 40 dots apart of a glyph of two like stems 20 dots apart
+/// ("||"), of which the scan shows only the first 243 dots: what shows
+/// repeats every 20 dots, and 12 copies of that fit it.
+RowProfile RowRunningOffTheScan() {
+  RowProfile p = Blank(600);
+  for (int k = 0; k < 12; ++k)
+    for (int i = 0; i < 3; ++i) p.ink[k * 40 + 2 + i + p.origin] = p.ink[k * 40 + 22 + i + p.origin] = 20.f;
+  Hide(&p, 243, 595);
+  return p;
+}
+
+/// 76 copies 14.1 dots apart whose last one lies under a rule and its
+/// flanks: the ink that shows ends with the copy before it.
+RowProfile LastCopyUnderARule() {
+  RowProfile p = Row(14.1, 76);
+  Hide(&p, 1057, 1068);
+  return p;
+}
+
+/// A bar of eight joined copies, were it one, that starts 500 dots right
+/// of x = 0.
+RowProfile BarStartingLate() {
+  RowProfile p = Blank(800);
+  for (int x = 500; x < 600; ++x) p.ink[x + p.origin] = 5.f;
+  return p;
+}
+
+class CopiesThatDoNotFitTheInk : public testing::TestWithParam<MisfitCase> {};
+
+TEST_P(CopiesThatDoNotFitTheInk, AreReadAtTheirOwnPeriodOrNotAtAll) {
+  const MisfitCase& c = GetParam();
+  const PeriodReading r = ReadPeriod(c.row(), c.copies, c.pointDots);
+  if (c.period > 0) {
+    ASSERT_TRUE(r.ok) << r.reason;
+    EXPECT_NEAR(r.period, c.period, 1.0 / c.copies + 0.05);
+    return;
+  }
+  EXPECT_FALSE(r.ok) << "read " << r.period;
+  EXPECT_EQ(r.reason.rfind(c.reason, 0), 0u) << r.reason;
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Rows, CopiesThatDoNotFitTheInk,
+    testing::Values(
+        MisfitCase{"FaintNeighbourPastTheEnd", NeighbourPastTheEnd, 24, 79, 40, ""},
+        MisfitCase{"ThinLastCopyAmongThinOnes", ThinCopiesOfSmallType, 96, 21, 7, ""},
+        MisfitCase{"FirstCopyStartHidden", FirstCopyStartHidden, 96, 20, 6, ""},
+        MisfitCase{"LastCopyUnderARule", LastCopyUnderARule, 76, 25, 14.1, ""},
+        MisfitCase{"BarFadingAlongTheRow", FadingBar, 76, 25, 0, "its ink runs on past where its bar ends"},
+        MisfitCase{"ThreeSpecks", ThreeSpecks, 8, 516, 0, "its ink ends at 6 dots, before the last of 8"},
+        MisfitCase{"RowCutShort", RowCutShort, 19, 100, 0, "its ink ends at "},
+        MisfitCase{"RowRunningOffTheScan", RowRunningOffTheScan, 12, 100, 0, "its ink runs on where the scan shows nothing"},
+        MisfitCase{"BarStartingLate", BarStartingLate, 8, 41, 0, "its ink ends at 600 dots, before the last of 8"}),
+    test::CaseName());
+
 TEST(FoldCopiesTest, FillsWhatRulesHideOfOneCopy) {
   RowProfile p = Row(12, 46);
   const RowProfile whole = FoldCopies(p, 12, 46, 12);
