@@ -20,6 +20,8 @@ constexpr int kEvenPaperGreys = 8;          // grey levels the paper may vary by
                                             // is a quarter of the contrast or more, and a page needs
                                             // 40 levels of it to be read, so the paper stays paper;
                                             // the full-size pass is spared on every such page
+constexpr int kStripRows = 256;             // px levelled at a time, in place: what levelling adds to a
+                                            // page's memory is a strip's copy, never the page's
 
 }  // namespace
 
@@ -28,7 +30,8 @@ PixOwner LevelPaper(PixOwner grey) {
   const int reduction = std::clamp(width / kReducedWidth, 2, 16);
   const int size = 2 * static_cast<int>(kClosingShare * width / reduction / 2) + 1;
   // pixBackgroundNormMorph in its three steps, so that a page whose
-  // paper is even already is spared the pass over every pixel.
+  // paper is even already is spared the pass over every pixel, and the
+  // others are levelled in place.
   PIX* found = nullptr;
   if (pixGetBackgroundGrayMapMorph(grey.get(), nullptr, reduction, size, &found) != 0 || !found)
     return grey;
@@ -37,9 +40,34 @@ PixOwner LevelPaper(PixOwner grey) {
   if (pixGetRangeValues(paper.get(), 1, L_SELECT_MIN, &lo, &hi) != 0 || hi - lo <= kEvenPaperGreys)
     return grey;
   PixOwner inverse(pixGetInvBackgroundMap(paper.get(), kPaperGrey, 0, 0));
-  PixOwner level(inverse ? pixApplyInvBackgroundGrayMap(grey.get(), inverse.get(), reduction, reduction)
-                         : nullptr);
-  return level ? std::move(level) : std::move(grey);
+  if (!inverse) return grey;
+  // A page someone else holds too (a clone) is theirs to keep as it was.
+  if (pixGetRefcount(grey.get()) > 1) {
+    PixOwner own(pixCopy(nullptr, grey.get()));
+    if (!own) return grey;
+    grey = std::move(own);
+  }
+  // Strip by strip, each a whole number of the map's tiles high, so that
+  // every pixel meets the tile it would meet on the page levelled whole.
+  // Out of memory part way, the strips done stay levelled and the rest
+  // as scanned: a page lit unevenly either way, never a broken one.
+  const int height = static_cast<int>(pixGetHeight(grey.get()));
+  const int mapWidth = static_cast<int>(pixGetWidth(inverse.get()));
+  const int strip = std::max(1, kStripRows / reduction) * reduction;
+  for (int y = 0; y < height; y += strip) {
+    const int rows = std::min(strip, height - y);
+    BOX* part = boxCreate(0, y, width, rows);
+    BOX* tiles = boxCreate(0, y / reduction, mapWidth, (rows + reduction - 1) / reduction);
+    PixOwner scanned(pixClipRectangle(grey.get(), part, nullptr));
+    PixOwner map(pixClipRectangle(inverse.get(), tiles, nullptr));
+    boxDestroy(&part);
+    boxDestroy(&tiles);
+    PixOwner level(scanned && map ? pixApplyInvBackgroundGrayMap(scanned.get(), map.get(), reduction, reduction)
+                                  : nullptr);
+    if (!level) break;
+    pixRasterop(grey.get(), 0, y, width, rows, PIX_SRC, level.get(), 0, 0);
+  }
+  return grey;
 }
 
 }  // namespace glyfrule

@@ -16,6 +16,9 @@ namespace glyfrule {
 /// back as it was, untouched. Where Leptonica cannot
 /// level it (too small to reduce, out of memory), `grey` itself comes
 /// back: the levelling only mends light, it is never needed to read.
+/// The page is levelled in place, a strip at a time, so it costs a
+/// strip's memory, not a page's; a page shared with another owner (a
+/// clone) is copied first.
 PixOwner LevelPaper(PixOwner grey);
 
 }  // namespace glyfrule

@@ -63,5 +63,37 @@ TEST(LevelPaperTest, LevelsAPageTheLampDims) {
   EXPECT_LE(hi - lo, 12);
 }
 
+// In place and strip by strip, yet as Leptonica levels the page whole:
+// pages whose height is no whole number of strips or of the map's tiles,
+// at 300 and 600 dpi; and a page shared with its caller stays the caller's.
+TEST(LevelPaperTest, LevelsInStripsAsThePageWhole) {
+  for (int zoom : {1, 2}) {
+    JobSettings settings;
+    settings.pointSize = 12;
+    settings.firstPageOnly = true;
+    const GridMetrics metrics = DeriveMetrics(settings);
+    PixOwner sheet = test::DrawSheet(metrics, PrintedPages(settings, metrics)[0], zoom,
+                                     test::SyntheticWidths(metrics));
+    PixOwner lit = test::Degrade(test::LitUnevenly(sheet.get()).get(), {0.5, 1.0, 1, 6, 0});
+    for (int cut : {0, 1, 7, 300}) {
+      BOX* box = boxCreate(0, 0, pixGetWidth(lit.get()), pixGetHeight(lit.get()) - cut);
+      PixOwner page(pixClipRectangle(lit.get(), box, nullptr));
+      boxDestroy(&box);
+      const int width = static_cast<int>(pixGetWidth(page.get()));
+      // The levelling's own reduction and closing, from its tunables.
+      const int reduction = std::clamp(width / 640, 2, 16);
+      const int size = 2 * static_cast<int>(width / 16.0 / reduction / 2) + 1;
+      PixOwner whole(pixBackgroundNormMorph(page.get(), nullptr, reduction, size, 255));
+      PixOwner before(pixCopy(nullptr, page.get()));
+      PixOwner strips = LevelPaper(PixOwner(pixClone(page.get())));
+      l_int32 same = 0, untouched = 0;
+      pixEqual(whole.get(), strips.get(), &same);
+      pixEqual(before.get(), page.get(), &untouched);
+      EXPECT_TRUE(same) << "zoom " << zoom << ", " << cut << " rows cut";
+      EXPECT_TRUE(untouched) << "zoom " << zoom << ", " << cut << " rows cut";
+    }
+  }
+}
+
 }  // namespace
 }  // namespace glyfrule
