@@ -405,20 +405,24 @@ bool SightGrid(const InkImage& img, GridSighting* s, std::string* error) {
   // it, the rules: of the sweep's likely skews, the one under which the
   // most rules stand (the sharpest on a tie). A second look along the
   // rules' own slope, row by row, keeps thin rules whole.
-  const Bands upright = SumBands(img, 0, s->midY, 4);
+  // A page's bands are as large as a fortieth of it: only the trial at
+  // hand is held, and the winner's made again, so a page's sighting holds
+  // two sets at most.
   double shear = 0;
-  Bands bands;
-  std::vector<Column> grid;
-  for (double trial : SkewShears(upright, s->midY, img.height)) {
-    Bands sheared = ShearBands(upright, trial, s->midY);
-    std::vector<Column> found = GridColumns(sheared, trial);
-    if (found.size() <= grid.size()) continue;
-    shear = trial, bands = std::move(sheared), grid = std::move(found);
+  {
+    const Bands upright = SumBands(img, 0, s->midY, 4);
+    size_t most = 0;
+    double best = 0;
+    for (double trial : SkewShears(upright, s->midY, img.height)) {
+      const size_t found = GridColumns(ShearBands(upright, trial, s->midY), trial).size();
+      if (found > most) most = found, best = trial;
+    }
+    if (most == 0) return false;
+    const Bands sheared = ShearBands(upright, best, s->midY);
+    shear = RuleShear(sheared, GridColumns(sheared, best), best);
   }
-  if (grid.empty()) return false;
-  shear = RuleShear(bands, grid, shear);
-  bands = SumBands(img, shear, s->midY, 2);
-  grid = GridColumns(bands, shear);
+  const Bands bands = SumBands(img, shear, s->midY, 2);
+  std::vector<Column> grid = GridColumns(bands, shear);
   if (grid.empty()) return false;
   s->shear = shear;
   int bandLo = 0, bandHi = bands.count - 1;

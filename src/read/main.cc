@@ -1,4 +1,6 @@
 // glyfrule-read: the width table from scans of glyfrule's sheets.
+#include <malloc.h>
+
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
@@ -31,6 +33,12 @@ constexpr int kExitUsage = 2;
 constexpr int kExitSomeUnread = 3;
 constexpr int kExitBadInput = 4;
 constexpr int kExitOutput = 74;  // EX_IOERR, as glyfrule
+
+/// Allocations this large or larger (a page, a page's bands) are mapped
+/// from the kernel and given back when freed. Left to itself, glibc raises
+/// its threshold past the first page freed, and every pool thread's arena
+/// then keeps a page-sized block it no longer uses.
+constexpr int kDirectAllocBytes = 1 << 20;
 
 /// Writes all of `text` to standard output, or ends the run with
 /// kExitOutput when it cannot.
@@ -85,6 +93,7 @@ void ListUnread(const JobReading& job) {
 
 int Run(int argc, char** argv) {
   setMsgSeverity(L_SEVERITY_NONE);  // Leptonica's own messages mean nothing to a user
+  mallopt(M_MMAP_THRESHOLD, kDirectAllocBytes);
   std::vector<std::string_view> args(argv + 1, argv + argc);
   ReadOptions options;
   const ReadParse parse = ParseReadCommandLine(args, &options);
