@@ -24,6 +24,7 @@
 
 #include <leptonica/allheaders.h>
 
+#include "fuzz/fuzz_scratch.h"
 #include "read/page_sources.h"
 
 namespace {
@@ -76,10 +77,7 @@ struct LiveImages {
 
 extern "C" int LLVMFuzzerInitialize(int*, char***) {
   setMsgSeverity(L_SEVERITY_NONE);  // Leptonica's own complaints are noise here
-  const char* tmp = std::getenv("TMPDIR");
-  std::string pattern = std::string(tmp && *tmp ? tmp : "/tmp") + "/fuzz_load.XXXXXX";
-  if (!mkdtemp(pattern.data())) std::abort();
-  g_dir = pattern;
+  g_dir = fuzz::MakeScratchDir("fuzz_load");
   std::atexit(RemoveFiles);
   return 0;
 }

@@ -19,6 +19,7 @@
 #include <leptonica/allheaders.h>
 #include <unistd.h>
 
+#include "fuzz/fuzz_scratch.h"
 #include "read/image_input.h"
 #include "read/overlay.h"
 #include "setup/derive_metrics.h"
@@ -66,10 +67,7 @@ double AnyDouble(FuzzedDataProvider& in) {
 
 extern "C" int LLVMFuzzerInitialize(int*, char***) {
   setMsgSeverity(L_SEVERITY_NONE);  // Leptonica's own complaints are noise here
-  const char* tmp = std::getenv("TMPDIR");
-  std::string pattern = std::string(tmp && *tmp ? tmp : "/tmp") + "/fuzz_overlay.XXXXXX";
-  if (!mkdtemp(pattern.data())) std::abort();
-  g_dir = pattern;
+  g_dir = fuzz::MakeScratchDir("fuzz_overlay");
   std::atexit(RemoveFiles);
   return 0;
 }
