@@ -172,6 +172,19 @@ INSTANTIATE_TEST_SUITE_P(
         PageCase{"Big67TurnedBack0_6", 67, 1, {-0.6, 1.0, 0, 4, 0}}),
     [](const testing::TestParamInfo<PageCase>& info) { return std::string(info.param.name); });
 
+/// Expects `page`, sighted, not to register against `model` with
+/// `witness`, for the reason `why`; a grid not sighted fails the test.
+void ExpectRefusal(const Page& page, const SheetModel& model, RulerWitness witness, const char* why) {
+  InkImage img;
+  std::string error;
+  ASSERT_TRUE(MakeInkImage(page.pix.get(), &img, &error)) << error;
+  GridSighting sighting;
+  ASSERT_TRUE(SightGrid(img, &sighting, &error)) << error;
+  PageFit fit;
+  EXPECT_FALSE(RegisterPage(img, sighting, model, witness, &fit, &error));
+  EXPECT_EQ(error, why);
+}
+
 struct OtherJob {
   const char* name;
   int points;         // the page's
@@ -191,14 +204,7 @@ TEST_P(RefusesAnotherJob, NamingItsUnits) {
   settings.rowLength = j.readAs;
   const GridMetrics m = DeriveMetrics(settings);
   const SheetModel model = BuildSheetModel(settings, m, PrintedPages(settings, m)[0]);
-  InkImage img;
-  std::string error;
-  ASSERT_TRUE(MakeInkImage(page.pix.get(), &img, &error)) << error;
-  GridSighting sighting;
-  ASSERT_TRUE(SightGrid(img, &sighting, &error)) << error;
-  PageFit fit;
-  EXPECT_FALSE(RegisterPage(img, sighting, model, RulerWitness::kPageOnly, &fit, &error));
-  EXPECT_EQ(error, j.error);
+  ExpectRefusal(page, model, RulerWitness::kPageOnly, j.error);
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -228,14 +234,7 @@ TEST_P(RefusesAStretch, ThatNothingVouchesFor) {
   // page alone to say, that much stretch must name the other ruler.
   const StretchCase& c = GetParam();
   const Page page = Draw(PageCase{"", 12, 1, {0.5, c.scaleX, 1, 4, 0, c.scaleY}});
-  InkImage img;
-  std::string error;
-  ASSERT_TRUE(MakeInkImage(page.pix.get(), &img, &error)) << error;
-  GridSighting sighting;
-  ASSERT_TRUE(SightGrid(img, &sighting, &error)) << error;
-  PageFit fit;
-  EXPECT_FALSE(RegisterPage(img, sighting, page.model, c.witness, &fit, &error));
-  EXPECT_EQ(error, c.error);
+  ExpectRefusal(page, page.model, c.witness, c.error);
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -260,14 +259,7 @@ class RefusesAScanTooCoarse : public testing::TestWithParam<CoarseScan> {};
 TEST_P(RefusesAScanTooCoarse, NamingItsDpi) {
   const CoarseScan& c = GetParam();
   Page page = Draw(c.page);
-  InkImage img;
-  std::string error;
-  ASSERT_TRUE(MakeInkImage(page.pix.get(), &img, &error)) << error;
-  GridSighting sighting;
-  ASSERT_TRUE(SightGrid(img, &sighting, &error)) << error;
-  PageFit fit;
-  EXPECT_FALSE(RegisterPage(img, sighting, page.model, RulerWitness::kPageOnly, &fit, &error));
-  EXPECT_EQ(error, c.error);
+  ExpectRefusal(page, page.model, RulerWitness::kPageOnly, c.error);
 }
 
 INSTANTIATE_TEST_SUITE_P(
