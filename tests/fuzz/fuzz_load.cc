@@ -24,6 +24,7 @@
 
 #include <leptonica/allheaders.h>
 
+#include "fuzz/fuzz_check.h"
 #include "fuzz/fuzz_scratch.h"
 #include "read/page_sources.h"
 
@@ -45,14 +46,6 @@ void RemoveFiles() {
   for (std::size_t k = 0; k < kMaxFiles; ++k) std::remove((g_dir + "/" + std::to_string(k)).c_str());
   rmdir(g_dir.c_str());
 }
-
-// Ends the run, saying which check failed, when `ok` is false.
-void Check(bool ok, const char* what, int line) {
-  if (ok) return;
-  std::fprintf(stderr, "%s:%d: check failed: %s\n", __FILE__, line, what);
-  std::abort();
-}
-#define CHECK(ok) Check((ok), #ok, __LINE__)
 
 /// Writes `bytes` as `path`, or ends the run: the target cannot go on.
 void WriteFile(const std::string& path, const std::string& bytes) {

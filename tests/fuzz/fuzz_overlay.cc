@@ -19,6 +19,7 @@
 #include <leptonica/allheaders.h>
 #include <unistd.h>
 
+#include "fuzz/fuzz_check.h"
 #include "fuzz/fuzz_scratch.h"
 #include "read/image_input.h"
 #include "read/overlay.h"
@@ -44,14 +45,6 @@ void RemoveFiles() {
   std::remove((g_dir + "/overlay.png").c_str());
   rmdir(g_dir.c_str());
 }
-
-// Ends the run, saying which check failed, when `ok` is false.
-void Check(bool ok, const char* what, int line) {
-  if (ok) return;
-  std::fprintf(stderr, "%s:%d: check failed: %s\n", __FILE__, line, what);
-  std::abort();
-}
-#define CHECK(ok) Check((ok), #ok, __LINE__)
 
 /// Any double the input holds, the odd ones included.
 double AnyDouble(FuzzedDataProvider& in) {
