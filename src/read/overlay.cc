@@ -90,12 +90,16 @@ struct Painter {
     pixRenderLineArb(indices, static_cast<int>(x0), static_cast<int>(y0), static_cast<int>(x1),
                      static_cast<int>(y1), width, c, c, c);
   }
-  void Text(const char* text, double X, double Y, Colour colour) {
+  void Text(std::string text, double X, double Y, Colour colour) {
     if (!font) return;
     double x, y;
     frame.ToPixel(X, Y, &x, &y);
     if (!NearPicture(indices, x, y)) return;
-    pixSetTextline(indices, font, text, static_cast<l_uint32>(colour), static_cast<int>(x),
+    // Leptonica's bitmap font holds printable ASCII only, and reads past
+    // its table for any other byte.
+    for (char& ch : text)
+      if (ch < ' ' || ch > '~') ch = '?';
+    pixSetTextline(indices, font, text.c_str(), static_cast<l_uint32>(colour), static_cast<int>(x),
                    static_cast<int>(y), nullptr, nullptr);
   }
 };

@@ -112,5 +112,20 @@ TEST_F(OverlayTest, DrawsMarksOnlyByARegisteredPagesFrameAndOnThePicture) {
   }
 }
 
+// Leptonica's bitmap font holds printable ASCII only: a label of any other
+// byte is written with '?' in its place, never read past the font's table.
+TEST_F(OverlayTest, LabelsARowOfAnyCodeWithinTheFont) {
+  std::vector<CharacterReading> rows;
+  for (int code : {0, 10, 127, 200, 255}) {
+    CharacterReading c;
+    c.code = static_cast<uint8_t>(code), c.rowY = 40.0 * rows.size() + 40, c.reason = "no ink";
+    rows.push_back(c);
+  }
+  PageFinding page;
+  page.registered = true;
+  ASSERT_TRUE(WriteOverlay(Scan(400, 300), page, Metrics(), rows, 1.0, path_, &error_)) << error_;
+  EXPECT_GT(MarkPixels(path_), 0);
+}
+
 }  // namespace
 }  // namespace glyfrule
