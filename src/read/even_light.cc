@@ -10,9 +10,9 @@ namespace {
 constexpr int kReducedWidth = 640;          // px across the reduced copy the closing runs on: a lamp's
                                             // light changes over inches, so a 300-dpi page reduces by
                                             // 4 (Leptonica takes 2 to 16), a 1200-dpi one by 16
-constexpr double kClosingShare = 1.0 / 16;  // the square's side, as a share of the page's width: over
-                                            // 50 dots at 300 dpi, wider than the heaviest stroke of
-                                            // 72-point type and than any rule
+constexpr double kClosingShare = 1.0 / 16;  // the square's side, as a share of the page's width: some
+                                            // 150 dots on a Letter page, wider than the heaviest stroke
+                                            // of 72-point type and than any rule
 constexpr int kPaperGrey = 255;             // the paper's level after: white, so that a page lit
                                             // evenly keeps its grey levels
 constexpr int kEvenPaperGreys = 8;          // grey levels the paper may vary by over the page and be

@@ -405,9 +405,9 @@ bool SightGrid(const InkImage& img, GridSighting* s, std::string* error) {
   // it, the rules: of the sweep's likely skews, the one under which the
   // most rules stand (the sharpest on a tie). A second look along the
   // rules' own slope, row by row, keeps thin rules whole.
-  // A page's bands are as large as a fortieth of it: only the trial at
-  // hand is held, and the winner's made again, so a page's sighting holds
-  // two sets at most.
+  // A page's bands take an eighth of its bytes (a float for each 32
+  // pixels): only the trial at hand is held, and the winner's made again,
+  // so a page's sighting holds two sets at most.
   double shear = 0;
   {
     const Bands upright = SumBands(img, 0, s->midY, 4);
