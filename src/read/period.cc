@@ -221,7 +221,7 @@ PeriodReading ReadPeriod(const RowProfile& p, int n, int pointDots) {
   // interrupts may hold one hidden copy, so two gaps and the speck of it
   // that shows.
   const int hiddenGapLimit = 2 * gapLimit + 2;
-  int a = -1, b = -1, runStart = -1, runLength = 0, last = -1, gap = 0, runGap = 0, widest = 0;
+  int a = -1, b = -1, runStart = -1, runLength = 0, last = -1, gap = 0, runGap = 0, widest = 0, chainGap = 0;
   float runPeak = 0;
   std::vector<std::pair<int, float>> chain;  // the chain's runs: last column, peak
   for (int i = 0; i <= size; ++i) {
@@ -247,7 +247,7 @@ PeriodReading ReadPeriod(const RowProfile& p, int n, int pointDots) {
       // Past a hidden copy comes a whole one, not the two flanks of a rule.
       const bool whole = 2 * (last - runStart + 1) >= widest;
       if (a < 0) a = runStart, b = last;
-      else if (runGap <= gapLimit || (masked && whole && runGap <= hiddenGapLimit)) b = last;
+      else if (runGap <= gapLimit || (masked && whole && runGap <= hiddenGapLimit)) b = last, chainGap = std::max(chainGap, runGap);
       else break;
       chain.emplace_back(last, runPeak);
       gap = 0;
@@ -272,8 +272,9 @@ PeriodReading ReadPeriod(const RowProfile& p, int n, int pointDots) {
   const float typical = peaks[peaks.size() / 2];
   while (chain.size() > 1 && chain.back().second < kFaintRunShare * typical) chain.pop_back();
   b = chain.back().first;
+  out.widestGap = chainGap;
   out.inkStart = p.X(a);
-  out.inkEnd = p.X(b + 1);
+  out.inkEnd = out.inkReach = p.X(b + 1);
   const double extent = out.inkEnd - out.inkStart;
   // n copies at period q span (n - 1) q plus one glyph's ink, which is
   // more than nothing and, bearings overhanging, under two periods.

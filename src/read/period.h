@@ -32,6 +32,10 @@ struct PeriodReading {
   std::vector<int> candidates;
   double inkStart = 0;      ///< x of the first ink, dots
   double inkEnd = 0;        ///< x just past the last ink, dots
+  /// x just past the row's last run of ink, its blur included; a bar's
+  /// inkEnd is where the bar itself ends, which may lie short of it.
+  double inkReach = 0;
+  int widestGap = 0;        ///< dots of paper in the widest gap between the row's runs of ink
 };
 
 /// Reads the period of a row that holds `copies` copies of one glyph

@@ -115,6 +115,18 @@ PeriodReading ReadRow(const InkImage& img, const DotFrame& f, const GridMetrics&
   return pr;
 }
 
+/// Why a row's reading cannot stand because the printer may have stopped
+/// printing it: its ink ends nearer the logical page's right edge at
+/// `clipX` than the widest gap between its own runs of ink, so a cut there
+/// and the row's own end look alike. Empty where it ends short of that
+/// (or shows no ink).
+std::string ClippedAtPageEdge(const PeriodReading& pr, int clipX, const std::string& jobName) {
+  if (!(pr.inkReach > 0) || pr.inkReach < clipX - pr.widestGap - kClipNearDots) return {};
+  return "its row reaches the page's right edge at " + std::to_string(clipX) +
+         " dots, where the printer stops printing: its end is not seen (a shorter row than " + jobName +
+         "'s would show it)";
+}
+
 /// Sum of squares of a profile's valid ink: the higher, the sharper.
 double Sharpness(const RowProfile& p) {
   double sum = 0;
@@ -187,6 +199,7 @@ PageReading ReadPage(const InkImage& img, int image, const SheetModel& model,
   // An A4 printer clips the ruler's last units, which Letter's page
   // holds; where those missing leave the Letter ruler unplaced, the page
   // is fitted as A4 printed it. The Letter reason stands if neither fits.
+  int clipX = model.clipX;
   if (!RegisterPage(img, page.finding.sighting, model, witness, &page.finding.fit, &why)) {
     std::string a4Why;
     const bool a4Clips = std::any_of(model.rules.begin(), model.rules.end(), [](const ModelRule& r) {
@@ -196,6 +209,7 @@ PageReading ReadPage(const InkImage& img, int image, const SheetModel& model,
                                 WithLogicalPageWidth(model, kA4LogicalPageWidth), witness, &page.finding.fit,
                                 &a4Why)) {
       why.clear();
+      clipX = kA4LogicalPageWidth;
     } else {
       FailPage(&page, why);
       return page;
@@ -266,6 +280,10 @@ PageReading ReadPage(const InkImage& img, int image, const SheetModel& model,
       continue;
     }
     PeriodReading pr = ReadRow(img, frame, m, bands[k - 1], residue, p, c.rowY);
+    if (std::string clipped = ClippedAtPageEdge(pr, clipX, model.jobName); !clipped.empty()) {
+      c.reason = clipped;
+      continue;
+    }
     DecideWholeDots(&pr);
     c.ok = pr.ok;
     c.reason = pr.reason;

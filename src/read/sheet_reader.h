@@ -142,6 +142,12 @@ inline constexpr double kDoubtfulConfidence = 0.8;
 inline constexpr double kSpaceConfidence = 0.85;
 inline constexpr double kSpaceMarkDots = 0.5;
 
+/// Dots beyond the widest gap in a row's ink within which its end may lie
+/// short of the logical page's right edge and the row still have been
+/// cut off there: an end is found to about a dot, as a copy's
+/// (kCopyEndSlack).
+inline constexpr double kClipNearDots = kCopyEndSlack;
+
 struct SheetReading {
   std::vector<CharacterReading> characters;  ///< every character the job prints, in code order
   std::vector<PageReading> pages;            ///< one per image, in the order given

@@ -422,6 +422,42 @@ TEST_F(ReadEndToEnd, ReadsASheetAnA4PrinterClipped) {
   }
 }
 
+// With a long row (/C) the widest characters' rows run past the logical
+// page's right edge, where the printer cuts them: a cut row looks like a
+// row that ends there, and must give no width, while every row that ends
+// before the edge is read right.
+TEST_F(ReadEndToEnd, GivesNoWidthForARowThePageEdgeCut) {
+  const Outcome job = RunProgram(GLYFRULE_BIN, {"T", "/P=10", "/C=100", "/D"});
+  ASSERT_EQ(job.status, 0);
+  const std::string prefix = dir_ + "/long";
+  const Outcome r = RunProgram(RENDER_BIN, {"--font=DejaVu Serif", "--widths=" + prefix + ".csv", "-o", prefix, "-"},
+                               StdOut::kCapture, &job.out);
+  ASSERT_EQ(r.status, 0) << r.err;
+  const Outcome o = RunProgram(kRead, {"-P=10", "-C=100", "-D", "--quiet", "--format=json", prefix + "-1.png"});
+  EXPECT_EQ(o.status, 3) << o.err;
+  std::map<int, int> truth;
+  std::stringstream want(ReadFileBytes(prefix + ".csv"));
+  std::string w;
+  std::getline(want, w);
+  while (std::getline(want, w)) truth[std::stoi(w)] = std::stoi(Head(w, 1).substr(Head(w, 1).rfind(',') + 1));
+  int cut = 0;
+  const nlohmann::json read = nlohmann::json::parse(o.out);
+  for (const auto& c : read.at("characters")) {
+    const int code = c.at("code").get<int>();
+    SCOPED_TRACE("code " + std::to_string(code));
+    // The row of 100 copies ends at 100 times the width; the page at 2400.
+    if (truth.at(code) * 100 >= 2400) {
+      ++cut;
+      EXPECT_TRUE(c.at("width_dots").is_null());
+      EXPECT_NE(c.at("reason").get<std::string>().find("the page's right edge at 2400 dots"), std::string::npos)
+          << c.at("reason");
+    } else if (!c.at("width_dots").is_null()) {
+      EXPECT_EQ(c.at("width_dots").get<int>(), truth.at(code));
+    }
+  }
+  EXPECT_GT(cut, 0);  // the job does print rows the edge cuts
+}
+
 TEST_F(ReadEndToEnd, SaysWhenStandardOutputFails) {
   const Outcome o = RunProgram(kRead, {"-D", Page(1)}, StdOut::kDevFull);
   EXPECT_EQ(o.err, "glyfrule-read: standard output: No space left on device\n");
