@@ -120,11 +120,10 @@ PeriodReading ReadRow(const InkImage& img, const DotFrame& f, const GridMetrics&
 /// `clipX` than the widest gap between its own runs of ink, so a cut there
 /// and the row's own end look alike. Empty where it ends short of that
 /// (or shows no ink).
-std::string ClippedAtPageEdge(const PeriodReading& pr, int clipX, const std::string& jobName) {
+std::string ClippedAtPageEdge(const PeriodReading& pr, int clipX) {
   if (!(pr.inkReach > 0) || pr.inkReach < clipX - pr.widestGap - kClipNearDots) return {};
   return "its row reaches the page's right edge at " + std::to_string(clipX) +
-         " dots, where the printer stops printing: its end is not seen (a shorter row than " + jobName +
-         "'s would show it)";
+         " dots, where the printer stops printing: its end is not seen";
 }
 
 /// Sum of squares of a profile's valid ink: the higher, the sharper.
@@ -192,6 +191,13 @@ PageReading ReadPage(const InkImage& img, int image, const SheetModel& model,
   }
   std::string why;
   if (sighting) page.finding.sighting = *sighting;
+  if (m.rowLength < kFewestCopiesRead) {
+    FailPage(&page, "its rows of " + std::to_string(m.rowLength) + " copies stand over rules " +
+                        std::to_string(m.rowLength) + " dots apart, which leave no paper between them to read (" +
+                        "rows of " + std::to_string(kFewestCopiesRead) + " copies or more are read: print with /C=" +
+                        std::to_string(kFewestCopiesRead) + ")");
+    return page;
+  }
   if (!sighting && !SightGrid(img, &page.finding.sighting, &why)) {
     FailPage(&page, why);
     return page;
@@ -280,7 +286,7 @@ PageReading ReadPage(const InkImage& img, int image, const SheetModel& model,
       continue;
     }
     PeriodReading pr = ReadRow(img, frame, m, bands[k - 1], residue, p, c.rowY);
-    if (std::string clipped = ClippedAtPageEdge(pr, clipX, model.jobName); !clipped.empty()) {
+    if (std::string clipped = ClippedAtPageEdge(pr, clipX); !clipped.empty()) {
       c.reason = clipped;
       continue;
     }

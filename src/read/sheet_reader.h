@@ -142,6 +142,14 @@ inline constexpr double kDoubtfulConfidence = 0.8;
 inline constexpr double kSpaceConfidence = 0.85;
 inline constexpr double kSpaceMarkDots = 0.5;
 
+/// The shortest row read: a row of n copies stands over rules n dots
+/// apart, and at 3 a 1-dot rule and the column of blur a scan adds on
+/// either side leave no column clear between two rules, while the heavy
+/// rules, 4 and 6 dots wide, run into their neighbours and no longer mark
+/// their units to fit the page by. Sizes that print shorter rows by
+/// themselves (120 points and up) print rows of this length with /C.
+inline constexpr int kFewestCopiesRead = 4;
+
 /// Dots beyond the widest gap in a row's ink within which its end may lie
 /// short of the logical page's right edge and the row still have been
 /// cut off there: an end is found to about a dot, as a copy's

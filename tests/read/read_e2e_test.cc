@@ -435,11 +435,7 @@ TEST_F(ReadEndToEnd, GivesNoWidthForARowThePageEdgeCut) {
   ASSERT_EQ(r.status, 0) << r.err;
   const Outcome o = RunProgram(kRead, {"-P=10", "-C=100", "-D", "--quiet", "--format=json", prefix + "-1.png"});
   EXPECT_EQ(o.status, 3) << o.err;
-  std::map<int, int> truth;
-  std::stringstream want(ReadFileBytes(prefix + ".csv"));
-  std::string w;
-  std::getline(want, w);
-  while (std::getline(want, w)) truth[std::stoi(w)] = std::stoi(Head(w, 1).substr(Head(w, 1).rfind(',') + 1));
+  const std::map<int, int> truth = TruthWidths(ReadFileBytes(prefix + ".csv"));
   int cut = 0;
   const nlohmann::json read = nlohmann::json::parse(o.out);
   for (const auto& c : read.at("characters")) {
@@ -456,6 +452,22 @@ TEST_F(ReadEndToEnd, GivesNoWidthForARowThePageEdgeCut) {
     }
   }
   EXPECT_GT(cut, 0);  // the job does print rows the edge cuts
+}
+
+// Rows of 3 copies stand over rules 3 dots apart: the page is refused
+// with what to print instead, not read from the texture of the rules.
+TEST_F(ReadEndToEnd, RefusesRowsTooShortToReadAndSaysWhatToPrint) {
+  const Outcome job = RunProgram(GLYFRULE_BIN, {"T", "/P=10", "/C=3", "/D"});
+  ASSERT_EQ(job.status, 0);
+  const std::string prefix = dir_ + "/short";
+  const Outcome r = RunProgram(RENDER_BIN, {"--font=DejaVu Serif", "-o", prefix, "-"}, StdOut::kCapture, &job.out);
+  ASSERT_EQ(r.status, 0) << r.err;
+  const Outcome o = RunProgram(kRead, {"-P=10", "-C=3", "-D", "--quiet", prefix + "-1.png"});
+  EXPECT_EQ(o.out, "");
+  EXPECT_EQ(o.err,
+            "glyfrule-read: page 1: its rows of 3 copies stand over rules 3 dots apart, which leave no paper "
+            "between them to read (rows of 4 copies or more are read: print with /C=4)\n");
+  EXPECT_EQ(o.status, 4);
 }
 
 TEST_F(ReadEndToEnd, SaysWhenStandardOutputFails) {
