@@ -6,6 +6,7 @@
 #include <map>
 #include <thread>
 
+#include "read/page_turn.h"
 #include "setup/derive_metrics.h"
 #include "setup/grid_layout.h"
 
@@ -66,11 +67,63 @@ JobSettings WithGivenStyle(const JobSettings& grid, const JobSettings& given) {
   return s;
 }
 
-/// Reads image `index` as page `pageNumber` of `job` (null: the label
-/// says which job; page 0: the label or the image's place says which
-/// page), filling `*o`. Holds the image only while it reads it.
-void ReadImage(const JobRequest& q, int index, const JobSettings* job, int pageNumber,
-               ImageOutcome* o) {
+/// Reads the decoded image `img`, numbered `image`, as page `pageNumber`
+/// of `job` (null: the label says which job; page 0: the label or the
+/// image's place says which page), filling `*o`; `*settings` becomes the
+/// job it was read as, for its overlay.
+void ReadDecoded(const JobRequest& q, int image, const InkImage& img, const JobSettings* job, int pageNumber,
+                 ImageOutcome* o, JobSettings* settings) {
+  *settings = job ? *job : q.settings;
+  std::string why;
+  GridSighting sighting;
+  if (!SightGrid(img, &sighting, &why)) {
+    o->reading = Unplaced(image, why);
+    return;
+  }
+  LabelSighting label;
+  if (q.label && pageNumber == 0) label = q.label(img, sighting.Rough());
+  if (label.read) {
+    o->haveJob = true;
+    o->labelJob = JobFromLabel(label, q.settings.firstPageOnly);
+    if (!job) *settings = WithGivenStyle(o->labelJob, q.settings);
+  }
+  if (!job && !label.read) {  // nothing says which job this is yet
+    o->deferred = true;
+    o->reading = Unplaced(image, "its label line was not read (" + label.why + ")");
+    return;
+  }
+  const GridMetrics m = DeriveMetrics(*settings);
+  const std::vector<PageRange> printed = PrintedPages(*settings, m);
+  if (label.read && pageNumber == 0) {
+    if (!SameGrid(o->labelJob, *settings) || label.pageCount != m.pageCount) {
+      o->reading = Unplaced(image, "its label line names another job (" +
+                                       JobWords(o->labelJob, DeriveMetrics(o->labelJob)) + ", " +
+                                       PagesText(label.pageCount) + "); the options print " +
+                                       JobWords(*settings, m));
+      return;
+    }
+    pageNumber = label.page;
+    o->labelled = true;
+  }
+  if (pageNumber == 0) pageNumber = image;  // by its place among the images given
+  if (pageNumber < 1 || pageNumber > static_cast<int>(printed.size())) {
+    o->reading = Unplaced(image, JobName(*settings) + (settings->firstPageOnly ? " -D" : "") + " prints " +
+                                     PagesText(printed.size()) +
+                                     (o->labelled ? "; its label line says page " + std::to_string(pageNumber) : ""));
+    return;
+  }
+  const SheetModel model = BuildSheetModel(*settings, m, printed[pageNumber - 1]);
+  o->reading = ReadPage(img, image, model, &sighting,
+                        o->labelled ? RulerWitness::kLabelLine : RulerWitness::kPageOnly);
+}
+
+/// Reads image `index` as ReadDecoded does, holding the image only while
+/// it reads it. A page fed into the scanner upside down or sideways reads
+/// as no sheet at all: where the image as it came cannot be read, it is
+/// read turned by a half and by a quarter either way, and the first turn
+/// that reads stands; where none does, the image's own reason does. An
+/// image whose label line was read as it came lies the right way up.
+void ReadImage(const JobRequest& q, int index, const JobSettings* job, int pageNumber, ImageOutcome* o) {
   const int image = index + 1;
   std::shared_ptr<const InkImage> img;
   std::string why;
@@ -79,52 +132,25 @@ void ReadImage(const JobRequest& q, int index, const JobSettings* job, int pageN
     o->reading.undecoded = true;
     return;
   }
-  JobSettings settings = job ? *job : q.settings;
+  JobSettings settings;
+  ReadDecoded(q, image, *img, job, pageNumber, o, &settings);
+  std::shared_ptr<const InkImage> read = img;
+  for (const int quarters : kPageTurnsTried) {
+    if (o->reading.usable || o->haveJob) break;
+    InkImage turned;
+    if (!TurnInkImage(*img, quarters, &turned)) break;
+    ImageOutcome again;
+    JobSettings againSettings;
+    ReadDecoded(q, image, turned, job, pageNumber, &again, &againSettings);
+    if (!again.reading.usable) continue;
+    again.reading.quarterTurns = quarters;
+    *o = std::move(again);
+    settings = againSettings;
+    read = std::make_shared<const InkImage>(std::move(turned));
+  }
+  img.reset();
   // Every image that was decoded gets its overlay, the pages that failed too.
-  auto done = [&] {
-    if (q.pageDone && !o->deferred) q.pageDone(o->reading, *img, DeriveMetrics(settings));
-  };
-  GridSighting sighting;
-  if (!SightGrid(*img, &sighting, &why)) {
-    o->reading = Unplaced(image, why);
-    return done();
-  }
-  LabelSighting label;
-  if (q.label && pageNumber == 0) label = q.label(*img, sighting.Rough());
-  if (label.read) {
-    o->haveJob = true;
-    o->labelJob = JobFromLabel(label, q.settings.firstPageOnly);
-    if (!job) settings = WithGivenStyle(o->labelJob, q.settings);
-  }
-  if (!job && !label.read) {  // nothing says which job this is yet
-    o->deferred = true;
-    o->reading = Unplaced(image, "its label line was not read (" + label.why + ")");
-    return;
-  }
-  const GridMetrics m = DeriveMetrics(settings);
-  const std::vector<PageRange> printed = PrintedPages(settings, m);
-  if (label.read && pageNumber == 0) {
-    if (!SameGrid(o->labelJob, settings) || label.pageCount != m.pageCount) {
-      o->reading = Unplaced(image, "its label line names another job (" +
-                                       JobWords(o->labelJob, DeriveMetrics(o->labelJob)) + ", " +
-                                       PagesText(label.pageCount) + "); the options print " +
-                                       JobWords(settings, m));
-      return done();
-    }
-    pageNumber = label.page;
-    o->labelled = true;
-  }
-  if (pageNumber == 0) pageNumber = image;  // by its place among the images given
-  if (pageNumber < 1 || pageNumber > static_cast<int>(printed.size())) {
-    o->reading = Unplaced(image, JobName(settings) + (settings.firstPageOnly ? " -D" : "") + " prints " +
-                                     PagesText(printed.size()) +
-                                     (o->labelled ? "; its label line says page " + std::to_string(pageNumber) : ""));
-    return done();
-  }
-  const SheetModel model = BuildSheetModel(settings, m, printed[pageNumber - 1]);
-  o->reading = ReadPage(*img, image, model, &sighting,
-                        o->labelled ? RulerWitness::kLabelLine : RulerWitness::kPageOnly);
-  done();
+  if (q.pageDone && !o->deferred) q.pageDone(o->reading, *read, DeriveMetrics(settings));
 }
 
 /// ReadImage, with any exception (out of memory, above all) turned into

@@ -55,13 +55,17 @@ std::string PageSummary(const PageReading& page) {
     return text;
   }
   const PageFit& fit = page.finding.fit;
+  // The fit's turn is clockwise, of the image as it was read; the image
+  // was turned clockwise by quarters to be read.
+  double turn = fit.turnDegrees() - 90.0 * page.quarterTurns;
+  if (turn < -179.995) turn += 360;  // as printed, in (-180, 180]
   // The space is read once the whole job is, against the "!" row.
   int unread = 0;
   for (const CharacterReading& c : page.characters) unread += c.code != ' ' && !c.widthGiven();
   std::snprintf(text, sizeof text,
                 "page %d as page %d: turned %.2f deg, %.4f x %.4f px a dot, residual %.2f dots, "
                 "%d of %d rules; %zu rows, %d not read%s%s",
-                page.image, page.pageNumber, fit.turnDegrees(), fit.scaleX(), fit.scaleY(),
+                page.image, page.pageNumber, turn, fit.scaleX(), fit.scaleY(),
                 fit.residualDots, fit.rulesMatched, fit.rulesExpected, page.characters.size(), unread,
                 page.usable ? "" : ": ", page.usable ? "" : page.failure.c_str());
   return text;

@@ -73,6 +73,7 @@ struct PageReading {
   int rowLength = 0;             ///< copies per row of its job
   bool usable = false;           ///< its rows were read
   bool undecoded = false;        ///< the image itself could not be decoded (failure names its file)
+  int quarterTurns = 0;          ///< quarter turns clockwise the image was read at (see ReadImage)
   std::string failure;           ///< why not, when !usable
   PageFinding finding;
   std::vector<CharacterReading> characters;  ///< the page's characters, in code order

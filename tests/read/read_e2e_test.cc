@@ -389,6 +389,26 @@ TEST_F(ReadEndToEnd, ReadsPagesInTheOrderTheirLabelsGive) {
   EXPECT_EQ(shuffled.out, inOrder.out);
 }
 
+// A stack fed into the scanner the wrong way round: the first page upside
+// down, the second sideways. Both read as the upright pages do, and -v
+// says how each lay.
+TEST_F(ReadEndToEnd, ReadsPagesFedUpsideDownOrSideways) {
+  const Outcome upright = RunProgram(kRead, {"--format=csv", Page(1), Page(2)});
+  ASSERT_EQ(upright.status, 0) << upright.err;
+  const std::string down = dir_ + "/down.png", side = dir_ + "/side.png";
+  PixOwner one(pixRead(Page(1).c_str())), two(pixRead(Page(2).c_str()));
+  ASSERT_TRUE(one && two);
+  PixOwner turnedOne(pixRotateOrth(one.get(), 2)), turnedTwo(pixRotateOrth(two.get(), 3));
+  ASSERT_EQ(pixWrite(down.c_str(), turnedOne.get(), IFF_PNG), 0);
+  ASSERT_EQ(pixWrite(side.c_str(), turnedTwo.get(), IFF_PNG), 0);
+  const Outcome o = RunProgram(kRead, {"--format=csv", "-v", "--quiet", down, side});
+  EXPECT_EQ(o.status, 0) << o.err;
+  EXPECT_EQ(o.out, upright.out);
+  EXPECT_NE(o.err.find("page 1 as page 1: turned 180.00 deg"), std::string::npos) << o.err;
+  // Three quarter turns clockwise are one anticlockwise; turns count clockwise.
+  EXPECT_NE(o.err.find("page 2 as page 2: turned -90.00 deg"), std::string::npos) << o.err;
+}
+
 // A lone first page and no options: the label names a job of two pages,
 // and nothing says more than the first was printed.
 TEST_F(ReadEndToEnd, ReadsALoneFirstPageAsTheFirstPageOnly) {

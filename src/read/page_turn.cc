@@ -1,0 +1,20 @@
+#include "read/page_turn.h"
+
+#include <string>
+
+namespace glyfrule {
+
+bool TurnInkImage(const InkImage& img, int quarterTurns, InkImage* out) {
+  if (quarterTurns < 1 || quarterTurns > 3 || !img.grey) return false;
+  PixOwner turned(pixRotateOrth(img.grey.get(), quarterTurns));
+  if (!turned) return false;
+  // The levels come from the page's histogram, which a turn leaves as it
+  // was, and its paper is level already: MakeInkImage finds them again.
+  InkImage made;
+  std::string why;
+  if (!MakeInkImage(std::move(turned), &made, &why)) return false;
+  *out = std::move(made);
+  return true;
+}
+
+}  // namespace glyfrule
