@@ -134,21 +134,75 @@ double Sharpness(const RowProfile& p) {
   return sum;
 }
 
-/// One "!" as the mark row's copies show it, folded at the period the
-/// printer moved by. That is the row's estimate for a printer that moves
-/// by fractions of a dot, and its whole-dot width for one that moves by
-/// whole dots; a fold at the wrong one smears the copies over a dot or
-/// more, so the sharper fold is the right one.
+/// Ink of `p` at x (linear between samples); false where a rule or the
+/// profile's end hides it.
+bool InkAt(const RowProfile& p, double x, double* ink) {
+  const double at = x + p.origin;
+  const int j = static_cast<int>(std::floor(at));
+  if (j < 0 || j + 1 >= static_cast<int>(p.ink.size()) || !p.valid[j] || !p.valid[j + 1]) return false;
+  *ink = p.ink[j] + (p.ink[j + 1] - p.ink[j]) * (at - j);
+  return true;
+}
+
+/// The glyph of `row`'s copies `period` dots apart as it stands alone,
+/// which `fold` (the copies folded, one period long) is where the glyph
+/// keeps within its advance. Where its ink runs on past the advance (a
+/// slanted script "!"), every copy but the first has the one before it
+/// reaching into the start of its cell, and the fold holds that overhang
+/// there and misses the copy's own past the cell's end, while a lone mark
+/// has it past its end only. The last copy shows its overhang alone, past
+/// the row's end: where that carries kOverhangShare of a copy's ink, the
+/// glyph is taken apart. Its cell is the first copy, which has none
+/// before it, pooled with the later copies less the overhang; past the
+/// cell comes the overhang.
+RowProfile LoneCopy(const RowProfile& row, const RowProfile& fold, double period, int copies) {
+  const int len = static_cast<int>(fold.ink.size());
+  std::vector<double> tail(len, -1);
+  double tailInk = 0, foldInk = 0;
+  int reach = -1;  // the overhang's last inked column
+  for (int x = 0; x < len; ++x) {
+    if (InkAt(row, copies * period + x, &tail[x])) {
+      tailInk += tail[x];
+      if (tail[x] > 0) reach = x;
+    } else {
+      tail[x] = -1;
+    }
+    if (fold.valid[x]) foldInk += fold.ink[x];
+  }
+  if (reach < 0 || tailInk < kOverhangShare * foldInk) return fold;
+  // A rule that hides the columns right after the last ink seen may hide
+  // more of the overhang.
+  while (reach + 1 < len && tail[reach + 1] < 0) ++reach;
+  RowProfile lone;
+  lone.ink.assign(len + reach + 1, 0.f);
+  lone.valid.assign(len + reach + 1, 0);
+  for (int x = 0; x < len; ++x) {
+    double sum = 0, v = 0;
+    int count = 0;
+    if (InkAt(row, x, &v)) sum += v, ++count;
+    // Past the overhang's reach the copy before leaves nothing.
+    const double before = x > reach ? 0 : tail[x];
+    if (before >= 0)
+      for (int k = 1; k < copies; ++k)
+        if (InkAt(row, x + k * period, &v)) sum += std::max(0.0, v - before), ++count;
+    if (count > 0) lone.ink[x] = static_cast<float>(sum / count), lone.valid[x] = 1;
+  }
+  for (int x = 0; x <= reach; ++x)
+    if (tail[x] >= 0) lone.ink[len + x] = static_cast<float>(tail[x]), lone.valid[len + x] = 1;
+  return lone;
+}
+
+}  // namespace
+
 RowProfile MarkTemplate(const RowProfile& markRow, double estimate, int rowLength) {
   const int len = std::max(2, static_cast<int>(std::floor(estimate)));
   RowProfile fine = FoldCopies(markRow, estimate, rowLength, len);
   const double whole = std::round(estimate);
-  if (whole < 1 || whole == estimate) return fine;
+  if (whole < 1 || whole == estimate) return LoneCopy(markRow, fine, estimate, rowLength);
   RowProfile stepped = FoldCopies(markRow, whole, rowLength, len);
-  return Sharpness(stepped) > Sharpness(fine) ? stepped : fine;
+  return Sharpness(stepped) > Sharpness(fine) ? LoneCopy(markRow, stepped, whole, rowLength)
+                                              : LoneCopy(markRow, fine, estimate, rowLength);
 }
-
-}  // namespace
 
 PageBands SamplePageBands(const InkImage& img, const DotFrame& frame, const GridMetrics& m) {
   const int xTo = std::min(kLogicalPageWidth + 2 * m.pointDots, kLogicalPageWidth + kProfileOverrun);

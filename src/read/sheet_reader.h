@@ -105,6 +105,19 @@ PageBands SamplePageBands(const InkImage& img, const DotFrame& frame, const Grid
 PageReading ReadPage(const InkImage& img, int image, const SheetModel& model,
                      const GridSighting* sighting, RulerWitness witness);
 
+/// One "!" as the mark row's copies `markRow` show it, to be found alone
+/// at the end of the space row: folded at the period the printer moved
+/// by, which is the row's `estimate` for a printer that moves by
+/// fractions of a dot and its whole-dot width for one that moves by
+/// whole dots (a fold at the wrong one smears the copies over a dot or
+/// more, so the sharper fold is the right one). Where the "!" overhangs
+/// its advance, as a slanted script's does, the copies before each one
+/// reach into its cell: the overhang is taken from where the row's last
+/// copy shows it alone, past the row's end (kOverhangShare), and put past
+/// the cell, where a lone mark has it. Cannot fail; a row without ink
+/// gives a template without ink.
+RowProfile MarkTemplate(const RowProfile& markRow, double estimate, int rowLength);
+
 /// Reads the space from the end mark of its row against the "!" row,
 /// which `pages` must hold (on one page or two). Fills the space's entry
 /// in `characters` (code order, the space first) with its reading or the
@@ -142,6 +155,11 @@ inline constexpr double kDoubtfulConfidence = 0.8;
 /// than this, and placed to about half a dot over the row length.
 inline constexpr double kSpaceConfidence = 0.85;
 inline constexpr double kSpaceMarkDots = 0.5;
+/// Share of a copy's ink that the "!" row's last copy must put past the
+/// row's end for the mark to be taken for a glyph that overhangs its
+/// advance: a glyph that keeps within it leaves only its blur there, a
+/// column or two of a stroke's edge.
+inline constexpr double kOverhangShare = 0.05;
 
 /// The shortest row read: a row of n copies stands over rules n dots
 /// apart, and at 3 a 1-dot rule and the column of blur a scan adds on

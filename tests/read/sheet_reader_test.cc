@@ -156,5 +156,62 @@ TEST(ReadSheetTest, ReadsAScanBelowThreeHundredDpiAsTooCoarse) {
   EXPECT_EQ(error, "page 1: scanned at about 150 dpi; reading needs 300 dpi or more");
 }
 
+
+/// A slanted script "!" 68 dots apart, its ink from 26 to 79 dots past
+/// its origin: it runs 11 dots into the next copy's cell. Column profile:
+/// the dot and the foot of the stroke, its body, its top.
+double SlantedMark(double x) {
+  if (x < 26 || x >= 79) return 0;
+  return x < 40 ? 20 : x < 62 ? 45 : 30;
+}
+
+/// A row of `copies` marks `period` apart (or one mark at `lone`), with
+/// the columns of rules every 7 dots from 70 on, and their flanks,
+/// masked where `masked`.
+RowProfile MarkRow(int copies, double period, double lone, bool masked = true) {
+  RowProfile p;
+  p.origin = 4;
+  for (int i = 0; i < 900; ++i) {
+    const double x = p.X(i);
+    double ink = 0;
+    if (lone >= 0) ink = SlantedMark(x - lone);
+    for (int k = 0; k < copies; ++k) ink += SlantedMark(x - k * period);
+    const int m = static_cast<int>(x) % 7;
+    p.ink.push_back(static_cast<float>(ink));
+    p.valid.push_back(x < 0 || (masked && x >= 69 && (m == 6 || m == 0 || m == 1)) ? 0 : 1);
+  }
+  return p;
+}
+
+// Each copy of a mark that overhangs its advance has the one before it in
+// the start of its cell, which a lone mark has not: folded as it is, the
+// template matched the space row's mark 6 dots late (a 53-dot space read
+// as 54 in a 58-point script sheet).
+TEST(MarkTemplateTest, StandsAloneWhereTheMarkOverhangsItsAdvance) {
+  const RowProfile markRow = MarkRow(7, 68, -1);
+  const RowProfile spaceRow = MarkRow(0, 68, 7 * 53, false);
+  const RowProfile tmpl = MarkTemplate(markRow, 68, 7);
+  EXPECT_GT(tmpl.ink.size(), 68u);  // the overhang is part of it, as far as the rules show it
+  for (size_t x = 0; x < tmpl.ink.size(); ++x) {
+    if (tmpl.valid[x]) {
+      EXPECT_NEAR(tmpl.ink[x], SlantedMark(static_cast<double>(x)), 1e-3) << "x = " << x;
+    }
+  }
+  double shift = 0, score = 0;
+  ASSERT_TRUE(LocateEndMark(tmpl, spaceRow, spaceRow, &shift, &score));
+  EXPECT_NEAR(shift, 7 * 53, 0.5);
+  EXPECT_GE(score, 0.9);
+}
+
+// A mark that keeps within its advance is folded as before: the copies
+// pooled, every column that any copy shows.
+TEST(MarkTemplateTest, IsTheFoldWhereTheMarkKeepsWithinItsAdvance) {
+  RowProfile markRow = MarkRow(7, 90, -1);  // 90 apart: no overhang
+  const RowProfile tmpl = MarkTemplate(markRow, 90, 7);
+  const RowProfile fold = FoldCopies(markRow, 90, 7, 90);
+  EXPECT_EQ(tmpl.ink, fold.ink);
+  EXPECT_EQ(tmpl.valid, fold.valid);
+}
+
 }  // namespace
 }  // namespace glyfrule
