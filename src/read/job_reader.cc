@@ -237,6 +237,13 @@ bool ReadJob(const JobRequest& q, JobReading* out) {
                                                   "); the other pages are " + JobWords(job, m));
         o.labelled = false;
       }
+  // A page that is missing may be one of the images that were never
+  // placed, neither by a label nor by their place (the grid or the image
+  // itself unreadable): their reason is their own, but the user should
+  // not be told the page was not given when it may have been.
+  std::vector<int> unplaced;
+  for (const ImageOutcome& o : outcomes)
+    if (!o.reading.pageNumber && !o.haveJob && !o.deferred) unplaced.push_back(o.reading.image);
   // Two images of one page: the one its label names stands, else the first.
   std::map<int, int> holder;  // page number -> index of its image
   for (int i = 0; i < q.imageCount; ++i) {
@@ -270,6 +277,9 @@ bool ReadJob(const JobRequest& q, JobReading* out) {
       ReadImageSafely(q, assign[k].first, &job, assign[k].second, &o);
     });
     for (size_t k = 0; k < assign.size(); ++k) holder[assign[k].second] = assign[k].first;
+    for (const int i : deferred)
+      if (!outcomes[i].reading.pageNumber) unplaced.push_back(outcomes[i].reading.image);
+    std::sort(unplaced.begin(), unplaced.end());
     if (!assign.empty())
       out->notes.push_back(PagesText(assign.size()) + " without a readable label line taken, in the order given, as the pages no label named");
   }
@@ -292,6 +302,11 @@ bool ReadJob(const JobRequest& q, JobReading* out) {
     out->notes.push_back("the images are not in page order; their label lines make them pages " + list);
   }
   for (ImageOutcome& o : outcomes) out->sheet.pages.push_back(o.reading);
+  std::string unlessUnplaced;
+  for (size_t k = 0; k < unplaced.size(); ++k)
+    unlessUnplaced += (k == 0 ? "" : k + 1 == unplaced.size() ? " and " : ", ") + std::to_string(unplaced[k]);
+  if (unplaced.size() == 1) unlessUnplaced = ", unless it is the page given as " + unlessUnplaced + ", which could not be read";
+  if (unplaced.size() > 1) unlessUnplaced = ", unless it is one of the pages given as " + unlessUnplaced + ", which could not be read";
   for (const PageRange& p : pagesRead) {
     auto it = holder.find(p.pageNumber);
     if (it != holder.end() && outcomes[it->second].reading.pageNumber == p.pageNumber) {
@@ -303,7 +318,7 @@ bool ReadJob(const JobRequest& q, JobReading* out) {
       c.code = row.code;
       c.rowY = row.y;
       c.reason = "its page (" + std::to_string(p.pageNumber) + " of " + std::to_string(pagesRead.size()) +
-                 ") was not given";
+                 ") was not given" + unlessUnplaced;
       out->sheet.characters.push_back(c);
     }
   }

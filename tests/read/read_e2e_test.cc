@@ -211,7 +211,7 @@ std::vector<std::string> Lines(const std::string& text) {
 
 struct PartialJob {
   const char* name;
-  std::vector<std::string> args;  // "@1" and "@2" stand for the pages
+  std::vector<std::string> args;  // "@1" and "@2" stand for the pages, "@blank" for a white sheet
   std::string err;
   int csvRowsRead;                // of the 95
 };
@@ -224,8 +224,13 @@ class PartialJobs : public ReadEndToEnd, public testing::WithParamInterface<Part
 // characters: the rest of the table stands, and the status says 3.
 TEST_P(PartialJobs, ReadEveryPageThatCanBeRead) {
   std::vector<std::string> args = GetParam().args;
-  for (std::string& a : args)
+  for (std::string& a : args) {
     if (a == "@1" || a == "@2") a = Page(a[1] - '0');
+    if (a == "@blank") {  // an image that holds no grid: a sheet of white paper
+      a = dir_ + "/blank.pgm";
+      std::ofstream(a, std::ios::binary) << "P5\n64 64\n255\n" << std::string(64 * 64, '\xff');
+    }
+  }
   args.push_back("--format=csv");
   const Outcome o = RunProgram(kRead, args);
   EXPECT_EQ(o.err, GetParam().err);
@@ -249,6 +254,12 @@ INSTANTIATE_TEST_SUITE_P(
     testing::Values(
         PartialJob{"page_missing", {"-P=10", "@1"},
                    "glyfrule-read: characters 81 to 126 not read: its page (2 of 2) was not given\n", 49},
+        // The page that is missing may be the image that could not be read.
+        PartialJob{"page_unreadable", {"-P=10", "@1", "@blank"},
+                   "glyfrule-read: page 2: not read: no ruler grid found\n"
+                   "glyfrule-read: characters 81 to 126 not read: its page (2 of 2) was not given, unless it "
+                   "is the page given as 2, which could not be read\n",
+                   49},
         PartialJob{"page_repeated", {"@1", "@1"},
                    "glyfrule-read: page 2: not read: page 1 of the job is given twice (image 1 is read "
                    "as it)\nglyfrule-read: characters 81 to 126 not read: its page (2 of 2) was not given\n",
