@@ -512,26 +512,25 @@ bool LocateTemplate(const RowProfile& tmpl, const RowProfile& row, double* shift
   // Where rules hide most of the mark, what shows of it agrees with the
   // template about as well as a speck does anywhere: the placement that
   // explains the most ink wins, and it must stand well clear of the next.
-  // Steps of a quarter dot: where a rule leaves only a sliver of the
-  // mark, no whole-dot placement lines up with it, and a sliver is all
-  // the evidence there is.
-  constexpr double kCoarseStep = 0.25;  // dots
+  // Every placement is weighed at the same fine step, the best and the
+  // next alike: where a rule leaves only a sliver of the mark, no
+  // whole-dot placement lines up with it, and a sliver is all the
+  // evidence there is; a rule's flank left beside every rule lines up
+  // with a sliver as well, and only as finely placed does it show as
+  // the match the mark's own sliver is.
+  const double start = std::ceil(first);
+  const int steps = static_cast<int>(std::floor((last - start) / kTemplateStepDots));
   std::vector<double> gain;
-  double best = first, bestGain = 0, match = 0;
-  for (double s = std::ceil(first); s <= last; s += kCoarseStep) {
+  double best = start, bestGain = 0, match = 0;
+  for (int i = 0; i <= steps; ++i) {
+    const double s = start + kTemplateStepDots * i;
     gain.push_back(Explained(tmpl, row, s, &match));
     if (gain.back() > bestGain) bestGain = gain.back(), best = s;
   }
   if (bestGain <= 0) return false;
   double runnerUp = 0;
-  for (size_t i = 0; i < gain.size(); ++i)
-    if (std::abs(std::ceil(first) + kCoarseStep * static_cast<double>(i) - best) > nt)
-      runnerUp = std::max(runnerUp, gain[i]);
-  const double centre = best;
-  for (double s = centre - 1; s <= centre + 1 + 1e-9; s += 0.05) {
-    const double g = Explained(tmpl, row, s, &match);
-    if (g > bestGain) bestGain = g, best = s;
-  }
+  for (int i = 0; i <= steps; ++i)
+    if (std::abs(start + kTemplateStepDots * i - best) > nt) runnerUp = std::max(runnerUp, gain[i]);
   Explained(tmpl, row, best, &match);
   *shift = best;
   *score = match * (1 - runnerUp / bestGain);
@@ -554,6 +553,16 @@ bool LocateEndMark(const RowProfile& tmpl, const RowProfile& clear, const RowPro
     // Only a close match stands without the flanks.
     const bool confirmed = !inFlanks || std::abs(flankAt - clearAt) <= 1;
     if (!confirmed && clearScore < 0.9) return false;
+    // Two placements of one mark (within its width of each other): where
+    // a rule leaves the clear columns a few slivers of it, the placement
+    // that lines up the most of them wins there, not the one that fits
+    // them best, and the flanks, showing more of the mark, fit it closer.
+    // The closer fit stands.
+    const bool sameMark = inFlanks && std::abs(flankAt - clearAt) <= static_cast<double>(tmpl.ink.size());
+    if (!confirmed && sameMark && flankScore > clearScore) {
+      *shift = flankAt, *score = flankScore;
+      return true;
+    }
     *shift = clearAt, *score = clearScore;
     return true;
   }

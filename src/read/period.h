@@ -138,13 +138,22 @@ RowProfile FoldCopies(const RowProfile& p, double period, int copies, int length
 bool LocateTemplate(const RowProfile& tmpl, const RowProfile& row,
                     double* shift, double* score);
 
+/// Dots between the placements LocateTemplate weighs, the best and the
+/// next best elsewhere alike: a twentieth of a dot, as finely as a mark
+/// is placed.
+inline constexpr double kTemplateStepDots = 0.05;
+
 /// Where a lone mark like `tmpl` stands in a row, from two profiles of it:
 /// `clear`, which drops the columns beside the rules, and `flanks`, which
 /// keeps them with the rules' share taken off. The clear reading stands
 /// where it scores 0.5 or more and `flanks` puts the mark within a dot of
 /// it too, or where it scores 0.9 or more (a speck clear of the rules can
 /// pass for a mark they hide, but matches it only roughly); a clear
-/// reading below that, which the flanks put elsewhere, reads nothing.
+/// reading below that, which the flanks put elsewhere, reads nothing;
+/// one of 0.9 or more that the flanks place within the mark's width of
+/// it, and fit closer, gives way to the flanks' placement (rules leave
+/// the clear columns slivers of a large mark, and the placement that
+/// lines up the most slivers is not the one that fits them best).
 /// Where nothing clear scores 0.5, the flanks' reading, where it scores
 /// 0.5 or more. Returns false, leaving `*shift` and `*score` alone, when
 /// neither stands.

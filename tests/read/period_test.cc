@@ -546,7 +546,10 @@ TEST_P(LocateEndMarkTest, ReadsTheMarkOrNothing) {
   // A 6-point "!" is narrower than a rule and its blur. Under the flanks
   // it is read there; wholly under the rule, a speck in the clear columns
   // once passed for it (17.96 dots for a 6.95-dot space). A wide script
-  // "!" shows clearly, and the flanks misplace it.
+  // "!" shows clearly, and the flanks misplace it; a 96-point one between
+  // rules 4 dots apart shows clear of them in slivers, and the flanks
+  // place it. Under a heavy rule, a flank as dark as every rule's once
+  // passed for a 4-point one.
   const EndMarkCase& c = GetParam();
   const RowProfile tmpl = LoadProfile(c.file, "template");
   const RowProfile clear = LoadProfile(c.file, "clear"), flanks = LoadProfile(c.file, "flanks");
@@ -567,7 +570,11 @@ INSTANTIATE_TEST_SUITE_P(SpaceRows, LocateEndMarkTest,
                                                      "c059_space_6pt_in_flanks.txt", 76, 6.95},
                                          EndMarkCase{"c059_6pt_mark_under_the_rule",
                                                      "c059_space_6pt_hidden.txt", 76, 0},
-                                         EndMarkCase{"z003_72pt_wide_mark", "z003_space_72pt.txt", 6, 66}),
+                                         EndMarkCase{"z003_72pt_wide_mark", "z003_space_72pt.txt", 6, 66},
+                                         EndMarkCase{"bookman_96pt_mark_in_slivers",
+                                                     "bookman_space_96pt_slivers.txt", 4, 136},
+                                         EndMarkCase{"mono_4pt_mark_under_the_rule",
+                                                     "liberation_mono_space_4pt_hidden.txt", 120, 0}),
                          test::CaseName());
 
 }  // namespace
