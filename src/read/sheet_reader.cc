@@ -127,12 +127,17 @@ double Sharpness(const RowProfile& p) {
 /// printer moved by. That is the row's estimate for a printer that moves
 /// by fractions of a dot, and its whole-dot width for one that moves by
 /// whole dots; a fold at the wrong one smears the copies over a dot or
-/// more, so the sharper fold is the right one.
-RowProfile MarkTemplate(const RowProfile& markRow, double estimate, int rowLength) {
+/// more, so the sharper fold is the right one. But a whole dot further
+/// from the estimate than its `uncertainty` allows (kUndecidedSpread of
+/// them) is not what the row moved by: each fold sums the columns it
+/// shows, which differ between the two, so the wrong one can come out
+/// the sharper, and its copies, a fraction of a dot off each, place the
+/// mark a dot or more off over the row.
+RowProfile MarkTemplate(const RowProfile& markRow, double estimate, double uncertainty, int rowLength) {
   const int len = std::max(2, static_cast<int>(std::floor(estimate)));
   RowProfile fine = FoldCopies(markRow, estimate, rowLength, len);
   const double whole = std::round(estimate);
-  if (whole < 1 || whole == estimate) return fine;
+  if (whole < 1 || whole == estimate || std::abs(whole - estimate) > kUndecidedSpread * uncertainty) return fine;
   RowProfile stepped = FoldCopies(markRow, whole, rowLength, len);
   return Sharpness(stepped) > Sharpness(fine) ? stepped : fine;
 }
@@ -299,7 +304,7 @@ void ReadSpace(const std::vector<PageReading>& pages, std::vector<CharacterReadi
   // the first "!" of the next row, is rowLength spaces. Every copy of the
   // "!" row adds to the template: rules hide different parts of each.
   const int R = spacePage->rowLength;
-  const RowProfile tmpl = MarkTemplate(markPage->markRow, mark->estimate, R);
+  const RowProfile tmpl = MarkTemplate(markPage->markRow, mark->estimate, mark->uncertainty, R);
   double shift = 0, score = 0;
   if (!LocateEndMark(tmpl, spacePage->spaceRow, spacePage->spaceInFlanks, &shift, &score)) {
     space->ok = false;

@@ -12,6 +12,7 @@
 
 #include <gtest/gtest.h>
 
+#include "read/profile_file.h"
 #include "support/case_names.h"
 
 namespace glyfrule {
@@ -203,26 +204,7 @@ TEST(ReadPeriodTest, AnAdvanceTheRulesRepeatWithIsReadFromTheMiddleOfWhatFits) {
   EXPECT_LT(r.confidence, 1.0);
 }
 
-/// A row profile saved from a real scan: lines of x, valid, ink after
-/// "#" comments; in a file of several, those after "## `section`".
-RowProfile LoadProfile(const std::string& name, const std::string& section = "") {
-  std::ifstream in(std::string(PROFILE_DIR) + "/" + name);
-  RowProfile p;
-  std::string line;
-  bool mine = section.empty();
-  while (std::getline(in, line)) {
-    if (line.rfind("## ", 0) == 0) mine = line.substr(3) == section;
-    if (line.empty() || line[0] == '#' || !mine) continue;
-    std::istringstream fields(line);
-    int x = 0, valid = 0;
-    float ink = 0;
-    fields >> x >> valid >> ink;
-    if (p.ink.empty()) p.origin = -x;
-    p.ink.push_back(ink);
-    p.valid.push_back(static_cast<unsigned char>(valid));
-  }
-  return p;
-}
+using test::LoadProfile;
 
 TEST(ReadPeriodTest, CopiesFarApartOutweighNeighboursAPixelOff) {
   // An advance of 167.7 dots printed at 600 dpi: the stems of each copy
