@@ -384,6 +384,12 @@ PeriodReading ReadPeriod(const RowProfile& p, int n, int pointDots) {
     // rule that covers it; and a glyph that overhangs its advance makes
     // a bar that ends late by the overhang, which no scan shows.
     out.uncertainty = (underRule ? p.X(clear) - out.inkEnd : 0.5) / n;
+    // Under a rule the end lies between the last solid column and the
+    // rule's far side, no further either way: bounds, not a spread.
+    if (underRule) {
+      out.least = (p.X(strong + 1) - kBarEndDots) / n;
+      out.most = (p.X(clear) + kBarEndDots) / n;
+    }
     out.confidence = 0.5;
     return out;
   }
@@ -575,6 +581,13 @@ bool LocateEndMark(const RowProfile& tmpl, const RowProfile& clear, const RowPro
 
 void DecideWholeDots(PeriodReading* r) {
   if (!r->ok) return;
+  // A printer rounds a half up; where the period's bounds round alike, so
+  // does every period between them.
+  if (r->most > r->least && std::floor(r->least + 0.5) == std::floor(r->most + 0.5)) {
+    const double off = std::abs(r->period - std::round(r->period));
+    r->confidence = std::min(r->confidence, std::max(0.0, 1 - kConfidenceLostPerDotOff * off));
+    return;
+  }
   const double below = std::floor(r->period);
   const double fromHalf = std::abs(r->period - (below + 0.5));
   if (fromHalf >= kUndecidedSpread * r->uncertainty) {

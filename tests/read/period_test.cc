@@ -147,6 +147,47 @@ TEST(ReadPeriodTest, TheFlanksOfRulesPastABarDoNotLengthenIt) {
   EXPECT_EQ(std::lround(r.period), 50);
 }
 
+struct HiddenBarEndCase {
+  const char* name;
+  int copies, width, pointDots;
+  int maskFrom, maskTo;  // the mask of the rule at the bar's end, relative to it
+  bool decided;          // its bounds round alike
+};
+void PrintTo(const HiddenBarEndCase& c, std::ostream* os) { *os << c.name; }
+
+class HiddenBarEnd : public testing::TestWithParam<HiddenBarEndCase> {};
+
+TEST_P(HiddenBarEnd, IsDecidedWhereItsBoundsRoundAlike) {
+  // A "_" row whose end a whole-dot printer puts at a rule's near edge,
+  // hidden under that rule and its flanks.
+  const HiddenBarEndCase& c = GetParam();
+  const int end = c.copies * c.width;
+  RowProfile bar = Blank(end + 400);
+  for (int x = 0; x < end; ++x) bar.ink[x + bar.origin] = 3.8f;
+  for (int u = 1; u * c.copies < end + 300; ++u)
+    if (u * c.copies != end) Hide(&bar, u * c.copies - 1, u * c.copies + 1);
+  Hide(&bar, end + c.maskFrom, end + c.maskTo);
+  PeriodReading r = ReadPeriod(bar, c.copies, c.pointDots);
+  ASSERT_TRUE(r.ok) << r.reason;
+  DecideWholeDots(&r);
+  if (c.decided) {
+    EXPECT_TRUE(r.candidates.empty()) << r.reason;
+    EXPECT_EQ(std::lround(r.period), c.width);
+  } else {
+    EXPECT_FALSE(r.candidates.empty()) << r.period;
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Bars, HiddenBarEnd,
+    testing::Values(
+        // 19 points, rules 24 dots apart: the heavy rule covers 10 dots,
+        // under half a dot of the width.
+        HiddenBarEndCase{"under_a_heavy_rule_of_24_copies", 24, 40, 79, -3, 6, true},
+        // 12 copies: the same rule covers most of a dot of the width.
+        HiddenBarEndCase{"under_a_heavy_rule_of_12_copies", 12, 40, 50, -3, 6, false}),
+    test::CaseName());
+
 TEST(ReadPeriodTest, ABarWhoseInkRipplesIsStillABar) {
   // 72 points: six "_" joined up, the scan's texture rippling along it
   // every 7 dots. No gap, so no period but the row's end.
