@@ -518,25 +518,35 @@ bool LocateTemplate(const RowProfile& tmpl, const RowProfile& row, double* shift
   // Where rules hide most of the mark, what shows of it agrees with the
   // template about as well as a speck does anywhere: the placement that
   // explains the most ink wins, and it must stand well clear of the next.
-  // Every placement is weighed at the same fine step, the best and the
-  // next alike: where a rule leaves only a sliver of the mark, no
-  // whole-dot placement lines up with it, and a sliver is all the
-  // evidence there is; a rule's flank left beside every rule lines up
-  // with a sliver as well, and only as finely placed does it show as
-  // the match the mark's own sliver is.
-  const double start = std::ceil(first);
-  const int steps = static_cast<int>(std::floor((last - start) / kTemplateStepDots));
+  // Steps of a quarter dot: where a rule leaves only a sliver of the
+  // mark, no whole-dot placement lines up with it, and a sliver is all
+  // the evidence there is.
+  constexpr double kCoarseStep = 0.25;  // dots
+  constexpr double kFineStep = 0.05;    // dots: as finely as a mark is placed
   std::vector<double> gain;
-  double best = start, bestGain = 0, match = 0;
-  for (int i = 0; i <= steps; ++i) {
-    const double s = start + kTemplateStepDots * i;
+  double best = first, bestGain = 0, match = 0;
+  for (double s = std::ceil(first); s <= last; s += kCoarseStep) {
     gain.push_back(Explained(tmpl, row, s, &match));
     if (gain.back() > bestGain) bestGain = gain.back(), best = s;
   }
   if (bestGain <= 0) return false;
-  double runnerUp = 0;
-  for (int i = 0; i <= steps; ++i)
-    if (std::abs(start + kTemplateStepDots * i - best) > nt) runnerUp = std::max(runnerUp, gain[i]);
+  double runnerUp = 0, runnerUpAt = first;
+  for (size_t i = 0; i < gain.size(); ++i) {
+    const double s = std::ceil(first) + kCoarseStep * static_cast<double>(i);
+    if (std::abs(s - best) > nt && gain[i] > runnerUp) runnerUp = gain[i], runnerUpAt = s;
+  }
+  // The best and the next are placed as finely, so that neither wins by
+  // its finer placing alone: a rule's flank, left beside every rule, lines
+  // up with a sliver of the mark as well as the mark's own sliver does.
+  auto refine = [&](double centre, double* at, double* most) {
+    for (double s = centre - 1; s <= centre + 1 + 1e-9; s += kFineStep) {
+      const double g = Explained(tmpl, row, s, &match);
+      if (g > *most) *most = g, *at = s;
+    }
+  };
+  refine(best, &best, &bestGain);
+  if (runnerUp > 0) refine(runnerUpAt, &runnerUpAt, &runnerUp);
+  runnerUp = std::min(runnerUp, bestGain);
   Explained(tmpl, row, best, &match);
   *shift = best;
   *score = match * (1 - runnerUp / bestGain);

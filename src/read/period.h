@@ -148,10 +148,6 @@ RowProfile FoldCopies(const RowProfile& p, double period, int copies, int length
 bool LocateTemplate(const RowProfile& tmpl, const RowProfile& row,
                     double* shift, double* score);
 
-/// Dots between the placements LocateTemplate weighs, the best and the
-/// next best elsewhere alike: a twentieth of a dot, as finely as a mark
-/// is placed.
-inline constexpr double kTemplateStepDots = 0.05;
 
 /// Where a lone mark like `tmpl` stands in a row, from two profiles of it:
 /// `clear`, which drops the columns beside the rules, and `flanks`, which

@@ -128,16 +128,17 @@ double Sharpness(const RowProfile& p) {
 /// by fractions of a dot, and its whole-dot width for one that moves by
 /// whole dots; a fold at the wrong one smears the copies over a dot or
 /// more, so the sharper fold is the right one. But a whole dot further
-/// from the estimate than its `uncertainty` allows (kUndecidedSpread of
-/// them) is not what the row moved by: each fold sums the columns it
-/// shows, which differ between the two, so the wrong one can come out
-/// the sharper, and its copies, a fraction of a dot off each, place the
-/// mark a dot or more off over the row.
+/// from the estimate than a whole-dot job's row may read off it (see
+/// CheckWholeDotSteps) is not what the row moved by: each fold sums the
+/// columns it shows, which differ between the two, so the wrong one can
+/// come out the sharper, and its copies, a fraction of a dot off each,
+/// place the mark a dot or more off over the row.
 RowProfile MarkTemplate(const RowProfile& markRow, double estimate, double uncertainty, int rowLength) {
   const int len = std::max(2, static_cast<int>(std::floor(estimate)));
   RowProfile fine = FoldCopies(markRow, estimate, rowLength, len);
   const double whole = std::round(estimate);
-  if (whole < 1 || whole == estimate || std::abs(whole - estimate) > kUndecidedSpread * uncertainty) return fine;
+  if (whole < 1 || whole == estimate || std::abs(whole - estimate) > kOffWholeDot + kUndecidedSpread * uncertainty)
+    return fine;
   RowProfile stepped = FoldCopies(markRow, whole, rowLength, len);
   return Sharpness(stepped) > Sharpness(fine) ? stepped : fine;
 }
