@@ -63,8 +63,9 @@ PeriodReading ReadPeriod(const RowProfile& p, int copies, int pointDots);
 /// moves by whole dots, so the width is the contract, and a period that
 /// lies within kUndecidedSpread uncertainties of a half dot leaves the two
 /// widths either side open, unless the reading's bounds (least, most)
-/// round to the same whole dot, which decides it. Gives such a reading both widths as its
-/// candidates and says so in its reason; its period stands. Any other
+/// round to the same whole dot, which decides it. Gives such a reading
+/// both widths as its candidates and says so in its reason; its period
+/// stands. Any other
 /// reading keeps its width, its confidence lowered by
 /// kConfidenceLostPerDotOff for each dot it lies off.
 void DecideWholeDots(PeriodReading* reading);
@@ -147,7 +148,6 @@ RowProfile FoldCopies(const RowProfile& p, double period, int copies, int length
 /// any ink.
 bool LocateTemplate(const RowProfile& tmpl, const RowProfile& row,
                     double* shift, double* score);
-
 
 /// Where a lone mark like `tmpl` stands in a row, from two profiles of it:
 /// `clear`, which drops the columns beside the rules, and `flanks`, which
