@@ -385,6 +385,12 @@ PeriodReading ReadPeriod(const RowProfile& p, int n, int pointDots) {
     // rule that covers it; and a glyph that overhangs its advance makes
     // a bar that ends late by the overhang, which no scan shows.
     out.uncertainty = (underRule ? p.X(clear) - out.inkEnd : 0.5) / n;
+    // Under a rule the end lies between the last solid column and the
+    // rule's far side, no further either way: bounds, not a spread.
+    if (underRule) {
+      out.least = (p.X(strong + 1) - kBarEndDots) / n;
+      out.most = (p.X(clear) + kBarEndDots) / n;
+    }
     out.confidence = 0.5;
     return out;
   }
@@ -517,6 +523,7 @@ bool LocateTemplate(const RowProfile& tmpl, const RowProfile& row, double* shift
   // mark, no whole-dot placement lines up with it, and a sliver is all
   // the evidence there is.
   constexpr double kCoarseStep = 0.25;  // dots
+  constexpr double kFineStep = 0.05;    // dots: as finely as a mark is placed
   std::vector<double> gain;
   double best = first, bestGain = 0, match = 0;
   for (double s = std::ceil(first); s <= last; s += kCoarseStep) {
@@ -524,15 +531,23 @@ bool LocateTemplate(const RowProfile& tmpl, const RowProfile& row, double* shift
     if (gain.back() > bestGain) bestGain = gain.back(), best = s;
   }
   if (bestGain <= 0) return false;
-  double runnerUp = 0;
-  for (size_t i = 0; i < gain.size(); ++i)
-    if (std::abs(std::ceil(first) + kCoarseStep * static_cast<double>(i) - best) > nt)
-      runnerUp = std::max(runnerUp, gain[i]);
-  const double centre = best;
-  for (double s = centre - 1; s <= centre + 1 + 1e-9; s += 0.05) {
-    const double g = Explained(tmpl, row, s, &match);
-    if (g > bestGain) bestGain = g, best = s;
+  double runnerUp = 0, runnerUpAt = first;
+  for (size_t i = 0; i < gain.size(); ++i) {
+    const double s = std::ceil(first) + kCoarseStep * static_cast<double>(i);
+    if (std::abs(s - best) > nt && gain[i] > runnerUp) runnerUp = gain[i], runnerUpAt = s;
   }
+  // The best and the next are placed as finely, so that neither wins by
+  // its finer placing alone: a rule's flank, left beside every rule, lines
+  // up with a sliver of the mark as well as the mark's own sliver does.
+  auto refine = [&](double centre, double* at, double* most) {
+    for (double s = centre - 1; s <= centre + 1 + 1e-9; s += kFineStep) {
+      const double g = Explained(tmpl, row, s, &match);
+      if (g > *most) *most = g, *at = s;
+    }
+  };
+  refine(best, &best, &bestGain);
+  if (runnerUp > 0) refine(runnerUpAt, &runnerUpAt, &runnerUp);
+  runnerUp = std::min(runnerUp, bestGain);
   Explained(tmpl, row, best, &match);
   *shift = best;
   *score = match * (1 - runnerUp / bestGain);
@@ -555,6 +570,16 @@ bool LocateEndMark(const RowProfile& tmpl, const RowProfile& clear, const RowPro
     // Only a close match stands without the flanks.
     const bool confirmed = !inFlanks || std::abs(flankAt - clearAt) <= 1;
     if (!confirmed && clearScore < 0.9) return false;
+    // Two placements of one mark (within its width of each other): where
+    // a rule leaves the clear columns a few slivers of it, the placement
+    // that lines up the most of them wins there, not the one that fits
+    // them best, and the flanks, showing more of the mark, fit it closer.
+    // The closer fit stands.
+    const bool sameMark = inFlanks && std::abs(flankAt - clearAt) <= static_cast<double>(tmpl.ink.size());
+    if (!confirmed && sameMark && flankScore > clearScore) {
+      *shift = flankAt, *score = flankScore;
+      return true;
+    }
     *shift = clearAt, *score = clearScore;
     return true;
   }
@@ -567,6 +592,13 @@ bool LocateEndMark(const RowProfile& tmpl, const RowProfile& clear, const RowPro
 
 void DecideWholeDots(PeriodReading* r) {
   if (!r->ok) return;
+  // A printer rounds a half up; where the period's bounds round alike, so
+  // does every period between them.
+  if (r->most > r->least && std::floor(r->least + 0.5) == std::floor(r->most + 0.5)) {
+    const double off = std::abs(r->period - std::round(r->period));
+    r->confidence = std::min(r->confidence, std::max(0.0, 1 - kConfidenceLostPerDotOff * off));
+    return;
+  }
   const double below = std::floor(r->period);
   const double fromHalf = std::abs(r->period - (below + 0.5));
   if (fromHalf >= kUndecidedSpread * r->uncertainty) {

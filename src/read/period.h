@@ -30,6 +30,11 @@ struct PeriodReading {
   /// open, in order (with ok, the period stands but its rounding does not;
   /// without, not even the period). Empty where the width is decided.
   std::vector<int> candidates;
+  /// Where the evidence bounds the period outright (a bar that ends
+  /// under a rule, somewhere between its last solid column and the
+  /// rule's far side): the least and the most it can be, dots. Both 0
+  /// where it does not.
+  double least = 0, most = 0;
   double inkStart = 0;      ///< x of the first ink, dots
   double inkEnd = 0;        ///< x just past the last ink, dots
   /// x just past the row's last run of ink, its blur included; a bar's
@@ -61,8 +66,10 @@ PeriodReading ReadPeriod(const RowProfile& p, int copies, int pointDots);
 /// A reading's whole-dot width, when its evidence decides it: a printer
 /// moves by whole dots, so the width is the contract, and a period that
 /// lies within kUndecidedSpread uncertainties of a half dot leaves the two
-/// widths either side open. Gives such a reading both widths as its
-/// candidates and says so in its reason; its period stands. Any other
+/// widths either side open, unless the reading's bounds (least, most)
+/// round to the same whole dot, which decides it. Gives such a reading
+/// both widths as its candidates and says so in its reason; its period
+/// stands. Any other
 /// reading keeps its width, its confidence lowered by
 /// kConfidenceLostPerDotOff for each dot it lies off.
 void DecideWholeDots(PeriodReading* reading);
@@ -98,6 +105,10 @@ inline constexpr float kFaintRunShare = 0.3f;
 /// is only where it sank below the floor; a neighbouring row's glyphs that
 /// reach into the band leave more.
 inline constexpr int kBarEdgeDots = 1;
+/// Dots either way a bar's end is placed to beyond the columns that bound
+/// it under a rule: where its blur crosses half its level, within half a
+/// column of the last solid one or of the first the rule leaves.
+inline constexpr double kBarEndDots = 0.5;
 inline constexpr double kBarPastPoints = 0.5;
 inline constexpr int kBarPastMinDots = 4;
 inline constexpr double kBarPastShare = 0.15;
@@ -148,7 +159,11 @@ bool LocateTemplate(const RowProfile& tmpl, const RowProfile& row,
 /// where it scores 0.5 or more and `flanks` puts the mark within a dot of
 /// it too, or where it scores 0.9 or more (a speck clear of the rules can
 /// pass for a mark they hide, but matches it only roughly); a clear
-/// reading below that, which the flanks put elsewhere, reads nothing.
+/// reading below that, which the flanks put elsewhere, reads nothing;
+/// one of 0.9 or more that the flanks place within the mark's width of
+/// it, and fit closer, gives way to the flanks' placement (rules leave
+/// the clear columns slivers of a large mark, and the placement that
+/// lines up the most slivers is not the one that fits them best).
 /// Where nothing clear scores 0.5, the flanks' reading, where it scores
 /// 0.5 or more. Returns false, leaving `*shift` and `*score` alone, when
 /// neither stands.

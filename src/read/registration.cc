@@ -41,7 +41,11 @@ constexpr double kEndClearRows = 64;   // px kept clear of the rules' ends, wher
 constexpr double kCleanGapDots = 3;    // a rule closer than this to a neighbour has no clean centre
 constexpr double kFlankDots = 2;       // paper taken either side of a rule for its centre's window
 constexpr float kTouchInk = 0.3f;      // ink at a window's side: a glyph touches the rule there
-constexpr double kMinInkShare = 0.4;   // a line's window holds at least this share of the rule's ink
+constexpr double kMinInkShare = 0.4;   // a line's window holds at least this share of the rule's ink,
+                                       // as wide as the page shows its class of rules (the placing's
+                                       // spread: thinning leaves a 600-dpi hairline one pixel of its two)
+constexpr double kLeastShownDots = 0.25;  // dots of ink a rule is taken to show at the least, however
+                                          // thin its class reads: a window holds more than noise
 constexpr size_t kMinCentres = 20;     // centres, line by line, that fix a plane with room to spare
 constexpr double kCentreBudget = 60000;  // centres a page, at most: past that the plane's error, a tenth
                                          // of a dot over the root of their number, no longer matters
@@ -111,6 +115,8 @@ bool FitRuleCentres(const InkImage& img, const GridSighting& g, const PatternPla
       const double deskewed = p.edgeX + r.centre * sx;
       const double half = std::min((r.width / 2 + kFlankDots) * sx + 1, (r.width + r.gap) / 2 * sx);
       const double tilt = g.shear * (deskewed - g.leftX);  // the top line is square to the rules
+      const double spread = r.width >= kHeavyRuleDots ? p.heavySpreadDots : p.spreadDots;
+      const double leastInk = kMinInkShare * std::max(kLeastShownDots, r.width + spread) * sx;
       for (double py = g.topY - tilt + kEndClearRows; py < g.bottomY - tilt - kEndClearRows; py += step) {
         const double x = pass == 0 ? deskewed + g.shear * (py + 0.5 - g.midY)
                                    : (r.centre - a[0] - a[2] * (py + 0.5)) / a[1];
@@ -126,7 +132,7 @@ bool FitRuleCentres(const InkImage& img, const GridSighting& g, const PatternPla
           const double v = std::max(0.f, img.At(i, y) - base);
           m += v, mx += v * (i + 0.5);
         }
-        if (m < kMinInkShare * r.width * sx) continue;
+        if (m < leastInk) continue;
         xs.push_back({mx / m, y + 0.5, r.centre});
       }
     }

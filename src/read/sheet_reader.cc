@@ -194,11 +194,17 @@ RowProfile LoneCopy(const RowProfile& row, const RowProfile& fold, double period
 
 }  // namespace
 
-RowProfile MarkTemplate(const RowProfile& markRow, double estimate, int rowLength) {
+RowProfile MarkTemplate(const RowProfile& markRow, double estimate, double uncertainty, int rowLength) {
   const int len = std::max(2, static_cast<int>(std::floor(estimate)));
   RowProfile fine = FoldCopies(markRow, estimate, rowLength, len);
   const double whole = std::round(estimate);
-  if (whole < 1 || whole == estimate) return LoneCopy(markRow, fine, estimate, rowLength);
+  // A whole dot further from the estimate than a whole-dot job's row may
+  // read off it (see CheckWholeDotSteps) is not what the row moved by:
+  // each fold sums the columns it shows, which differ between the two, so
+  // the wrong one can come out the sharper, and its copies, a fraction of
+  // a dot off each, place the mark a dot or more off over the row.
+  if (whole < 1 || whole == estimate || std::abs(whole - estimate) > kOffWholeDot + kUndecidedSpread * uncertainty)
+    return LoneCopy(markRow, fine, estimate, rowLength);
   RowProfile stepped = FoldCopies(markRow, whole, rowLength, len);
   return Sharpness(stepped) > Sharpness(fine) ? LoneCopy(markRow, stepped, whole, rowLength)
                                               : LoneCopy(markRow, fine, estimate, rowLength);
@@ -377,7 +383,7 @@ void ReadSpace(const std::vector<PageReading>& pages, std::vector<CharacterReadi
   // the first "!" of the next row, is rowLength spaces. Every copy of the
   // "!" row adds to the template: rules hide different parts of each.
   const int R = spacePage->rowLength;
-  const RowProfile tmpl = MarkTemplate(markPage->markRow, mark->estimate, R);
+  const RowProfile tmpl = MarkTemplate(markPage->markRow, mark->estimate, mark->uncertainty, R);
   double shift = 0, score = 0;
   if (!LocateEndMark(tmpl, spacePage->spaceRow, spacePage->spaceInFlanks, &shift, &score)) {
     space->ok = false;

@@ -110,13 +110,15 @@ PageReading ReadPage(const InkImage& img, int image, const SheetModel& model,
 /// by, which is the row's `estimate` for a printer that moves by
 /// fractions of a dot and its whole-dot width for one that moves by
 /// whole dots (a fold at the wrong one smears the copies over a dot or
-/// more, so the sharper fold is the right one). Where the "!" overhangs
+/// more, so the sharper fold is the right one), the whole dot only where
+/// the row, read to `uncertainty`, may be a whole-dot job's row (within
+/// kOffWholeDot and kUndecidedSpread uncertainties). Where the "!" overhangs
 /// its advance, as a slanted script's does, the copies before each one
 /// reach into its cell: the overhang is taken from where the row's last
 /// copy shows it alone, past the row's end (kOverhangShare), and put past
 /// the cell, where a lone mark has it. Cannot fail; a row without ink
 /// gives a template without ink.
-RowProfile MarkTemplate(const RowProfile& markRow, double estimate, int rowLength);
+RowProfile MarkTemplate(const RowProfile& markRow, double estimate, double uncertainty, int rowLength);
 
 /// Reads the space from the end mark of its row against the "!" row,
 /// which `pages` must hold (on one page or two). Fills the space's entry

@@ -12,6 +12,7 @@
 
 #include <gtest/gtest.h>
 
+#include "read/profile_file.h"
 #include "support/case_names.h"
 
 namespace glyfrule {
@@ -146,6 +147,47 @@ TEST(ReadPeriodTest, TheFlanksOfRulesPastABarDoNotLengthenIt) {
   EXPECT_EQ(std::lround(r.period), 50);
 }
 
+struct HiddenBarEndCase {
+  const char* name;
+  int copies, width, pointDots;
+  int maskFrom, maskTo;  // the mask of the rule at the bar's end, relative to it
+  bool decided;          // its bounds round alike
+};
+void PrintTo(const HiddenBarEndCase& c, std::ostream* os) { *os << c.name; }
+
+class HiddenBarEnd : public testing::TestWithParam<HiddenBarEndCase> {};
+
+TEST_P(HiddenBarEnd, IsDecidedWhereItsBoundsRoundAlike) {
+  // A "_" row whose end a whole-dot printer puts at a rule's near edge,
+  // hidden under that rule and its flanks.
+  const HiddenBarEndCase& c = GetParam();
+  const int end = c.copies * c.width;
+  RowProfile bar = Blank(end + 400);
+  for (int x = 0; x < end; ++x) bar.ink[x + bar.origin] = 3.8f;
+  for (int u = 1; u * c.copies < end + 300; ++u)
+    if (u * c.copies != end) Hide(&bar, u * c.copies - 1, u * c.copies + 1);
+  Hide(&bar, end + c.maskFrom, end + c.maskTo);
+  PeriodReading r = ReadPeriod(bar, c.copies, c.pointDots);
+  ASSERT_TRUE(r.ok) << r.reason;
+  DecideWholeDots(&r);
+  if (c.decided) {
+    EXPECT_TRUE(r.candidates.empty()) << r.reason;
+    EXPECT_EQ(std::lround(r.period), c.width);
+  } else {
+    EXPECT_FALSE(r.candidates.empty()) << r.period;
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Bars, HiddenBarEnd,
+    testing::Values(
+        // 19 points, rules 24 dots apart: the heavy rule covers 10 dots,
+        // under half a dot of the width.
+        HiddenBarEndCase{"under_a_heavy_rule_of_24_copies", 24, 40, 79, -3, 6, true},
+        // 12 copies: the same rule covers most of a dot of the width.
+        HiddenBarEndCase{"under_a_heavy_rule_of_12_copies", 12, 40, 50, -3, 6, false}),
+    test::CaseName());
+
 TEST(ReadPeriodTest, ABarWhoseInkRipplesIsStillABar) {
   // 72 points: six "_" joined up, the scan's texture rippling along it
   // every 7 dots. No gap, so no period but the row's end.
@@ -203,26 +245,7 @@ TEST(ReadPeriodTest, AnAdvanceTheRulesRepeatWithIsReadFromTheMiddleOfWhatFits) {
   EXPECT_LT(r.confidence, 1.0);
 }
 
-/// A row profile saved from a real scan: lines of x, valid, ink after
-/// "#" comments; in a file of several, those after "## `section`".
-RowProfile LoadProfile(const std::string& name, const std::string& section = "") {
-  std::ifstream in(std::string(PROFILE_DIR) + "/" + name);
-  RowProfile p;
-  std::string line;
-  bool mine = section.empty();
-  while (std::getline(in, line)) {
-    if (line.rfind("## ", 0) == 0) mine = line.substr(3) == section;
-    if (line.empty() || line[0] == '#' || !mine) continue;
-    std::istringstream fields(line);
-    int x = 0, valid = 0;
-    float ink = 0;
-    fields >> x >> valid >> ink;
-    if (p.ink.empty()) p.origin = -x;
-    p.ink.push_back(ink);
-    p.valid.push_back(static_cast<unsigned char>(valid));
-  }
-  return p;
-}
+using test::LoadProfile;
 
 TEST(ReadPeriodTest, CopiesFarApartOutweighNeighboursAPixelOff) {
   // An advance of 167.7 dots printed at 600 dpi: the stems of each copy
@@ -546,7 +569,10 @@ TEST_P(LocateEndMarkTest, ReadsTheMarkOrNothing) {
   // A 6-point "!" is narrower than a rule and its blur. Under the flanks
   // it is read there; wholly under the rule, a speck in the clear columns
   // once passed for it (17.96 dots for a 6.95-dot space). A wide script
-  // "!" shows clearly, and the flanks misplace it.
+  // "!" shows clearly, and the flanks misplace it; a 96-point one between
+  // rules 4 dots apart shows clear of them in slivers, and the flanks
+  // place it. Under a heavy rule, a flank as dark as every rule's once
+  // passed for a 4-point one.
   const EndMarkCase& c = GetParam();
   const RowProfile tmpl = LoadProfile(c.file, "template");
   const RowProfile clear = LoadProfile(c.file, "clear"), flanks = LoadProfile(c.file, "flanks");
@@ -567,7 +593,11 @@ INSTANTIATE_TEST_SUITE_P(SpaceRows, LocateEndMarkTest,
                                                      "c059_space_6pt_in_flanks.txt", 76, 6.95},
                                          EndMarkCase{"c059_6pt_mark_under_the_rule",
                                                      "c059_space_6pt_hidden.txt", 76, 0},
-                                         EndMarkCase{"z003_72pt_wide_mark", "z003_space_72pt.txt", 6, 66}),
+                                         EndMarkCase{"z003_72pt_wide_mark", "z003_space_72pt.txt", 6, 66},
+                                         EndMarkCase{"bookman_96pt_mark_in_slivers",
+                                                     "bookman_space_96pt_slivers.txt", 4, 136},
+                                         EndMarkCase{"mono_4pt_mark_under_the_rule",
+                                                     "liberation_mono_space_4pt_hidden.txt", 120, 0}),
                          test::CaseName());
 
 }  // namespace

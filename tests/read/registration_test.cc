@@ -14,7 +14,7 @@ namespace glyfrule {
 namespace {
 
 /// What the scanner or the paper did to the page besides the Degradation.
-enum class Damage { kNone, kSpeck, kHair, kRuleMissing, kRightMarginCut, kUnevenLight };
+enum class Damage { kNone, kSpeck, kHair, kRuleMissing, kRightMarginCut, kUnevenLight, kThinned };
 
 struct PageCase {
   const char* name;
@@ -73,6 +73,13 @@ Page Draw(const PageCase& c) {
     case Damage::kUnevenLight:  // before the scanner's blur, noise and JPEG, as a lamp does
       sheet = test::LitUnevenly(sheet.get());
       break;
+    case Damage::kThinned: {  // toner thinned by a pixel right and down: a 2-px hairline keeps one
+      PixOwner right(pixTranslate(nullptr, sheet.get(), 1, 0, L_BRING_IN_WHITE));
+      PixOwner down(pixTranslate(nullptr, sheet.get(), 0, 1, L_BRING_IN_WHITE));
+      PixOwner either(pixMinOrMax(nullptr, sheet.get(), right.get(), L_CHOOSE_MAX));
+      sheet.reset(pixMinOrMax(nullptr, either.get(), down.get(), L_CHOOSE_MAX));
+      break;
+    }
     default:
       break;
   }
@@ -169,7 +176,11 @@ INSTANTIATE_TEST_SUITE_P(
         PageCase{"LitUnevenly600", 12, 2, {0.5, 1.0, 2, 6, 75}, Damage::kUnevenLight},
         // Large type whose strokes sharpen the column profile at a skew
         // of their own, as high as the rules do at theirs.
-        PageCase{"Big67TurnedBack0_6", 67, 1, {-0.6, 1.0, 0, 4, 0}}),
+        PageCase{"Big67TurnedBack0_6", 67, 1, {-0.6, 1.0, 0, 4, 0}},
+        // Thinned at 600 dpi, in type so large that the hairlines are the
+        // only rules with paper enough beside them to be centred.
+        PageCase{"Big66Thinned600", 66, 2, {0.0, 1.0, 0, 4, 0}, Damage::kThinned},
+        PageCase{"Big66Thinned600Turned", 66, 2, {0.4, 1.0, 1, 4, 0}, Damage::kThinned}),
     [](const testing::TestParamInfo<PageCase>& info) { return std::string(info.param.name); });
 
 /// Expects `page`, sighted, not to register against `model` with

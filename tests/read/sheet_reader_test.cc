@@ -6,6 +6,7 @@
 
 #include <gtest/gtest.h>
 
+#include "read/profile_file.h"
 #include "read/synthetic_sheet.h"
 #include "setup/derive_metrics.h"
 #include "support/case_names.h"
@@ -95,6 +96,28 @@ std::vector<std::string> Failures(const SheetReading& reading) {
   std::vector<std::string> f;
   for (const PageReading& p : reading.pages) f.push_back(p.usable ? "" : p.failure);
   return f;
+}
+
+TEST(ReadSpaceTest, FoldsTheMarkAtThePeriodItsRowShows) {
+  // A fractional advance of 157.5 dots, which the "!" row reads to 0.08:
+  // folded at 158 dots, whose fold once came out the sharper, its copies
+  // made a mark 1.5 dots off, and the space was given a whole width.
+  const char* file = "nimbus_mono_space_63pt_fractional.txt";
+  PageReading page;
+  page.usable = page.holdsMarkRow = page.holdsSpaceRow = true;
+  page.rowLength = 7;
+  page.markRow = test::LoadProfile(file, "mark row");
+  page.spaceRow = test::LoadProfile(file, "clear");
+  page.spaceInFlanks = test::LoadProfile(file, "flanks");
+  ASSERT_GT(page.markRow.ink.size(), 1200u);
+  std::vector<CharacterReading> characters(2);
+  characters[0].code = ' ';
+  CharacterReading& mark = characters[1];
+  mark.code = '!', mark.ok = true, mark.estimate = 157.5, mark.uncertainty = 0.083, mark.candidates = {157, 158};
+  ReadSpace({page}, &characters);
+  ASSERT_TRUE(characters[0].ok) << characters[0].reason;
+  EXPECT_NEAR(characters[0].estimate, 157.5, 1.0 / 7 + 0.05);
+  EXPECT_EQ(characters[0].candidates, (std::vector<int>{157, 158})) << characters[0].reason;
 }
 
 TEST(ReadSheetTest, APageThatDoesNotFitTheJobLosesOnlyItsOwnCharacters) {
@@ -190,7 +213,7 @@ RowProfile MarkRow(int copies, double period, double lone, bool masked = true) {
 TEST(MarkTemplateTest, StandsAloneWhereTheMarkOverhangsItsAdvance) {
   const RowProfile markRow = MarkRow(7, 68, -1);
   const RowProfile spaceRow = MarkRow(0, 68, 7 * 53, false);
-  const RowProfile tmpl = MarkTemplate(markRow, 68, 7);
+  const RowProfile tmpl = MarkTemplate(markRow, 68, 0.05, 7);
   EXPECT_GT(tmpl.ink.size(), 68u);  // the overhang is part of it, as far as the rules show it
   for (size_t x = 0; x < tmpl.ink.size(); ++x) {
     if (tmpl.valid[x]) {
@@ -207,7 +230,7 @@ TEST(MarkTemplateTest, StandsAloneWhereTheMarkOverhangsItsAdvance) {
 // pooled, every column that any copy shows.
 TEST(MarkTemplateTest, IsTheFoldWhereTheMarkKeepsWithinItsAdvance) {
   RowProfile markRow = MarkRow(7, 90, -1);  // 90 apart: no overhang
-  const RowProfile tmpl = MarkTemplate(markRow, 90, 7);
+  const RowProfile tmpl = MarkTemplate(markRow, 90, 0.05, 7);
   const RowProfile fold = FoldCopies(markRow, 90, 7, 90);
   EXPECT_EQ(tmpl.ink, fold.ink);
   EXPECT_EQ(tmpl.valid, fold.valid);
