@@ -97,12 +97,13 @@ inline constexpr double kUndecidedSpread = 2.0;
 /// the next), which stands out of the comb by at least kRivalProminence
 /// of the comb's swing over the search (less is a ripple of noise on the
 /// slope of a peak, not another way the copies line up).
-inline constexpr double kRivalApartDots = 0.5;
-inline constexpr double kRivalProminence = 0.05;
-/// Margin under which a rival that rounds to another width leaves the
-/// width open, every whole dot from the one to the other: the best leaves
-/// over three quarters of what the rival leaves unmatched, and a scan's
-/// shading or a rule's flank changes a comb's peaks by more than that.
+inline constexpr double kRivalApartDots = 0.5;   ///< dots
+inline constexpr double kRivalProminence = 0.05;  ///< share of the comb's swing
+/// Margin (a share, 0..1) under which a rival that rounds to another
+/// width leaves the width open, every whole dot from the one to the
+/// other: the best then leaves over three quarters of what the rival
+/// leaves unmatched, and which of two peaks so near alike comes out on
+/// top is the scan's noise, shading and flanks, not the copies' spacing.
 inline constexpr double kRivalUndecidedMargin = 0.25;
 /// Widths such an open reading lists at most; where the two peaks lie
 /// further apart, the row is not read: a longer list tells no more.
