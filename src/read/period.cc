@@ -194,6 +194,65 @@ std::string CopiesMisfit(const RowProfile& p, double inkStart, double inkEnd, do
   return {};
 }
 
+/// The margin by which the comb's best beats its best rival (see
+/// kRivalApartDots), from the search's `trials` and their `scores`, with
+/// `period` the period read; `*rivalPeriod` gets the rival's period. 1,
+/// leaving `*rivalPeriod` alone, where no rival stands.
+double RivalMargin(const std::vector<double>& trials, const std::vector<double>& scores, double period,
+                   double* rivalPeriod) {
+  const int size = static_cast<int>(scores.size());
+  if (size < 3) return 1;
+  const auto [lowest, highest] = std::minmax_element(scores.begin(), scores.end());
+  const double swing = *highest - *lowest;
+  if (swing <= 0) return 1;
+  double rival = *lowest;
+  for (int i = 0; i < size; ++i) {
+    if (std::abs(trials[i] - period) < kRivalApartDots) continue;
+    if ((i > 0 && scores[i - 1] > scores[i]) || (i + 1 < size && scores[i + 1] > scores[i])) continue;
+    // Its prominence: how far it stands above the higher of the lowest
+    // points between it and anything as high, either way (so that of two
+    // peaks alike each is the other's rival).
+    double saddle = -2;
+    for (int dir : {-1, 1}) {
+      double low = scores[i];
+      int j = i + dir;
+      for (; j >= 0 && j < size && scores[j] < scores[i]; j += dir) low = std::min(low, scores[j]);
+      if (j >= 0 && j < size) saddle = std::max(saddle, low);
+    }
+    if (saddle < -1) continue;  // the best itself
+    if (scores[i] - saddle < kRivalProminence * swing) continue;
+    if (scores[i] > rival) rival = scores[i], *rivalPeriod = trials[i];
+  }
+  return rival <= *lowest || rival >= 1 ? 1 : std::clamp((*highest - rival) / (1 - rival), 0.0, 1.0);
+}
+
+/// Lowers the confidence of `r`, a period read from the comb whose
+/// search tried the periods `trials` and scored them `scores`, to the
+/// margin by which it beats the best rival period (RivalMargin); leaves
+/// its width open between the two where the margin is under
+/// kRivalUndecidedMargin and they round apart.
+void WeighRival(const std::vector<double>& trials, const std::vector<double>& scores, PeriodReading* r) {
+  double rivalPeriod = 0;
+  const double margin = RivalMargin(trials, scores, r->period, &rivalPeriod);
+  r->confidence = std::min(r->confidence, margin);
+  const long read = std::lround(r->period), rival = std::lround(rivalPeriod);
+  if (margin >= kRivalUndecidedMargin || read == rival) return;
+  // Noise that raises a false peak lowers the true one, so the width may
+  // lie anywhere between the two.
+  r->ok = false;
+  const int from = static_cast<int>(std::min(read, rival)), to = static_cast<int>(std::max(read, rival));
+  char text[200];
+  if (to - from < kMostRivalCandidates) {
+    for (int w = from; w <= to; ++w) r->candidates.push_back(w);
+    std::snprintf(text, sizeof text, "its width is %d to %d dots: its copies repeat nearly as alike at %.2f dots as at %.2f",
+                  from, to, rivalPeriod, r->period);
+  } else {
+    std::snprintf(text, sizeof text, "its copies repeat nearly as alike at %.2f dots as at %.2f", rivalPeriod,
+                  r->period);
+  }
+  r->reason = text;
+}
+
 }  // namespace
 
 PeriodReading ReadPeriod(const RowProfile& p, int n, int pointDots) {
@@ -298,10 +357,12 @@ PeriodReading ReadPeriod(const RowProfile& p, int n, int pointDots) {
     return sum / k0;
   };
   double best = lo, bestScore = -1, worstScore = 2;
+  std::vector<double> trials, scores;  // the search, for the rival period
   for (double q = lo; q <= hi; q += step) {
     const double v = score(q);
     if (v > bestScore) bestScore = v, best = q;
     worstScore = std::min(worstScore, v);
+    trials.push_back(q), scores.push_back(v);
   }
   if (bestScore < 0.5) {
     out.reason = "its copies do not repeat alike";
@@ -472,7 +533,9 @@ PeriodReading ReadPeriod(const RowProfile& p, int n, int pointDots) {
     out.ok = false;
     out.reason = "its ink runs on where the scan shows nothing, from " +
                  std::to_string(static_cast<int>(out.inkEnd)) + " dots: its end is not seen";
+    return out;
   }
+  WeighRival(trials, scores, &out);
   return out;
 }
 

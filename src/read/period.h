@@ -60,7 +60,12 @@ struct PeriodReading {
 /// and the last ones carry at least kWeakestCopyShare of the others'
 /// ink); when a bar's end is no step down to the paper (kBarPastShare);
 /// or when the ink runs on into columns that show nothing for longer than
-/// any gap between copies, so that its end is not seen.
+/// any gap between copies, so that its end is not seen. Its confidence is
+/// no more than the margin by which the period beats the comb's best
+/// rival (kRivalApartDots); where that rival rounds to another width and
+/// the margin is under kRivalUndecidedMargin, it fails with the widths
+/// from the one to the other as its candidates (none beyond
+/// kMostRivalCandidates).
 PeriodReading ReadPeriod(const RowProfile& p, int copies, int pointDots);
 
 /// A reading's whole-dot width, when its evidence decides it: a printer
@@ -87,6 +92,33 @@ inline constexpr double kConfidenceLostPerDotOff = 1.5;
 /// forty of those that lie that near is left open rather than rounded
 /// the wrong way.
 inline constexpr double kUndecidedSpread = 2.0;
+
+/// How the comb's own search weighs the period it picked. Where the
+/// rules stand close and hide much of each copy, or what their flanks
+/// leave lines up with itself at whole multiples of their spacing, the
+/// comb holds other peaks, some narrow, and a little noise or shading
+/// moves the highest from one to another: a row read at a rival period
+/// reads as alike as the right one. So the period is only as sure as
+/// it beats its best rival: the margin 1 - (1 - best) / (1 - rival), the
+/// share of what the rival leaves unmatched that the best matches, which
+/// is 1 with no rival and 0 for a tie. It caps the confidence.
+///
+/// A rival is a peak of the comb at least kRivalApartDots from the period
+/// read (nearer, it is the same peak's shoulder, and the same width or
+/// the next), which stands out of the comb by at least kRivalProminence
+/// of the comb's swing over the search (less is a ripple of noise on the
+/// slope of a peak, not another way the copies line up).
+inline constexpr double kRivalApartDots = 0.5;   ///< dots
+inline constexpr double kRivalProminence = 0.05;  ///< share of the comb's swing
+/// Margin (a share, 0..1) under which a rival that rounds to another
+/// width leaves the width open, every whole dot from the one to the
+/// other: the best then leaves over three quarters of what the rival
+/// leaves unmatched, and which of two peaks so near alike comes out on
+/// top is the scan's noise, shading and flanks, not the copies' spacing.
+inline constexpr double kRivalUndecidedMargin = 0.25;
+/// Widths such an open reading lists at most; where the two peaks lie
+/// further apart, the row is not read: a longer list tells no more.
+inline constexpr int kMostRivalCandidates = 5;
 
 /// Share of the peak of a row's typical run of ink (the median of its
 /// runs) below which runs that trail the row are taken for ink past its

@@ -3,6 +3,7 @@
 // rows of copies.
 #include "read/period.h"
 
+#include <algorithm>
 #include <cmath>
 #include <fstream>
 #include <numbers>
@@ -257,6 +258,23 @@ TEST(ReadPeriodTest, CopiesFarApartOutweighNeighboursAPixelOff) {
   const PeriodReading r = ReadPeriod(p, 6, 300);
   ASSERT_TRUE(r.ok) << r.reason;
   EXPECT_NEAR(r.period, 167.7, 1.0 / 6 + 0.05);
+}
+
+TEST(ReadPeriodTest, APeriodThatARivalNearlyTiesIsNoSureWidth) {
+  // Overlapping slashes make a row that is nearly an even bar; the comb
+  // peaked at 82.01 dots and read 82 at a confidence of 0.98, where the
+  // width is 83 and a peak at 83.7 matched the copies about as well.
+  const RowProfile p = LoadProfile("c059_slash_72pt_stretch.txt");
+  ASSERT_GT(p.ink.size(), 500u);
+  PeriodReading r = ReadPeriod(p, 6, 300);
+  DecideWholeDots(&r);
+  const bool given = r.ok && r.candidates.empty();
+  if (given && std::lround(r.period) != 83) {
+    EXPECT_LT(r.confidence, 0.9) << r.period;
+  }
+  if (!r.candidates.empty()) {
+    EXPECT_NE(std::find(r.candidates.begin(), r.candidates.end(), 83), r.candidates.end()) << r.reason;
+  }
 }
 
 TEST(ReadPeriodTest, DustBeyondTheRowDoesNotLengthenIt) {
