@@ -47,6 +47,9 @@ constexpr double kProfileBandDots = 4;    // rows of a profile band, dots: far u
 constexpr double kProfileClearRows = 64;  // px kept clear of the rules' ends, where numbers stand
 constexpr double kTopAgreeRows = 4;       // px within which rules' tops agree; a number stands far higher
 constexpr int kEndSearchBands = 2;        // bands either side of a rule's rough end searched for the exact row
+constexpr int kProfileBlockColumns = 64;  // columns whose band sums are gathered together for their quantiles:
+                                          // a 256-byte run of each band's row, where one column at a time
+                                          // strides a whole row per band
 
 double Median(std::vector<double> v) {
   if (v.empty()) return 0;
@@ -114,22 +117,45 @@ struct ShearTrial {
   double score = 0;
 };
 
+/// The bands of a sweep, their columns summed `columns` px wide: the
+/// sweep shifts them in such steps.
+struct NarrowBands {
+  int count = 0, width = 0, columns = 1;
+  std::vector<float> sum;
+};
+
+/// `b`'s bands summed `columns` px wide, each sum left to right as the
+/// sweep has always taken it.
+NarrowBands Narrow(const Bands& b, int columns) {
+  NarrowBands n;
+  n.count = b.count;
+  n.columns = columns;
+  n.width = (b.width + columns - 1) / columns;
+  n.sum.assign(size_t(n.count) * n.width, 0.f);
+  for (int band = 0; band < b.count; ++band) {
+    const float* in = &b.sum[size_t(band) * b.width];
+    float* out = &n.sum[size_t(band) * n.width];
+    for (int x = 0, r = 0; x < b.width; x += columns, ++r) {
+      float s = 0.f;
+      for (int i = x; i < std::min(b.width, x + columns); ++i) s += in[i];
+      out[r] = s;
+    }
+  }
+  return n;
+}
+
 /// Every shear in [lo, hi], tried `step` apart, with the sharpness
-/// (sum of squares) of the column profile the bands of `b` give under
-/// it, summed `columns` px wide (and shifted in such steps).
-std::vector<ShearTrial> SweepShear(const Bands& b, double midY, double lo, double hi, double step,
-                                   int columns) {
-  const int reduced = (b.width + columns - 1) / columns;
-  std::vector<float> narrow(size_t(b.count) * reduced, 0.f);
-  for (int band = 0; band < b.count; ++band)
-    for (int x = 0; x < b.width; ++x) narrow[size_t(band) * reduced + x / columns] += b.sum[size_t(band) * b.width + x];
+/// (sum of squares) of the column profile the bands `n` give under it,
+/// shifted in steps of their own width.
+std::vector<ShearTrial> SweepShear(const NarrowBands& n, double midY, double lo, double hi, double step) {
+  const int reduced = n.width, columns = n.columns;
   std::vector<double> profile(reduced);
   std::vector<ShearTrial> trials;
   for (double t = lo; t <= hi + 1e-12; t += step) {
     std::fill(profile.begin(), profile.end(), 0.0);
-    for (int band = 0; band < b.count; ++band) {
+    for (int band = 0; band < n.count; ++band) {
       const int shift = static_cast<int>(std::lround(t * ((band + 0.5) * kBandRows - midY) / columns));
-      const float* in = &narrow[size_t(band) * reduced];
+      const float* in = &n.sum[size_t(band) * reduced];
       const int x0 = std::max(0, -shift), x1 = std::min(reduced, reduced - shift);
       for (int x = x0; x < x1; ++x) profile[x] += in[x + shift];
     }
@@ -171,7 +197,7 @@ std::vector<double> SkewShears(const Bands& b, double midY, int height) {
   const double range = std::tan(kSweepRangeDegrees * M_PI / 180.0);
   const double coarse = double(kCoarseSweepColumns) / std::max(1, height);
   const double fine = double(kFineSweepColumns) / std::max(1, height);
-  const std::vector<ShearTrial> trials = SweepShear(b, midY, -range, range, coarse, kCoarseSweepColumns);
+  const std::vector<ShearTrial> trials = SweepShear(Narrow(b, kCoarseSweepColumns), midY, -range, range, coarse);
   std::vector<ShearTrial> peaks;
   for (size_t i = 0; i < trials.size(); ++i) {
     // A peak stands above both neighbours, or above the one it has.
@@ -181,10 +207,11 @@ std::vector<double> SkewShears(const Bands& b, double midY, int height) {
   }
   std::stable_sort(peaks.begin(), peaks.end(),
                    [](const ShearTrial& p, const ShearTrial& q) { return p.score > q.score; });
+  // The fine sweeps share one narrowing: it costs as much as a few trials.
+  const NarrowBands narrow = Narrow(b, kFineSweepColumns);
   std::vector<double> shears;
   for (size_t i = 0; i < peaks.size() && i < kSkewPeaks; ++i)
-    shears.push_back(Sharpest(SweepShear(b, midY, peaks[i].shear - coarse, peaks[i].shear + coarse, fine,
-                                         kFineSweepColumns)));
+    shears.push_back(Sharpest(SweepShear(narrow, midY, peaks[i].shear - coarse, peaks[i].shear + coarse, fine)));
   return shears;
 }
 
@@ -215,11 +242,13 @@ std::vector<Column> GridColumns(const Bands& b, double shear) {
   // length, whatever stands above or below it.
   std::vector<int> full(w, 0), first(w, -1), last(w, -1);
   std::vector<int> runFull(w, 0), runFirst(w, -1), runLast(w, -2);
+  std::vector<float> mean(w + 1, 0.f);  // the band's means, one past the edge at 0
   for (int band = 0; band < b.count; ++band) {
+    for (int x = 0; x < w; ++x) mean[x] = b.Mean(band, x);
     for (int x = 0; x < w; ++x) {
       // Two columns at once: a thin rule that the turn carries across
       // a pixel's edge shares its ink between them.
-      if (b.Mean(band, x) + (x + 1 < w ? b.Mean(band, x + 1) : 0.f) < kDarkBandInk) continue;
+      if (mean[x] + mean[x + 1] < kDarkBandInk) continue;
       if (band - runLast[x] > 1) runFirst[x] = band, runFull[x] = 0;
       runLast[x] = band;
       if (++runFull[x] > full[x]) full[x] = runFull[x], first[x] = runFirst[x], last[x] = band;
@@ -361,6 +390,7 @@ bool FindProfile(const InkImage& img, GridSighting* s) {
   const int w = img.width;
   std::vector<float> sum(size_t(count) * w, 0.f);
   std::vector<int> rows(count, 0);
+  std::vector<float> ink(w);  // the pixel row's ink, each pixel looked up once for both its weights
   for (int y = y0; y < y0 + count * bandRows; y += step) {
     // Shifted by the fraction too: a thin rule must fall on the same
     // columns in every band, or the quantile takes its thinner bands.
@@ -372,16 +402,26 @@ bool FindProfile(const InkImage& img, GridSighting* s) {
     ++rows[band];
     const int lo = std::max(0, -shift), hi = std::min(w, w - shift - 1);
     const l_uint32* line = img.Line(y);
-    for (int x = lo; x < hi; ++x)
-      out[x] += (1 - f) * img.AtInRow(line, x + shift) + f * img.AtInRow(line, x + shift + 1);
+    if (lo >= hi) continue;
+    for (int x = lo + shift; x <= hi + shift; ++x) ink[x] = img.AtInRow(line, x);
+    for (int x = lo; x < hi; ++x) out[x] += (1 - f) * ink[x + shift] + f * ink[x + shift + 1];
   }
+  // Each column's quantile over the bands, a block of columns at a time:
+  // gathered band by band, the sums are read in the order they lie.
   s->profile.assign(w, 0.f);
-  std::vector<float> column(count);
+  std::vector<float> columns(size_t(kProfileBlockColumns) * count);
   const size_t rank = static_cast<size_t>(kProfileQuantile * (count - 1));
-  for (int x = 0; x < w; ++x) {
-    for (int band = 0; band < count; ++band) column[band] = sum[size_t(band) * w + x] / rows[band];
-    std::nth_element(column.begin(), column.begin() + rank, column.end());
-    s->profile[x] = column[rank];
+  for (int x0 = 0; x0 < w; x0 += kProfileBlockColumns) {
+    const int n = std::min(kProfileBlockColumns, w - x0);
+    for (int band = 0; band < count; ++band) {
+      const float* in = &sum[size_t(band) * w + x0];
+      for (int k = 0; k < n; ++k) columns[size_t(k) * count + band] = in[k] / rows[band];
+    }
+    for (int k = 0; k < n; ++k) {
+      const auto column = columns.begin() + size_t(k) * count;
+      std::nth_element(column, column + rank, column + count);
+      s->profile[x0 + k] = column[rank];
+    }
   }
   return true;
 }
