@@ -408,19 +408,27 @@ bool FindProfile(const InkImage& img, GridSighting* s) {
   }
   // Each column's quantile over the bands, a block of columns at a time:
   // gathered band by band, the sums are read in the order they lie.
+  // Where every band summed as many rows (as they do unless the row step
+  // does not divide the band), the quantile of the sums divided is the
+  // quantile of the sums, divided: the division keeps their order.
   s->profile.assign(w, 0.f);
+  const bool evenRows = std::all_of(rows.begin(), rows.end(), [&](int n) { return n == rows[0]; });
   std::vector<float> columns(size_t(kProfileBlockColumns) * count);
   const size_t rank = static_cast<size_t>(kProfileQuantile * (count - 1));
   for (int x0 = 0; x0 < w; x0 += kProfileBlockColumns) {
     const int n = std::min(kProfileBlockColumns, w - x0);
     for (int band = 0; band < count; ++band) {
       const float* in = &sum[size_t(band) * w + x0];
-      for (int k = 0; k < n; ++k) columns[size_t(k) * count + band] = in[k] / rows[band];
+      float* out = &columns[band];
+      if (evenRows)
+        for (int k = 0; k < n; ++k) out[size_t(k) * count] = in[k];
+      else
+        for (int k = 0; k < n; ++k) out[size_t(k) * count] = in[k] / rows[band];
     }
     for (int k = 0; k < n; ++k) {
       const auto column = columns.begin() + size_t(k) * count;
       std::nth_element(column, column + rank, column + count);
-      s->profile[x0 + k] = column[rank];
+      s->profile[x0 + k] = evenRows ? column[rank] / rows[0] : column[rank];
     }
   }
   return true;

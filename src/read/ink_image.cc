@@ -7,6 +7,31 @@
 
 namespace glyfrule {
 
+void InkImage::SampleAlong(double x, double y, double dx, double dy, int count, unsigned char* keep,
+                           float* out) const {
+  // Sample's sums to the bit, with what it looks up each time held in
+  // locals: a whole band's samples go through here.
+  const l_uint32* data = data_;
+  const size_t wpl = static_cast<size_t>(wpl_);
+  const double right = width - 1, bottom = height - 1;
+  const float* table = ink.data();
+  for (int i = 0; i < count; ++i, x += dx, y += dy) {
+    if (!keep[i]) continue;
+    const double fx = x - 0.5, fy = y - 0.5;
+    if (!(fx >= 0 && fy >= 0 && fx < right && fy < bottom)) {
+      keep[i] = 0;
+      continue;
+    }
+    const int x0 = static_cast<int>(fx), y0 = static_cast<int>(fy);
+    const float tx = static_cast<float>(fx - x0), ty = static_cast<float>(fy - y0);
+    const l_uint32* l0 = data + static_cast<size_t>(y0) * wpl;
+    const l_uint32* l1 = l0 + wpl;
+    const float a = table[GET_DATA_BYTE(l0, x0)], b = table[GET_DATA_BYTE(l0, x0 + 1)];
+    const float c = table[GET_DATA_BYTE(l1, x0)], d = table[GET_DATA_BYTE(l1, x0 + 1)];
+    out[i] = (a + (b - a) * tx) * (1 - ty) + (c + (d - c) * tx) * ty;
+  }
+}
+
 bool MakeInkImage(PIX* pix, InkImage* out, std::string* error) {
   const bool alreadyGrey = pixGetDepth(pix) == 8 && !pixGetColormap(pix);
   PixOwner grey(alreadyGrey                ? pixClone(pix)

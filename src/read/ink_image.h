@@ -47,6 +47,13 @@ struct InkImage {
     return (a + (b - a) * tx) * (1 - ty) + (c + (d - c) * tx) * ty;
   }
 
+  /// Sample at `count` positions along a line: the first at (x, y), each
+  /// next one (dx, dy) on, the steps added one by one. `out[i]` becomes
+  /// Sample's value where `keep[i]` is set; a position off the image
+  /// clears `keep[i]` and leaves `out[i]` as it was. Cannot fail.
+  void SampleAlong(double x, double y, double dx, double dy, int count, unsigned char* keep,
+                   float* out) const;
+
  private:
   friend bool MakeInkImage(PixOwner, InkImage*, std::string*);
   const l_uint32* data_ = nullptr;
