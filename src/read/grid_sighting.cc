@@ -4,6 +4,10 @@
 #include <cmath>
 #include <vector>
 
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
 #include "read/registration.h"
 #include "setup/grid_layout.h"
 
@@ -28,6 +32,8 @@ constexpr int kFineSweepColumns = 2;        // px per column in the fine sweep, 
 constexpr int kBandRows = 32;                // px: rows summed per band; a speck fills a band or two, never a rule's run
 constexpr float kDarkBandInk = 0.45f;        // a band's mean ink, over two neighbouring columns, where they count
                                              // as dark: a thin rule blurred over three pixels still does
+constexpr double kMeanRounding = 1e-6;       // share by which rounding may raise two columns' means above
+                                             // their exact sum over the rows (two roundings of 2^-24 each)
 constexpr double kLeastPixelsPerDot = 0.48;  // below this (about 145 dpi) rules are too short to be sighted at all
 constexpr double kMinRunShare = 0.75;        // a rule is dark over this share of its stretch (a hair may cut it)
 constexpr double kRunKeepShare = 0.5;        // a rule's run goes on while a band holds this share of the
@@ -144,6 +150,20 @@ NarrowBands Narrow(const Bands& b, int columns) {
   return n;
 }
 
+/// profile[x] += in[x] for x in [0, n), each float widened to double
+/// first: two at a time where the processor has two-lane doubles, one
+/// at a time otherwise, the same sums either way.
+void AddWidened(const float* in, int n, double* profile) {
+  int x = 0;
+#if defined(__SSE2__)
+  for (; x + 2 <= n; x += 2) {
+    const __m128d wide = _mm_cvtps_pd(_mm_castpd_ps(_mm_load_sd(reinterpret_cast<const double*>(in + x))));
+    _mm_storeu_pd(profile + x, _mm_add_pd(_mm_loadu_pd(profile + x), wide));
+  }
+#endif
+  for (; x < n; ++x) profile[x] += in[x];
+}
+
 /// Every shear in [lo, hi], tried `step` apart, with the sharpness
 /// (sum of squares) of the column profile the bands `n` give under it,
 /// shifted in steps of their own width.
@@ -157,7 +177,7 @@ std::vector<ShearTrial> SweepShear(const NarrowBands& n, double midY, double lo,
       const int shift = static_cast<int>(std::lround(t * ((band + 0.5) * kBandRows - midY) / columns));
       const float* in = &n.sum[size_t(band) * reduced];
       const int x0 = std::max(0, -shift), x1 = std::min(reduced, reduced - shift);
-      for (int x = x0; x < x1; ++x) profile[x] += in[x + shift];
+      if (x0 < x1) AddWidened(in + x0 + shift, x1 - x0, profile.data() + x0);
     }
     double score = 0;
     for (double v : profile) score += v * v;
@@ -197,7 +217,8 @@ std::vector<double> SkewShears(const Bands& b, double midY, int height) {
   const double range = std::tan(kSweepRangeDegrees * M_PI / 180.0);
   const double coarse = double(kCoarseSweepColumns) / std::max(1, height);
   const double fine = double(kFineSweepColumns) / std::max(1, height);
-  const std::vector<ShearTrial> trials = SweepShear(Narrow(b, kCoarseSweepColumns), midY, -range, range, coarse);
+  const std::vector<ShearTrial> trials =
+      SweepShear(Narrow(b, kCoarseSweepColumns), midY, -range, range, coarse);
   std::vector<ShearTrial> peaks;
   for (size_t i = 0; i < trials.size(); ++i) {
     // A peak stands above both neighbours, or above the one it has.
@@ -211,7 +232,8 @@ std::vector<double> SkewShears(const Bands& b, double midY, int height) {
   const NarrowBands narrow = Narrow(b, kFineSweepColumns);
   std::vector<double> shears;
   for (size_t i = 0; i < peaks.size() && i < kSkewPeaks; ++i)
-    shears.push_back(Sharpest(SweepShear(narrow, midY, peaks[i].shear - coarse, peaks[i].shear + coarse, fine)));
+    shears.push_back(
+        Sharpest(SweepShear(narrow, midY, peaks[i].shear - coarse, peaks[i].shear + coarse, fine)));
   return shears;
 }
 
@@ -242,13 +264,18 @@ std::vector<Column> GridColumns(const Bands& b, double shear) {
   // length, whatever stands above or below it.
   std::vector<int> full(w, 0), first(w, -1), last(w, -1);
   std::vector<int> runFull(w, 0), runFirst(w, -1), runLast(w, -2);
-  std::vector<float> mean(w + 1, 0.f);  // the band's means, one past the edge at 0
   for (int band = 0; band < b.count; ++band) {
-    for (int x = 0; x < w; ++x) mean[x] = b.Mean(band, x);
+    if (!b.rows[band]) continue;  // no rows, no ink: nothing dark
+    // A pair of columns can be dark only where their sums come near the
+    // dark share of the band's rows; their means are divided out only
+    // there, most of a page being paper.
+    const float* sum = &b.sum[size_t(band) * w];
+    const double least = kDarkBandInk * b.rows[band] * (1 - kMeanRounding);
     for (int x = 0; x < w; ++x) {
+      if (double(sum[x]) + (x + 1 < w ? sum[x + 1] : 0.f) < least) continue;
       // Two columns at once: a thin rule that the turn carries across
       // a pixel's edge shares its ink between them.
-      if (mean[x] + mean[x + 1] < kDarkBandInk) continue;
+      if (b.Mean(band, x) + (x + 1 < w ? b.Mean(band, x + 1) : 0.f) < kDarkBandInk) continue;
       if (band - runLast[x] > 1) runFirst[x] = band, runFull[x] = 0;
       runLast[x] = band;
       if (++runFull[x] > full[x]) full[x] = runFull[x], first[x] = runFirst[x], last[x] = band;
@@ -375,6 +402,22 @@ void FindEnds(const InkImage& img, double shear, std::vector<Column>& grid, Grid
   s->pixelsPerDotY = (s->bottomY - s->topY) * std::sqrt(1 + shear * shear) / kRuleHeight;
 }
 
+/// out[x] += (1 - f) ink[x] + f ink[x + 1] for x in [0, n): four at a
+/// time where the processor has four-lane floats, one at a time
+/// otherwise, the same sums either way.
+void AddBlended(const float* ink, float f, int n, float* out) {
+  int x = 0;
+#if defined(__SSE2__)
+  const __m128 near = _mm_set1_ps(1 - f), far = _mm_set1_ps(f);
+  for (; x + 4 <= n; x += 4) {
+    const __m128 blend =
+        _mm_add_ps(_mm_mul_ps(near, _mm_loadu_ps(ink + x)), _mm_mul_ps(far, _mm_loadu_ps(ink + x + 1)));
+    _mm_storeu_ps(out + x, _mm_add_ps(_mm_loadu_ps(out + x), blend));
+  }
+#endif
+  for (; x < n; ++x) out[x] += (1 - f) * ink[x] + f * ink[x + 1];
+}
+
 /// `s`'s profile: each deskewed column's ink where most short bands
 /// between the rules' ends (at either side of the page, the top line
 /// tilted) are darker. False when the rules are too short for one.
@@ -404,7 +447,7 @@ bool FindProfile(const InkImage& img, GridSighting* s) {
     const l_uint32* line = img.Line(y);
     if (lo >= hi) continue;
     for (int x = lo + shift; x <= hi + shift; ++x) ink[x] = img.AtInRow(line, x);
-    for (int x = lo; x < hi; ++x) out[x] += (1 - f) * ink[x + shift] + f * ink[x + shift + 1];
+    AddBlended(ink.data() + lo + shift, f, hi - lo, out + lo);
   }
   // Each column's quantile over the bands, a block of columns at a time:
   // gathered band by band, the sums are read in the order they lie.
