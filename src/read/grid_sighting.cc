@@ -79,6 +79,16 @@ struct Bands {
   float Mean(int b, int x) const { return rows[b] ? sum[size_t(b) * width + x] / rows[b] : 0.f; }
 };
 
+/// out[x] += in[x] for x in [0, n): four at a time where the processor
+/// has four-lane floats, one at a time otherwise, the same sums either way.
+void AddFloats(const float* in, int n, float* out) {
+  int x = 0;
+#if defined(__SSE2__)
+  for (; x + 4 <= n; x += 4) _mm_storeu_ps(out + x, _mm_add_ps(_mm_loadu_ps(out + x), _mm_loadu_ps(in + x)));
+#endif
+  for (; x < n; ++x) out[x] += in[x];
+}
+
 Bands SumBands(const InkImage& img, double shear, double midY, int rowStep) {
   Bands b;
   b.width = img.width;
@@ -86,14 +96,16 @@ Bands SumBands(const InkImage& img, double shear, double midY, int rowStep) {
   b.sum.assign(size_t(b.count) * b.width, 0.f);
   b.rows.assign(b.count, 0);
   b.shift.assign(b.count, 0.0);
+  std::vector<float> ink(b.width);  // the pixel row's ink
   for (int y = 0; y < img.height; y += rowStep) {
     const int shift = static_cast<int>(std::lround(shear * (y + 0.5 - midY)));
     float* out = &b.sum[size_t(y / kBandRows) * b.width];
     ++b.rows[y / kBandRows];
     b.shift[y / kBandRows] += shift;
     const int lo = std::max(0, -shift), hi = std::min(b.width, b.width - shift);
-    const l_uint32* line = img.Line(y);
-    for (int x = lo; x < hi; ++x) out[x] += img.AtInRow(line, x + shift);
+    if (lo >= hi) continue;
+    img.RowInk(y, lo + shift, hi + shift, ink.data());
+    AddFloats(ink.data(), hi - lo, out + lo);
   }
   for (int band = 0; band < b.count; ++band)
     if (b.rows[band]) b.shift[band] /= b.rows[band];
@@ -444,9 +456,8 @@ bool FindProfile(const InkImage& img, GridSighting* s) {
     float* out = &sum[size_t(band) * w];
     ++rows[band];
     const int lo = std::max(0, -shift), hi = std::min(w, w - shift - 1);
-    const l_uint32* line = img.Line(y);
     if (lo >= hi) continue;
-    for (int x = lo + shift; x <= hi + shift; ++x) ink[x] = img.AtInRow(line, x);
+    img.RowInk(y, lo + shift, hi + shift + 1, ink.data() + lo + shift);
     AddBlended(ink.data() + lo + shift, f, hi - lo, out + lo);
   }
   // Each column's quantile over the bands, a block of columns at a time:

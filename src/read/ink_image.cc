@@ -7,6 +7,19 @@
 
 namespace glyfrule {
 
+void InkImage::RowInk(int y, int from, int to, float* out) const {
+  // A word holds four pixels, the first in its top byte, on any machine.
+  const l_uint32* line = Line(y);
+  int x = from;
+  for (; x < to && (x & 3); ++x) *out++ = ink[GET_DATA_BYTE(line, x)];
+  for (; x + 4 <= to; x += 4, out += 4) {
+    const l_uint32 word = line[x >> 2];
+    out[0] = ink[word >> 24], out[1] = ink[(word >> 16) & 0xff];
+    out[2] = ink[(word >> 8) & 0xff], out[3] = ink[word & 0xff];
+  }
+  for (; x < to; ++x) *out++ = ink[GET_DATA_BYTE(line, x)];
+}
+
 void InkImage::SampleAlong(double x, double y, double dx, double dy, int count, unsigned char* keep,
                            float* out) const {
   // Sample's sums to the bit, with what it looks up each time held in

@@ -66,5 +66,20 @@ TEST(SampleAlongTest, GivesSampleToTheBitAndDropsWhatLiesOffThePage) {
   }
 }
 
+TEST(RowInkTest, GivesEachPixelsInkWhereverTheRunStartsAndEnds) {
+  const InkImage img = GreyRamp();
+  // Runs that start and end inside a word, on a word's edge, span one
+  // word or none, and reach the row's last pixel (61 wide: a part word).
+  const int runs[][2] = {{0, 61}, {1, 60}, {3, 5}, {4, 8}, {5, 6}, {7, 7}, {57, 61}, {2, 3}};
+  for (const auto& r : runs) {
+    for (int y : {0, 17, 36}) {
+      std::vector<float> out(r[1] - r[0] + 1, -7.f);
+      img.RowInk(y, r[0], r[1], out.data());
+      for (int x = r[0]; x < r[1]; ++x) EXPECT_EQ(out[x - r[0]], img.At(x, y)) << x << ", " << y;
+      EXPECT_EQ(out.back(), -7.f) << "past the run from " << r[0] << " to " << r[1];
+    }
+  }
+}
+
 }  // namespace
 }  // namespace glyfrule
