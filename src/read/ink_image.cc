@@ -28,6 +28,11 @@ void InkImage::SampleAlong(double x, double y, double dx, double dy, int count, 
   const size_t wpl = static_cast<size_t>(wpl_);
   const double right = width - 1, bottom = height - 1;
   const float* table = ink.data();
+  // Most of a band is paper: where all four pixels are levels from
+  // `paper` up, whose ink is +0 to the bit, the blend of them is +0 too,
+  // and the weights need not be found.
+  int paper = 256;
+  while (paper > 0 && std::signbit(table[paper - 1]) == 0 && table[paper - 1] == 0.f) --paper;
   for (int i = 0; i < count; ++i, x += dx, y += dy) {
     if (!keep[i]) continue;
     const double fx = x - 0.5, fy = y - 0.5;
@@ -36,11 +41,16 @@ void InkImage::SampleAlong(double x, double y, double dx, double dy, int count, 
       continue;
     }
     const int x0 = static_cast<int>(fx), y0 = static_cast<int>(fy);
-    const float tx = static_cast<float>(fx - x0), ty = static_cast<float>(fy - y0);
     const l_uint32* l0 = data + static_cast<size_t>(y0) * wpl;
     const l_uint32* l1 = l0 + wpl;
-    const float a = table[GET_DATA_BYTE(l0, x0)], b = table[GET_DATA_BYTE(l0, x0 + 1)];
-    const float c = table[GET_DATA_BYTE(l1, x0)], d = table[GET_DATA_BYTE(l1, x0 + 1)];
+    const int p = GET_DATA_BYTE(l0, x0), q = GET_DATA_BYTE(l0, x0 + 1);
+    const int r = GET_DATA_BYTE(l1, x0), t = GET_DATA_BYTE(l1, x0 + 1);
+    if (std::min(std::min(p, q), std::min(r, t)) >= paper) {
+      out[i] = 0.f;
+      continue;
+    }
+    const float tx = static_cast<float>(fx - x0), ty = static_cast<float>(fy - y0);
+    const float a = table[p], b = table[q], c = table[r], d = table[t];
     out[i] = (a + (b - a) * tx) * (1 - ty) + (c + (d - c) * tx) * ty;
   }
 }

@@ -11,11 +11,11 @@ namespace glyfrule {
 namespace {
 
 /// A small page of every grey level, so that each sample blends four
-/// different inks.
+/// different inks, with bare paper right of x = 44.
 InkImage GreyRamp() {
   PixOwner pix(pixCreate(61, 37, 8));
   for (int y = 0; y < 37; ++y)
-    for (int x = 0; x < 61; ++x) pixSetPixel(pix.get(), x, y, (x * 7 + y * 13) % 256);
+    for (int x = 0; x < 61; ++x) pixSetPixel(pix.get(), x, y, x > 44 ? 255 : (x * 7 + y * 13) % 256);
   InkImage img;
   std::string error;
   EXPECT_TRUE(MakeInkImage(pix.get(), &img, &error)) << error;
