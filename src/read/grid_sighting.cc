@@ -115,16 +115,16 @@ Bands SumBands(const InkImage& img, double shear, double midY, int rowStep) {
 /// The bands of `b` (summed unsheared) each shifted by `shear` about
 /// `midY`, whole pixels a band.
 Bands ShearBands(const Bands& b, double shear, double midY) {
-  Bands out = b;
+  Bands out;
+  out.count = b.count, out.width = b.width;
+  out.rows = b.rows, out.shift = b.shift;
+  out.sum.resize(b.sum.size());  // zeros, where a band is shifted off the page
   for (int band = 0; band < b.count; ++band) {
     const int shift = static_cast<int>(std::lround(shear * ((band + 0.5) * kBandRows - midY)));
     out.shift[band] = b.shift[band] + shift;
+    const int lo = std::clamp(-shift, 0, b.width), hi = std::clamp(b.width - shift, lo, b.width);
     const float* in = &b.sum[size_t(band) * b.width];
-    float* o = &out.sum[size_t(band) * b.width];
-    for (int x = 0; x < b.width; ++x) {
-      const int from = x + shift;
-      o[x] = from >= 0 && from < b.width ? in[from] : 0.f;
-    }
+    if (lo < hi) std::copy(in + lo + shift, in + hi + shift, &out.sum[size_t(band) * b.width + lo]);
   }
   return out;
 }
