@@ -169,7 +169,9 @@ void AddWidened(const float* in, int n, double* profile) {
   int x = 0;
 #if defined(__SSE2__)
   for (; x + 2 <= n; x += 2) {
-    const __m128d wide = _mm_cvtps_pd(_mm_castpd_ps(_mm_load_sd(reinterpret_cast<const double*>(in + x))));
+    // Two floats in the low half (an unaligned load that may alias them).
+    const __m128 pair = _mm_castsi128_ps(_mm_loadl_epi64(reinterpret_cast<const __m128i*>(in + x)));
+    const __m128d wide = _mm_cvtps_pd(pair);
     _mm_storeu_pd(profile + x, _mm_add_pd(_mm_loadu_pd(profile + x), wide));
   }
 #endif
