@@ -4,6 +4,10 @@
 #include <cmath>
 #include <vector>
 
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
 #include "read/registration.h"
 #include "setup/grid_layout.h"
 
@@ -28,6 +32,8 @@ constexpr int kFineSweepColumns = 2;        // px per column in the fine sweep, 
 constexpr int kBandRows = 32;                // px: rows summed per band; a speck fills a band or two, never a rule's run
 constexpr float kDarkBandInk = 0.45f;        // a band's mean ink, over two neighbouring columns, where they count
                                              // as dark: a thin rule blurred over three pixels still does
+constexpr double kMeanRounding = 1e-6;       // share by which rounding may raise two columns' means above
+                                             // their exact sum over the rows (two roundings of 2^-24 each)
 constexpr double kLeastPixelsPerDot = 0.48;  // below this (about 145 dpi) rules are too short to be sighted at all
 constexpr double kMinRunShare = 0.75;        // a rule is dark over this share of its stretch (a hair may cut it)
 constexpr double kRunKeepShare = 0.5;        // a rule's run goes on while a band holds this share of the
@@ -47,6 +53,9 @@ constexpr double kProfileBandDots = 4;    // rows of a profile band, dots: far u
 constexpr double kProfileClearRows = 64;  // px kept clear of the rules' ends, where numbers stand
 constexpr double kTopAgreeRows = 4;       // px within which rules' tops agree; a number stands far higher
 constexpr int kEndSearchBands = 2;        // bands either side of a rule's rough end searched for the exact row
+constexpr int kProfileBlockColumns = 64;  // columns whose band sums are gathered together for their quantiles:
+                                          // a 256-byte run of each band's row, where one column at a time
+                                          // strides a whole row per band
 
 double Median(std::vector<double> v) {
   if (v.empty()) return 0;
@@ -70,6 +79,16 @@ struct Bands {
   float Mean(int b, int x) const { return rows[b] ? sum[size_t(b) * width + x] / rows[b] : 0.f; }
 };
 
+/// out[x] += in[x] for x in [0, n): four at a time where the processor
+/// has four-lane floats, one at a time otherwise, the same sums either way.
+void AddFloats(const float* in, int n, float* out) {
+  int x = 0;
+#if defined(__SSE2__)
+  for (; x + 4 <= n; x += 4) _mm_storeu_ps(out + x, _mm_add_ps(_mm_loadu_ps(out + x), _mm_loadu_ps(in + x)));
+#endif
+  for (; x < n; ++x) out[x] += in[x];
+}
+
 Bands SumBands(const InkImage& img, double shear, double midY, int rowStep) {
   Bands b;
   b.width = img.width;
@@ -77,14 +96,16 @@ Bands SumBands(const InkImage& img, double shear, double midY, int rowStep) {
   b.sum.assign(size_t(b.count) * b.width, 0.f);
   b.rows.assign(b.count, 0);
   b.shift.assign(b.count, 0.0);
+  std::vector<float> ink(b.width);  // the pixel row's ink
   for (int y = 0; y < img.height; y += rowStep) {
     const int shift = static_cast<int>(std::lround(shear * (y + 0.5 - midY)));
     float* out = &b.sum[size_t(y / kBandRows) * b.width];
     ++b.rows[y / kBandRows];
     b.shift[y / kBandRows] += shift;
     const int lo = std::max(0, -shift), hi = std::min(b.width, b.width - shift);
-    const l_uint32* line = img.Line(y);
-    for (int x = lo; x < hi; ++x) out[x] += img.AtInRow(line, x + shift);
+    if (lo >= hi) continue;
+    img.RowInk(y, lo + shift, hi + shift, ink.data());
+    AddFloats(ink.data(), hi - lo, out + lo);
   }
   for (int band = 0; band < b.count; ++band)
     if (b.rows[band]) b.shift[band] /= b.rows[band];
@@ -94,16 +115,16 @@ Bands SumBands(const InkImage& img, double shear, double midY, int rowStep) {
 /// The bands of `b` (summed unsheared) each shifted by `shear` about
 /// `midY`, whole pixels a band.
 Bands ShearBands(const Bands& b, double shear, double midY) {
-  Bands out = b;
+  Bands out;
+  out.count = b.count, out.width = b.width;
+  out.rows = b.rows, out.shift = b.shift;
+  out.sum.resize(b.sum.size());  // zeros, where a band is shifted off the page
   for (int band = 0; band < b.count; ++band) {
     const int shift = static_cast<int>(std::lround(shear * ((band + 0.5) * kBandRows - midY)));
     out.shift[band] = b.shift[band] + shift;
+    const int lo = std::clamp(-shift, 0, b.width), hi = std::clamp(b.width - shift, lo, b.width);
     const float* in = &b.sum[size_t(band) * b.width];
-    float* o = &out.sum[size_t(band) * b.width];
-    for (int x = 0; x < b.width; ++x) {
-      const int from = x + shift;
-      o[x] = from >= 0 && from < b.width ? in[from] : 0.f;
-    }
+    if (lo < hi) std::copy(in + lo + shift, in + hi + shift, &out.sum[size_t(band) * b.width + lo]);
   }
   return out;
 }
@@ -114,24 +135,63 @@ struct ShearTrial {
   double score = 0;
 };
 
+/// The bands of a sweep, their columns summed `columns` px wide: the
+/// sweep shifts them in such steps.
+struct NarrowBands {
+  int count = 0, width = 0, columns = 1;
+  std::vector<float> sum;
+};
+
+/// `b`'s bands summed `columns` px wide, each sum left to right as the
+/// sweep has always taken it.
+NarrowBands Narrow(const Bands& b, int columns) {
+  NarrowBands n;
+  n.count = b.count;
+  n.columns = columns;
+  n.width = (b.width + columns - 1) / columns;
+  n.sum.assign(size_t(n.count) * n.width, 0.f);
+  for (int band = 0; band < b.count; ++band) {
+    const float* in = &b.sum[size_t(band) * b.width];
+    float* out = &n.sum[size_t(band) * n.width];
+    for (int x = 0, r = 0; x < b.width; x += columns, ++r) {
+      float s = 0.f;
+      for (int i = x; i < std::min(b.width, x + columns); ++i) s += in[i];
+      out[r] = s;
+    }
+  }
+  return n;
+}
+
+/// profile[x] += in[x] for x in [0, n), each float widened to double
+/// first: two at a time where the processor has two-lane doubles, one
+/// at a time otherwise, the same sums either way.
+void AddWidened(const float* in, int n, double* profile) {
+  int x = 0;
+#if defined(__SSE2__)
+  for (; x + 2 <= n; x += 2) {
+    // Two floats in the low half (an unaligned load that may alias them).
+    const __m128 pair = _mm_castsi128_ps(_mm_loadl_epi64(reinterpret_cast<const __m128i*>(in + x)));
+    const __m128d wide = _mm_cvtps_pd(pair);
+    _mm_storeu_pd(profile + x, _mm_add_pd(_mm_loadu_pd(profile + x), wide));
+  }
+#endif
+  for (; x < n; ++x) profile[x] += in[x];
+}
+
 /// Every shear in [lo, hi], tried `step` apart, with the sharpness
-/// (sum of squares) of the column profile the bands of `b` give under
-/// it, summed `columns` px wide (and shifted in such steps).
-std::vector<ShearTrial> SweepShear(const Bands& b, double midY, double lo, double hi, double step,
-                                   int columns) {
-  const int reduced = (b.width + columns - 1) / columns;
-  std::vector<float> narrow(size_t(b.count) * reduced, 0.f);
-  for (int band = 0; band < b.count; ++band)
-    for (int x = 0; x < b.width; ++x) narrow[size_t(band) * reduced + x / columns] += b.sum[size_t(band) * b.width + x];
+/// (sum of squares) of the column profile the bands `n` give under it,
+/// shifted in steps of their own width.
+std::vector<ShearTrial> SweepShear(const NarrowBands& n, double midY, double lo, double hi, double step) {
+  const int reduced = n.width, columns = n.columns;
   std::vector<double> profile(reduced);
   std::vector<ShearTrial> trials;
   for (double t = lo; t <= hi + 1e-12; t += step) {
     std::fill(profile.begin(), profile.end(), 0.0);
-    for (int band = 0; band < b.count; ++band) {
+    for (int band = 0; band < n.count; ++band) {
       const int shift = static_cast<int>(std::lround(t * ((band + 0.5) * kBandRows - midY) / columns));
-      const float* in = &narrow[size_t(band) * reduced];
+      const float* in = &n.sum[size_t(band) * reduced];
       const int x0 = std::max(0, -shift), x1 = std::min(reduced, reduced - shift);
-      for (int x = x0; x < x1; ++x) profile[x] += in[x + shift];
+      if (x0 < x1) AddWidened(in + x0 + shift, x1 - x0, profile.data() + x0);
     }
     double score = 0;
     for (double v : profile) score += v * v;
@@ -171,7 +231,8 @@ std::vector<double> SkewShears(const Bands& b, double midY, int height) {
   const double range = std::tan(kSweepRangeDegrees * M_PI / 180.0);
   const double coarse = double(kCoarseSweepColumns) / std::max(1, height);
   const double fine = double(kFineSweepColumns) / std::max(1, height);
-  const std::vector<ShearTrial> trials = SweepShear(b, midY, -range, range, coarse, kCoarseSweepColumns);
+  const std::vector<ShearTrial> trials =
+      SweepShear(Narrow(b, kCoarseSweepColumns), midY, -range, range, coarse);
   std::vector<ShearTrial> peaks;
   for (size_t i = 0; i < trials.size(); ++i) {
     // A peak stands above both neighbours, or above the one it has.
@@ -181,10 +242,12 @@ std::vector<double> SkewShears(const Bands& b, double midY, int height) {
   }
   std::stable_sort(peaks.begin(), peaks.end(),
                    [](const ShearTrial& p, const ShearTrial& q) { return p.score > q.score; });
+  // The fine sweeps share one narrowing: it costs as much as a few trials.
+  const NarrowBands narrow = Narrow(b, kFineSweepColumns);
   std::vector<double> shears;
   for (size_t i = 0; i < peaks.size() && i < kSkewPeaks; ++i)
-    shears.push_back(Sharpest(SweepShear(b, midY, peaks[i].shear - coarse, peaks[i].shear + coarse, fine,
-                                         kFineSweepColumns)));
+    shears.push_back(
+        Sharpest(SweepShear(narrow, midY, peaks[i].shear - coarse, peaks[i].shear + coarse, fine)));
   return shears;
 }
 
@@ -216,7 +279,14 @@ std::vector<Column> GridColumns(const Bands& b, double shear) {
   std::vector<int> full(w, 0), first(w, -1), last(w, -1);
   std::vector<int> runFull(w, 0), runFirst(w, -1), runLast(w, -2);
   for (int band = 0; band < b.count; ++band) {
+    if (!b.rows[band]) continue;  // no rows, no ink: nothing dark
+    // A pair of columns can be dark only where their sums come near the
+    // dark share of the band's rows; their means are divided out only
+    // there, most of a page being paper.
+    const float* sum = &b.sum[size_t(band) * w];
+    const double least = kDarkBandInk * b.rows[band] * (1 - kMeanRounding);
     for (int x = 0; x < w; ++x) {
+      if (double(sum[x]) + (x + 1 < w ? sum[x + 1] : 0.f) < least) continue;
       // Two columns at once: a thin rule that the turn carries across
       // a pixel's edge shares its ink between them.
       if (b.Mean(band, x) + (x + 1 < w ? b.Mean(band, x + 1) : 0.f) < kDarkBandInk) continue;
@@ -346,6 +416,22 @@ void FindEnds(const InkImage& img, double shear, std::vector<Column>& grid, Grid
   s->pixelsPerDotY = (s->bottomY - s->topY) * std::sqrt(1 + shear * shear) / kRuleHeight;
 }
 
+/// out[x] += (1 - f) ink[x] + f ink[x + 1] for x in [0, n): four at a
+/// time where the processor has four-lane floats, one at a time
+/// otherwise, the same sums either way.
+void AddBlended(const float* ink, float f, int n, float* out) {
+  int x = 0;
+#if defined(__SSE2__)
+  const __m128 near = _mm_set1_ps(1 - f), far = _mm_set1_ps(f);
+  for (; x + 4 <= n; x += 4) {
+    const __m128 blend =
+        _mm_add_ps(_mm_mul_ps(near, _mm_loadu_ps(ink + x)), _mm_mul_ps(far, _mm_loadu_ps(ink + x + 1)));
+    _mm_storeu_ps(out + x, _mm_add_ps(_mm_loadu_ps(out + x), blend));
+  }
+#endif
+  for (; x < n; ++x) out[x] += (1 - f) * ink[x] + f * ink[x + 1];
+}
+
 /// `s`'s profile: each deskewed column's ink where most short bands
 /// between the rules' ends (at either side of the page, the top line
 /// tilted) are darker. False when the rules are too short for one.
@@ -361,6 +447,7 @@ bool FindProfile(const InkImage& img, GridSighting* s) {
   const int w = img.width;
   std::vector<float> sum(size_t(count) * w, 0.f);
   std::vector<int> rows(count, 0);
+  std::vector<float> ink(w);  // the pixel row's ink, each pixel looked up once for both its weights
   for (int y = y0; y < y0 + count * bandRows; y += step) {
     // Shifted by the fraction too: a thin rule must fall on the same
     // columns in every band, or the quantile takes its thinner bands.
@@ -371,17 +458,34 @@ bool FindProfile(const InkImage& img, GridSighting* s) {
     float* out = &sum[size_t(band) * w];
     ++rows[band];
     const int lo = std::max(0, -shift), hi = std::min(w, w - shift - 1);
-    const l_uint32* line = img.Line(y);
-    for (int x = lo; x < hi; ++x)
-      out[x] += (1 - f) * img.AtInRow(line, x + shift) + f * img.AtInRow(line, x + shift + 1);
+    if (lo >= hi) continue;
+    img.RowInk(y, lo + shift, hi + shift + 1, ink.data() + lo + shift);
+    AddBlended(ink.data() + lo + shift, f, hi - lo, out + lo);
   }
+  // Each column's quantile over the bands, a block of columns at a time:
+  // gathered band by band, the sums are read in the order they lie.
+  // Where every band summed as many rows (as they do unless the row step
+  // does not divide the band), the quantile of the sums divided is the
+  // quantile of the sums, divided: the division keeps their order.
   s->profile.assign(w, 0.f);
-  std::vector<float> column(count);
+  const bool evenRows = std::all_of(rows.begin(), rows.end(), [&](int n) { return n == rows[0]; });
+  std::vector<float> columns(size_t(kProfileBlockColumns) * count);
   const size_t rank = static_cast<size_t>(kProfileQuantile * (count - 1));
-  for (int x = 0; x < w; ++x) {
-    for (int band = 0; band < count; ++band) column[band] = sum[size_t(band) * w + x] / rows[band];
-    std::nth_element(column.begin(), column.begin() + rank, column.end());
-    s->profile[x] = column[rank];
+  for (int x0 = 0; x0 < w; x0 += kProfileBlockColumns) {
+    const int n = std::min(kProfileBlockColumns, w - x0);
+    for (int band = 0; band < count; ++band) {
+      const float* in = &sum[size_t(band) * w + x0];
+      float* out = &columns[band];
+      if (evenRows)
+        for (int k = 0; k < n; ++k) out[size_t(k) * count] = in[k];
+      else
+        for (int k = 0; k < n; ++k) out[size_t(k) * count] = in[k] / rows[band];
+    }
+    for (int k = 0; k < n; ++k) {
+      const auto column = columns.begin() + size_t(k) * count;
+      std::nth_element(column, column + rank, column + count);
+      s->profile[x0 + k] = evenRows ? column[rank] / rows[0] : column[rank];
+    }
   }
   return true;
 }

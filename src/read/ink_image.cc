@@ -7,6 +7,54 @@
 
 namespace glyfrule {
 
+void InkImage::RowInk(int y, int from, int to, float* out) const {
+  // A word holds four pixels, the first in its top byte, on any machine.
+  const l_uint32* line = Line(y);
+  int x = from;
+  for (; x < to && (x & 3); ++x) *out++ = ink[GET_DATA_BYTE(line, x)];
+  for (; x + 4 <= to; x += 4, out += 4) {
+    const l_uint32 word = line[x >> 2];
+    out[0] = ink[word >> 24], out[1] = ink[(word >> 16) & 0xff];
+    out[2] = ink[(word >> 8) & 0xff], out[3] = ink[word & 0xff];
+  }
+  for (; x < to; ++x) *out++ = ink[GET_DATA_BYTE(line, x)];
+}
+
+void InkImage::SampleAlong(double x, double y, double dx, double dy, int count, unsigned char* keep,
+                           float* out) const {
+  // Sample's sums to the bit, with what it looks up each time held in
+  // locals: a whole band's samples go through here.
+  const l_uint32* data = data_;
+  const size_t wpl = static_cast<size_t>(wpl_);
+  const double right = width - 1, bottom = height - 1;
+  const float* table = ink.data();
+  // Most of a band is paper: where all four pixels are levels from
+  // `paper` up, whose ink is +0 to the bit, the blend of them is +0 too,
+  // and the weights need not be found.
+  int paper = 256;
+  while (paper > 0 && std::signbit(table[paper - 1]) == 0 && table[paper - 1] == 0.f) --paper;
+  for (int i = 0; i < count; ++i, x += dx, y += dy) {
+    if (!keep[i]) continue;
+    const double fx = x - 0.5, fy = y - 0.5;
+    if (!(fx >= 0 && fy >= 0 && fx < right && fy < bottom)) {
+      keep[i] = 0;
+      continue;
+    }
+    const int x0 = static_cast<int>(fx), y0 = static_cast<int>(fy);
+    const l_uint32* l0 = data + static_cast<size_t>(y0) * wpl;
+    const l_uint32* l1 = l0 + wpl;
+    const int p = GET_DATA_BYTE(l0, x0), q = GET_DATA_BYTE(l0, x0 + 1);
+    const int r = GET_DATA_BYTE(l1, x0), t = GET_DATA_BYTE(l1, x0 + 1);
+    if (std::min(std::min(p, q), std::min(r, t)) >= paper) {
+      out[i] = 0.f;
+      continue;
+    }
+    const float tx = static_cast<float>(fx - x0), ty = static_cast<float>(fy - y0);
+    const float a = table[p], b = table[q], c = table[r], d = table[t];
+    out[i] = (a + (b - a) * tx) * (1 - ty) + (c + (d - c) * tx) * ty;
+  }
+}
+
 bool MakeInkImage(PIX* pix, InkImage* out, std::string* error) {
   const bool alreadyGrey = pixGetDepth(pix) == 8 && !pixGetColormap(pix);
   PixOwner grey(alreadyGrey                ? pixClone(pix)

@@ -47,6 +47,18 @@ struct InkImage {
     return (a + (b - a) * tx) * (1 - ty) + (c + (d - c) * tx) * ty;
   }
 
+  /// The ink of pixels [from, to) of row y into out[0, to - from), a
+  /// whole word of four pixels at a time. 0 <= from <= to <= width and
+  /// 0 <= y < height; cannot fail.
+  void RowInk(int y, int from, int to, float* out) const;
+
+  /// Sample at `count` positions along a line: the first at (x, y), each
+  /// next one (dx, dy) on, the steps added one by one. `out[i]` becomes
+  /// Sample's value where `keep[i]` is set; a position off the image
+  /// clears `keep[i]` and leaves `out[i]` as it was. Cannot fail.
+  void SampleAlong(double x, double y, double dx, double dy, int count, unsigned char* keep,
+                   float* out) const;
+
  private:
   friend bool MakeInkImage(PixOwner, InkImage*, std::string*);
   const l_uint32* data_ = nullptr;

@@ -50,13 +50,7 @@ BandSamples Sample(const InkImage& img, const DotFrame& f, const GridMetrics& me
   for (int line = 0; line < s.lines; ++line) {
     double px, py;
     f.ToPixel(band.xFrom + 0.5, band.yTop + line + 0.5, &px, &py);
-    float* out = &s.ink[static_cast<size_t>(line) * s.columns];
-    for (int i = 0; i < s.columns; ++i, px += f.xx, py += f.xy) {
-      if (!s.valid[i]) continue;
-      bool inside = true;
-      out[i] = img.Sample(px, py, &inside);
-      if (!inside) s.valid[i] = 0;
-    }
+    img.SampleAlong(px, py, f.xx, f.xy, s.columns, s.valid.data(), &s.ink[static_cast<size_t>(line) * s.columns]);
   }
   return s;
 }

@@ -1,0 +1,85 @@
+// Sampling a page's ink along a line, as the rows stage does a band at a time.
+#include "read/ink_image.h"
+
+#include <cmath>
+#include <cstring>
+#include <vector>
+
+#include <gtest/gtest.h>
+
+namespace glyfrule {
+namespace {
+
+/// A small page of every grey level, so that each sample blends four
+/// different inks, with bare paper right of x = 44.
+InkImage GreyRamp() {
+  PixOwner pix(pixCreate(61, 37, 8));
+  for (int y = 0; y < 37; ++y)
+    for (int x = 0; x < 61; ++x) pixSetPixel(pix.get(), x, y, x > 44 ? 255 : (x * 7 + y * 13) % 256);
+  InkImage img;
+  std::string error;
+  EXPECT_TRUE(MakeInkImage(pix.get(), &img, &error)) << error;
+  return img;
+}
+
+/// Each line a band's sampler may take: turned either way, scaled, and
+/// running off every edge, or starting off it.
+struct Line {
+  const char* name;
+  double x, y, dx, dy;
+  int count;
+};
+
+TEST(SampleAlongTest, GivesSampleToTheBitAndDropsWhatLiesOffThePage) {
+  const InkImage img = GreyRamp();
+  const Line lines[] = {
+      {"along a row", 0.3, 5.7, 1.0, 0.0, 70},
+      {"two pixels a dot, turned down", -3.1, 2.2, 2.0003, 0.035, 40},
+      {"turned up, off the top", 1.6, 3.4, 1.9, -0.4, 40},
+      {"off the left, shrunk", 30.0, 20.5, -0.91, 0.01, 50},
+      {"down a column, off the foot", 12.25, 0.0, 0.02, 1.1, 45},
+      {"on the last pixels' centres", 60.5, 36.5, -1.0, -1.0, 3},
+      {"not a number", NAN, 4.0, 1.0, 0.0, 5},
+  };
+  for (const Line& l : lines) {
+    SCOPED_TRACE(l.name);
+    // Every third column left out beforehand: those stay as they were.
+    std::vector<unsigned char> keep(l.count, 1);
+    for (int i = 0; i < l.count; i += 3) keep[i] = 0;
+    std::vector<float> out(l.count, -7.f);
+    img.SampleAlong(l.x, l.y, l.dx, l.dy, l.count, keep.data(), out.data());
+    double x = l.x, y = l.y;
+    for (int i = 0; i < l.count; ++i, x += l.dx, y += l.dy) {
+      bool inside = true;
+      const float want = img.Sample(x, y, &inside);
+      if (i % 3 == 0) {
+        EXPECT_EQ(keep[i], 0) << i;
+        EXPECT_EQ(out[i], -7.f) << i;
+      } else if (!inside) {
+        EXPECT_EQ(keep[i], 0) << i;
+        EXPECT_EQ(out[i], -7.f) << i;
+      } else {
+        EXPECT_EQ(keep[i], 1) << i;
+        EXPECT_EQ(std::memcmp(&out[i], &want, sizeof want), 0) << i << ": " << out[i] << " for " << want;
+      }
+    }
+  }
+}
+
+TEST(RowInkTest, GivesEachPixelsInkWhereverTheRunStartsAndEnds) {
+  const InkImage img = GreyRamp();
+  // Runs that start and end inside a word, on a word's edge, span one
+  // word or none, and reach the row's last pixel (61 wide: a part word).
+  const int runs[][2] = {{0, 61}, {1, 60}, {3, 5}, {4, 8}, {5, 6}, {7, 7}, {57, 61}, {2, 3}};
+  for (const auto& r : runs) {
+    for (int y : {0, 17, 36}) {
+      std::vector<float> out(r[1] - r[0] + 1, -7.f);
+      img.RowInk(y, r[0], r[1], out.data());
+      for (int x = r[0]; x < r[1]; ++x) EXPECT_EQ(out[x - r[0]], img.At(x, y)) << x << ", " << y;
+      EXPECT_EQ(out.back(), -7.f) << "past the run from " << r[0] << " to " << r[1];
+    }
+  }
+}
+
+}  // namespace
+}  // namespace glyfrule
