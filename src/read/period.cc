@@ -587,10 +587,17 @@ bool LocateTemplate(const RowProfile& tmpl, const RowProfile& row, double* shift
   // the evidence there is.
   constexpr double kCoarseStep = 0.25;  // dots
   constexpr double kFineStep = 0.05;    // dots: as finely as a mark is placed
+  // The ink explained is summed over the columns both show, which differ
+  // from one placement to the next: one that lines the template up with
+  // heavier ink, or with a column more, explains more while it fits worse
+  // (a wide slanted mark, placed 5 dots late). Weighed by how well it
+  // fits, the placement that both explains and fits wins.
+  double match = 0;
+  auto weighed = [&](double s) { return Explained(tmpl, row, s, &match) * std::max(0.0, match); };
   std::vector<double> gain;
-  double best = first, bestGain = 0, match = 0;
+  double best = first, bestGain = 0;
   for (double s = std::ceil(first); s <= last; s += kCoarseStep) {
-    gain.push_back(Explained(tmpl, row, s, &match));
+    gain.push_back(weighed(s));
     if (gain.back() > bestGain) bestGain = gain.back(), best = s;
   }
   if (bestGain <= 0) return false;
@@ -604,7 +611,7 @@ bool LocateTemplate(const RowProfile& tmpl, const RowProfile& row, double* shift
   // up with a sliver of the mark as well as the mark's own sliver does.
   auto refine = [&](double centre, double* at, double* most) {
     for (double s = centre - 1; s <= centre + 1 + 1e-9; s += kFineStep) {
-      const double g = Explained(tmpl, row, s, &match);
+      const double g = weighed(s);
       if (g > *most) *most = g, *at = s;
     }
   };
