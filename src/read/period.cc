@@ -591,16 +591,19 @@ bool LocateTemplate(const RowProfile& tmpl, const RowProfile& row, double* shift
   // from one placement to the next: one that lines the template up with
   // heavier ink, or with a column more, explains more while it fits worse
   // (a wide slanted mark, placed 5 dots late). Weighed by how well it
-  // fits, the placement that both explains and fits wins.
+  // fits, the placement that both explains and fits is the mark's; the
+  // next best elsewhere, as before, by the ink it explains alone, so that
+  // the mark must still explain well more than any flank or speck does.
   double match = 0;
   auto weighed = [&](double s) { return Explained(tmpl, row, s, &match) * std::max(0.0, match); };
+  auto plain = [&](double s) { return Explained(tmpl, row, s, &match); };
   std::vector<double> gain;
-  double best = first, bestGain = 0;
+  double best = first, bestWeighed = 0;
   for (double s = std::ceil(first); s <= last; s += kCoarseStep) {
-    gain.push_back(weighed(s));
-    if (gain.back() > bestGain) bestGain = gain.back(), best = s;
+    gain.push_back(plain(s));
+    if (const double w = gain.back() * std::max(0.0, match); w > bestWeighed) bestWeighed = w, best = s;
   }
-  if (bestGain <= 0) return false;
+  if (bestWeighed <= 0) return false;
   double runnerUp = 0, runnerUpAt = first;
   for (size_t i = 0; i < gain.size(); ++i) {
     const double s = std::ceil(first) + kCoarseStep * static_cast<double>(i);
@@ -609,16 +612,16 @@ bool LocateTemplate(const RowProfile& tmpl, const RowProfile& row, double* shift
   // The best and the next are placed as finely, so that neither wins by
   // its finer placing alone: a rule's flank, left beside every rule, lines
   // up with a sliver of the mark as well as the mark's own sliver does.
-  auto refine = [&](double centre, double* at, double* most) {
+  auto refine = [&](const auto& measure, double centre, double* at, double* most) {
     for (double s = centre - 1; s <= centre + 1 + 1e-9; s += kFineStep) {
-      const double g = weighed(s);
+      const double g = measure(s);
       if (g > *most) *most = g, *at = s;
     }
   };
-  refine(best, &best, &bestGain);
-  if (runnerUp > 0) refine(runnerUpAt, &runnerUpAt, &runnerUp);
+  refine(weighed, best, &best, &bestWeighed);
+  if (runnerUp > 0) refine(plain, runnerUpAt, &runnerUpAt, &runnerUp);
+  const double bestGain = plain(best);
   runnerUp = std::min(runnerUp, bestGain);
-  Explained(tmpl, row, best, &match);
   *shift = best;
   *score = match * (1 - runnerUp / bestGain);
   return true;
