@@ -9,6 +9,14 @@
 
 namespace glyfrule {
 
+bool InkAt(const RowProfile& p, double x, double* ink) {
+  const double at = x + p.origin;
+  const int j = static_cast<int>(std::floor(at));
+  if (j < 0 || j + 1 >= static_cast<int>(p.ink.size()) || !p.valid[j] || !p.valid[j + 1]) return false;
+  *ink = p.ink[j] + (p.ink[j + 1] - p.ink[j]) * (at - j);
+  return true;
+}
+
 namespace {
 
 /// Sums of one correlation of `a` with `b` read `shift` dots further on
@@ -129,17 +137,14 @@ std::string LastCopyPastInk(const RowProfile& p, double inkStart, double inkEnd,
 /// Empty where they fit.
 std::string CopiesMisfit(const RowProfile& p, double inkStart, double inkEnd, double q, int n) {
   if (std::string past = LastCopyPastInk(p, inkStart, inkEnd, q, n); !past.empty()) return past;
-  const int size = static_cast<int>(p.ink.size());
   const double firstInk = FirstCopyInk(p, inkStart, q);
   const int length = std::max(1, static_cast<int>(std::floor(q)));
   // Copy k's window runs from base + k q, one period long; its sample x,
   // or -1 where a rule or the profile's end hides it.
   double base = std::floor(firstInk);
   auto sample = [&](int k, int x) -> double {
-    const double at = base + x + k * q + p.origin;
-    const int j = static_cast<int>(std::floor(at));
-    if (j < 0 || j + 1 >= size || !p.valid[j] || !p.valid[j + 1]) return -1;
-    return p.ink[j] + (p.ink[j + 1] - p.ink[j]) * (at - j);
+    double v = 0;
+    return InkAt(p, base + x + k * q, &v) ? v : -1;
   };
   std::vector<double> fold(length);
   auto foldCopies = [&] {
@@ -543,17 +548,11 @@ RowProfile FoldCopies(const RowProfile& p, double period, int copies, int length
   RowProfile out;
   out.ink.assign(length, 0.f);
   out.valid.assign(length, 0);
-  const int size = static_cast<int>(p.ink.size());
   for (int x = 0; x < length; ++x) {
-    double sum = 0;
+    double sum = 0, v = 0;
     int count = 0;
-    for (int k = 0; k < copies; ++k) {
-      const double at = x + k * period + p.origin;
-      const int j = static_cast<int>(std::floor(at));
-      if (j < 0 || j + 1 >= size || !p.valid[j] || !p.valid[j + 1]) continue;
-      sum += p.ink[j] + (p.ink[j + 1] - p.ink[j]) * (at - j);
-      ++count;
-    }
+    for (int k = 0; k < copies; ++k)
+      if (InkAt(p, x + k * period, &v)) sum += v, ++count;
     if (count > 0) out.ink[x] = static_cast<float>(sum / count), out.valid[x] = 1;
   }
   return out;

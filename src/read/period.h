@@ -18,6 +18,11 @@ struct RowProfile {
   double X(double index) const { return index - origin; }
 };
 
+/// The ink of row `p` at x dots, linear between its samples, in `*ink`.
+/// Returns false, leaving `*ink` alone, where a rule or the profile's end
+/// hides either sample.
+bool InkAt(const RowProfile& p, double x, double* ink);
+
 /// What the row says about its character.
 struct PeriodReading {
   bool ok = false;

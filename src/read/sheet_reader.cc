@@ -134,16 +134,6 @@ double Sharpness(const RowProfile& p) {
   return sum;
 }
 
-/// Ink of `p` at x (linear between samples); false where a rule or the
-/// profile's end hides it.
-bool InkAt(const RowProfile& p, double x, double* ink) {
-  const double at = x + p.origin;
-  const int j = static_cast<int>(std::floor(at));
-  if (j < 0 || j + 1 >= static_cast<int>(p.ink.size()) || !p.valid[j] || !p.valid[j + 1]) return false;
-  *ink = p.ink[j] + (p.ink[j + 1] - p.ink[j]) * (at - j);
-  return true;
-}
-
 /// The glyph of `row`'s copies `period` dots apart as it stands alone,
 /// which `fold` (the copies folded, one period long) is where the glyph
 /// keeps within its advance. Where its ink runs on past the advance (a
@@ -161,11 +151,9 @@ RowProfile LoneCopy(const RowProfile& row, const RowProfile& fold, double period
   double tailInk = 0, foldInk = 0;
   int reach = -1;  // the overhang's last inked column
   for (int x = 0; x < len; ++x) {
-    if (InkAt(row, copies * period + x, &tail[x])) {
+    if (InkAt(row, copies * period + x, &tail[x])) {  // else -1: hidden
       tailInk += tail[x];
       if (tail[x] > 0) reach = x;
-    } else {
-      tail[x] = -1;
     }
     if (fold.valid[x]) foldInk += fold.ink[x];
   }
