@@ -305,8 +305,9 @@ bool ReadJob(const JobRequest& q, JobReading* out) {
   std::string unlessUnplaced;
   for (size_t k = 0; k < unplaced.size(); ++k)
     unlessUnplaced += (k == 0 ? "" : k + 1 == unplaced.size() ? " and " : ", ") + std::to_string(unplaced[k]);
-  if (unplaced.size() == 1) unlessUnplaced = ", unless it is the page given as " + unlessUnplaced + ", which could not be read";
-  if (unplaced.size() > 1) unlessUnplaced = ", unless it is one of the pages given as " + unlessUnplaced + ", which could not be read";
+  if (!unplaced.empty())
+    unlessUnplaced = (unplaced.size() == 1 ? ", unless it is the page given as " : ", unless it is one of the pages given as ") +
+                     unlessUnplaced + ", which could not be read";
   for (const PageRange& p : pagesRead) {
     auto it = holder.find(p.pageNumber);
     if (it != holder.end() && outcomes[it->second].reading.pageNumber == p.pageNumber) {

@@ -191,11 +191,11 @@ RowProfile MarkTemplate(const RowProfile& markRow, double estimate, double uncer
   // each fold sums the columns it shows, which differ between the two, so
   // the wrong one can come out the sharper, and its copies, a fraction of
   // a dot off each, place the mark a dot or more off over the row.
-  if (whole < 1 || whole == estimate || std::abs(whole - estimate) > kOffWholeDot + kUndecidedSpread * uncertainty)
-    return LoneCopy(markRow, fine, estimate, rowLength);
-  RowProfile stepped = FoldCopies(markRow, whole, rowLength, len);
-  return Sharpness(stepped) > Sharpness(fine) ? LoneCopy(markRow, stepped, whole, rowLength)
-                                              : LoneCopy(markRow, fine, estimate, rowLength);
+  if (whole >= 1 && whole != estimate && std::abs(whole - estimate) <= kOffWholeDot + kUndecidedSpread * uncertainty) {
+    RowProfile stepped = FoldCopies(markRow, whole, rowLength, len);
+    if (Sharpness(stepped) > Sharpness(fine)) return LoneCopy(markRow, stepped, whole, rowLength);
+  }
+  return LoneCopy(markRow, fine, estimate, rowLength);
 }
 
 PageBands SamplePageBands(const InkImage& img, const DotFrame& frame, const GridMetrics& m) {
