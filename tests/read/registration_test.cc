@@ -9,6 +9,7 @@
 #include "read/synthetic_sheet.h"
 #include "setup/derive_metrics.h"
 #include "setup/grid_layout.h"
+#include "support/case_names.h"
 
 namespace glyfrule {
 namespace {
@@ -181,7 +182,7 @@ INSTANTIATE_TEST_SUITE_P(
         // only rules with paper enough beside them to be centred.
         PageCase{"Big66Thinned600", 66, 2, {0.0, 1.0, 0, 4, 0}, Damage::kThinned},
         PageCase{"Big66Thinned600Turned", 66, 2, {0.4, 1.0, 1, 4, 0}, Damage::kThinned}),
-    [](const testing::TestParamInfo<PageCase>& info) { return std::string(info.param.name); });
+    test::CaseName());
 
 /// Expects `page`, sighted, not to register against `model` with
 /// `witness`, for the reason `why`; a grid not sighted fails the test.
@@ -228,7 +229,7 @@ INSTANTIATE_TEST_SUITE_P(
         OtherJob{"Shorter", 24, 18, "the ruler's units are 19 dots apart; -C=18 prints 18"},
         OtherJob{"Longer", 24, 21, "the ruler's units are 19 dots apart; -C=21 prints 21"},
         OtherJob{"FewDots", 72, 7, "the ruler's units are 6 dots apart; -C=7 prints 7"}),
-    [](const testing::TestParamInfo<OtherJob>& info) { return std::string(info.param.name); });
+    test::CaseName());
 
 struct StretchCase {
   const char* name;
@@ -255,7 +256,7 @@ INSTANTIATE_TEST_SUITE_P(
                     "the ruler's units are 39 dots apart; -P=12 prints 38"},
         StretchCase{"FarApartWithLabel", 1.015, 0.99, RulerWitness::kLabelLine,
                     "its x scale is 2.5% larger than its y scale, more than a scan stretches a page"}),
-    [](const testing::TestParamInfo<StretchCase>& info) { return std::string(info.param.name); });
+    test::CaseName());
 
 struct CoarseScan {
   const char* name;
@@ -282,7 +283,7 @@ INSTANTIATE_TEST_SUITE_P(
                    "scanned at about 200 dpi; reading needs 300 dpi or more"},
         CoarseScan{"At250Turned", {"", 24, 1, {-1.5, 250.0 / 300, 1, 4, 0}},
                    "scanned at about 250 dpi; reading needs 300 dpi or more"}),
-    [](const testing::TestParamInfo<CoarseScan>& info) { return std::string(info.param.name); });
+    test::CaseName());
 
 }  // namespace
 }  // namespace glyfrule
