@@ -57,8 +57,15 @@ struct Builder {
   void AddRotating(size_t source, size_t turn, int count) {
     if (pageFaults.empty()) return;
     const size_t n = pageFaults.size();
-    for (int k = 0; k < count && k < static_cast<int>(n); ++k)
-      Add(source, pageFaults[(turn + k * (n / std::max(count, 1) + 1)) % n], true);
+    std::vector<bool> taken(n, false);
+    for (int k = 0; k < count && k < static_cast<int>(n); ++k) {
+      // A narrowed --scans list can bring the stride back onto a fault
+      // already taken; the next free one keeps the source's reads apart.
+      size_t at = (turn + k * (n / std::max(count, 1) + 1)) % n;
+      while (taken[at]) at = (at + 1) % n;
+      taken[at] = true;
+      Add(source, pageFaults[at], true);
+    }
   }
 
   /// Its index, or SIZE_MAX when glyfrule would not print it.

@@ -78,6 +78,22 @@ TEST(BuildPlan, ANarrowedRunHoldsTheSameCasesAsTheWholeSweep) {
   for (const std::string& n : some) EXPECT_TRUE(all.count(n)) << n;
 }
 
+TEST(BuildPlan, ANarrowFaultListNeverReadsASourceTwiceAlike) {
+  PlanOptions options = Sweep();
+  options.fonts = {"FreeMono"};
+  options.sizes = {4, 5, 6, 7};
+  for (const std::vector<std::string>& scans :
+       std::vector<std::vector<std::string>>{{"turn", "flatbed"}, {"jpeg"}, {"turn", "flatbed", "dust"}}) {
+    options.scans = scans;
+    const Plan plan = BuildPlan(options);
+    std::set<std::string> ids;
+    for (const Case& c : plan.cases) {
+      const std::string id = CaseName(plan.sources[c.source], c) + (c.withOptions ? "" : "|no-options");
+      EXPECT_TRUE(ids.insert(id).second) << id << " twice";
+    }
+  }
+}
+
 TEST(KeepCasesNamed, KeepsTheNamedCasesAndOnlyTheSourcesTheyRead) {
   PlanOptions options = Sweep();
   options.fonts = {"dejavu"};
