@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <atomic>
 #include <exception>
+#include <limits>
 #include <map>
 #include <thread>
 
@@ -192,6 +193,37 @@ std::string FirstFailure(const std::vector<PageReading>& pages, int imageCount) 
   return "no page could be read";
 }
 
+/// Whether two readings may be of one page: every width both give is the
+/// same. Two readings that share no width say nothing, and may be.
+bool SameWidths(const PageReading& a, const PageReading& b) {
+  for (const CharacterReading& x : a.characters)
+    for (const CharacterReading& y : b.characters)
+      if (x.code == y.code && x.widthGiven() && y.widthGiven() && x.widthDots != y.widthDots) return false;
+  return true;
+}
+
+/// The page numbers the nearest images before and after image `i` have
+/// from labels that no other image shares (0 and INT_MAX where there are
+/// none), in `*before` and `*after`.
+void PlaceAmongLabels(const std::vector<ImageOutcome>& outcomes, const std::map<int, int>& claims, int i,
+                      int* before, int* after) {
+  auto named = [&](int j) {
+    const ImageOutcome& o = outcomes[j];
+    return o.labelled && claims.at(o.reading.pageNumber) == 1 ? o.reading.pageNumber : 0;
+  };
+  *before = 0, *after = std::numeric_limits<int>::max();
+  for (int j = i - 1; j >= 0; --j)
+    if (const int page = named(j)) {
+      *before = page;
+      break;
+    }
+  for (int j = i + 1; j < static_cast<int>(outcomes.size()); ++j)
+    if (const int page = named(j)) {
+      *after = page;
+      break;
+    }
+}
+
 }  // namespace
 
 JobSettings JobFromLabel(const LabelSighting& label, bool firstPageOnly) {
@@ -244,6 +276,68 @@ bool ReadJob(const JobRequest& q, JobReading* out) {
   std::vector<int> unplaced;
   for (const ImageOutcome& o : outcomes)
     if (!o.reading.pageNumber && !o.haveJob && !o.deferred) unplaced.push_back(o.reading.image);
+  // Two labels that name one page are one page given twice, or a label
+  // misread (a speck can make a 3 an 8 in both of its reads alike). The
+  // page's image is the one that reads as it, or the first of readings
+  // that agree; of readings that differ, the one whose place among the
+  // other labels fits the page, and none where place cannot tell them
+  // apart. An image whose place does not fit the page its label names
+  // is read as the one page its place leaves free, if there is one.
+  std::map<int, int> claims;  // page number -> labels that name it
+  for (const ImageOutcome& o : outcomes)
+    if (o.labelled) ++claims[o.reading.pageNumber];
+  struct Misread {
+    int index;          ///< of the image
+    int page;           ///< its label names
+    int before, after;  ///< the pages its place lies between
+  };
+  std::vector<Misread> misread;
+  for (const auto& [page, count] : claims) {
+    if (count < 2) continue;
+    std::vector<int> named, usable;
+    for (int i = 0; i < q.imageCount; ++i)
+      if (outcomes[i].labelled && outcomes[i].reading.pageNumber == page) {
+        named.push_back(i);
+        if (outcomes[i].reading.usable) usable.push_back(i);
+      }
+    bool differ = false;
+    for (size_t a = 1; a < usable.size(); ++a)
+      differ = differ || !SameWidths(outcomes[usable[0]].reading, outcomes[usable[a]].reading);
+    std::map<int, std::pair<int, int>> place;  // image index -> the pages its place lies between
+    auto fits = [&](int i) { return place[i].first < page && page < place[i].second; };
+    for (const int i : named) PlaceAmongLabels(outcomes, claims, i, &place[i].first, &place[i].second);
+    int keeper = -1;
+    if (!differ) {
+      keeper = usable.empty() ? named[0] : usable[0];
+    } else {
+      std::vector<int> fitting;
+      for (const int i : usable)
+        if (fits(i)) fitting.push_back(i);
+      if (fitting.size() == 1) keeper = fitting[0];
+    }
+    std::string images;
+    for (size_t a = 0; a < named.size(); ++a)
+      images += (a == 0 ? "" : a + 1 == named.size() ? " and " : ", ") + std::to_string(named[a] + 1);
+    for (const int i : named) {
+      if (i == keeper) continue;
+      ImageOutcome& o = outcomes[i];
+      const bool copy = !differ && o.reading.usable;  // reads as the keeper does
+      o.labelled = false;
+      if (keeper >= 0 && !copy && !fits(i)) {
+        o.reading = Unplaced(o.reading.image, "its label line names page " + std::to_string(page) + ", as image " +
+                                                  std::to_string(keeper + 1) + "'s does, where its place does not fit");
+        misread.push_back({i, page, place[i].first, place[i].second});
+      } else if (keeper >= 0) {
+        o.reading = Unplaced(o.reading.image, "page " + std::to_string(page) + " of the job is given twice (image " +
+                                                  std::to_string(keeper + 1) + " is read as it)");
+      } else {
+        o.reading = Unplaced(o.reading.image, "its label line names page " + std::to_string(page) +
+                                                  ", as the label lines of images " + images +
+                                                  " do, over rows that differ: a label is misread");
+        unplaced.push_back(o.reading.image);
+      }
+    }
+  }
   // Two images of one page: the one its label names stands, else the first.
   std::map<int, int> holder;  // page number -> index of its image
   for (int i = 0; i < q.imageCount; ++i) {
@@ -260,11 +354,32 @@ bool ReadJob(const JobRequest& q, JobReading* out) {
                                                       std::to_string((replace ? o : other).reading.image) + " is read as it)");
     if (replace) it->second = i;
   }
+  const std::vector<PageRange> printed = PrintedPages(job, m);
+  for (const Misread& r : misread) {
+    std::vector<int> free;
+    for (const PageRange& p : printed)
+      if (!holder.count(p.pageNumber) && r.before < p.pageNumber && p.pageNumber < r.after)
+        free.push_back(p.pageNumber);
+    ImageOutcome& o = outcomes[r.index];
+    if (free.size() == 1) {
+      const PageReading kept = o.reading;
+      ReadImageSafely(q, r.index, &job, free[0], &o);
+      if (o.reading.usable) {
+        holder[free[0]] = r.index;
+        out->notes.push_back("image " + std::to_string(r.index + 1) + " read as page " + std::to_string(free[0]) +
+                             ", the one its place leaves: its label line names page " + std::to_string(r.page) +
+                             ", which another image's names too");
+        continue;
+      }
+      o.reading = kept;
+    }
+    unplaced.push_back(o.reading.image);
+  }
+  std::sort(unplaced.begin(), unplaced.end());
   // Images whose job was unknown take the pages no label claimed, in order.
   std::vector<int> deferred;
   for (int i = 0; i < q.imageCount; ++i)
     if (outcomes[i].deferred) deferred.push_back(i);
-  const std::vector<PageRange> printed = PrintedPages(job, m);
   if (!deferred.empty()) {
     std::vector<int> free;
     for (const PageRange& p : printed)

@@ -41,6 +41,7 @@ struct Given {
   const DrawnJob* job;
   int page;        ///< 1-based
   bool labelRead;  ///< its label line reads
+  int labelPage = 0;  ///< the page its label is read as, where that is not `page` (misread)
 };
 
 struct PlacementCase {
@@ -66,7 +67,7 @@ JobReading ReadGiven(const std::vector<Given>& given, bool optionsGiven, int thr
     images.push_back(g.job->pages[g.page - 1]);
     LabelSighting& l = labels[images.back().get()];
     l.read = g.labelRead;
-    l.page = g.page;
+    l.page = g.labelPage ? g.labelPage : g.page;
     l.pageCount = g.job->metrics.pageCount;
     l.pointSize = g.job->settings.pointSize;
     l.rowLength = g.job->metrics.rowLength;
@@ -108,6 +109,10 @@ const DrawnJob& Fourteen() {
   static const DrawnJob job = Draw(14);
   return job;
 }
+const DrawnJob& TwentyFour() {
+  static const DrawnJob job = Draw(24);
+  return job;
+}
 
 INSTANTIATE_TEST_SUITE_P(
     Jobs, PagePlacement,
@@ -142,6 +147,32 @@ INSTANTIATE_TEST_SUITE_P(
                       {1, 0, 3}, {}, 42},
         PlacementCase{"repeated",
                       {{&Twelve(), 1, true}, {&Twelve(), 1, true}, {&Twelve(), 3, true}}, true,
+                      {1, 0, 3}, {}, 42},
+        // A speck can make a label's 3 an 8 in both of its reads; two
+        // labels that name one page over rows that differ say so.
+        PlacementCase{"misread_label_placed_by_the_others",
+                      {{&TwentyFour(), 1, true},
+                       {&TwentyFour(), 2, true},
+                       {&TwentyFour(), 3, true, 5},
+                       {&TwentyFour(), 4, true},
+                       {&TwentyFour(), 5, true}},
+                      true,
+                      {1, 2, 3, 4, 5},
+                      {"image 3 read as page 3, the one its place leaves: its label line names page 5, which "
+                       "another image's names too"},
+                      0},
+        PlacementCase{"misread_label_that_place_cannot_tell",
+                      {{&TwentyFour(), 1, true},
+                       {&TwentyFour(), 2, true},
+                       {&TwentyFour(), 3, true, 4},
+                       {&TwentyFour(), 4, true},
+                       {&TwentyFour(), 5, true}},
+                      true,
+                      {1, 2, 0, 0, 5},
+                      {},
+                      2 * 23},  // two pages of 23 rows
+        PlacementCase{"misread_label_over_rows_the_page_has_not",
+                      {{&Twelve(), 1, true}, {&Twelve(), 2, true, 3}, {&Twelve(), 3, true}}, true,
                       {1, 0, 3}, {}, 42},
         PlacementCase{"lone_first_page",
                       {{&Twelve(), 1, true}}, false, {1}, {"only page 1 of 3 pages given; read as -P=12 -D"}, 0}),
