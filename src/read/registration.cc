@@ -60,6 +60,11 @@ constexpr size_t kMinTopSupport = 3;   // hairline tops that must share the top 
 //
 // Naming the units of a ruler that is not the job's.
 constexpr int kUnitCandidates = 2;     // row lengths either side of the gaps' own that are tried
+constexpr double kEdgeAgreeDots = 3;   // another ruler is named only where its x = 0 falls within this of
+                                       // the leftmost rule sighted, as the job's own edge would: a rule's
+                                       // blur and toner beside it. A placing with its edge elsewhere (off
+                                       // the page, or on paper among the rules) lays a few of its rules
+                                       // where the page has some and explains those alone
 
 double Median(std::vector<double> v) {
   if (v.empty()) return 0;
@@ -278,8 +283,8 @@ std::string StretchMessage(double apart) {
 
 /// Why no placing of the model's pattern explains the page: the units of
 /// another ruler that does (row lengths near the spacing of the rules
-/// the sighting found, each tried as a whole pattern), else how little
-/// of the model's ink shows.
+/// the sighting found, each tried as a whole pattern, its left edge on
+/// the leftmost rule sighted), else how little of the model's ink shows.
 std::string WhyNoPlacing(const GridSighting& g, const SheetModel& model, const PatternPlacing& best) {
   std::vector<double> gaps;
   for (size_t i = 1; i < g.columns.size(); ++i) gaps.push_back((g.columns[i] - g.columns[i - 1]) / g.pixelsPerDotY);
@@ -302,6 +307,8 @@ std::string WhyNoPlacing(const GridSighting& g, const SheetModel& model, const P
       if (!PlaceRulePattern(g.profile, RuleCells(alt), R, g.pixelsPerDotY,
                             kMaxScaleApart + kSightedScaleSlack, &p))
         continue;
+      const double edgeCentre = p.edgeX + kLeftEdgeWidth / 2.0 * p.pixelsPerDot;
+      if (std::abs(edgeCentre - g.leftX) > kEdgeAgreeDots * p.pixelsPerDot) continue;
       if (p.explained() > bestShare && p.leadDots >= kMinLeadDots) bestShare = p.explained(), bestUnit = R;
     }
   }

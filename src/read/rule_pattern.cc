@@ -32,6 +32,11 @@ constexpr int kScaleCandidates = 3;     // best scales, each its own phase, take
 constexpr double kMaxSpreadDots = 1.0;  // rules print or scan wider or thinner by at most this: toner
                                         // spread or thinning by a pixel at 600 dpi on either flank
 constexpr double kHeavyRuleDots = 4;    // rules this wide or wider (the fifth units') thin as one class
+constexpr double kBlurFlankPixels = 1;  // px of a scanner's blur beside each flank of a rule that may read
+                                        // as whole ink, besides the toner's spread: where a page's ink is
+                                        // mostly faint small type, the ink table's solid level is a grey
+                                        // that a blurred rule's flank reaches, and every rule, light or
+                                        // heavy, shows wider by that pixel each side. It only widens
 //
 // A rule counts as seen with half to half again its ink, and a dot more:
 // a light rule at 300 dpi with noise and JPEG ringing.
@@ -72,8 +77,9 @@ PatternPlacing Evaluate(const std::vector<double>& prefix, const std::vector<Pat
   }
   if (scratch[0].empty() && scratch[1].empty()) return p;
   double miss = blank;
+  const double blurDots = 2 * kBlurFlankPixels / s;
   for (int k = 0; k < 2; ++k) {
-    const double g = std::clamp(Median(scratch[k]), -kMaxSpreadDots, kMaxSpreadDots);
+    const double g = std::clamp(Median(scratch[k]), -kMaxSpreadDots, kMaxSpreadDots + blurDots);
     (k ? p.heavySpreadDots : p.spreadDots) = g;
     for (double e : scratch[k]) miss += std::abs(e - g);
   }

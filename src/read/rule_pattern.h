@@ -32,7 +32,7 @@ struct PatternPlacing {
   double netDots = 0;       ///< that ink where the profile shows it, less ink misplaced
   double unexplainedDots = 0;  ///< the page's ink the placing leaves unexplained, rule ink missing included
   double leadDots = 0;      ///< how much more the best placing that puts any rule at another unit leaves
-  double spreadDots = 0;       ///< how much wider than printed the 1- and 2-dot rules show (toner, thinning)
+  double spreadDots = 0;       ///< how much wider than printed the 1- and 2-dot rules show (toner, thinning, blur)
   double heavySpreadDots = 0;  ///< and the 4- and 6-dot rules
   double explained() const { return inkDots > 0 ? netDots / inkDots : 0; }
 };

@@ -6,6 +6,7 @@
 
 #include <gtest/gtest.h>
 
+#include "read/profile_file.h"
 #include "read/synthetic_sheet.h"
 #include "setup/derive_metrics.h"
 #include "setup/grid_layout.h"
@@ -284,6 +285,36 @@ INSTANTIATE_TEST_SUITE_P(
         CoarseScan{"At250Turned", {"", 24, 1, {-1.5, 250.0 / 300, 1, 4, 0}},
                    "scanned at about 250 dpi; reading needs 300 dpi or more"}),
     test::CaseName());
+
+TEST(RegisterPageTest, NamesNoOtherRulerFromAFewRulesThatFitIt) {
+  // The FreeMono 4-point flatbed page's profile with every rule four
+  // pixels wider still, past what blur and toner add: the job's own
+  // ruler, refused. Rulers of 22 to 26 units, laid with their left edge
+  // off the page or on paper among the rules, put a few rules where it
+  // has some and once passed for it ("the ruler's units are 24 dots
+  // apart", and 25 on the page as scanned).
+  JobSettings s;
+  s.pointSize = 4;
+  s.firstPageOnly = true;
+  const GridMetrics m = DeriveMetrics(s);
+  const SheetModel model = BuildSheetModel(s, m, PrintedPages(s, m)[0]);
+  const std::vector<float> sighted = test::LoadProfile("free_mono_columns_4pt_flatbed.txt").ink;
+  ASSERT_FALSE(sighted.empty());
+  GridSighting g;
+  g.pixelsPerDotY = 0.9993;
+  g.leftX = 76.1;
+  g.profile = sighted;
+  for (size_t x = 0; x < sighted.size(); ++x)
+    for (size_t n = std::max<size_t>(x, 2) - 2; n <= std::min(x + 2, sighted.size() - 1); ++n)
+      g.profile[x] = std::max(g.profile[x], sighted[n]);
+  g.columns = {76.1,   679.2,  798.0,  918.6,  1038.9, 1159.5, 1282.3, 1400.5,
+               1520.7, 1641.0, 1761.6, 1883.4, 2002.5, 2122.8, 2243.5, 2363.7};
+  const InkImage img;  // the placing fails before the image is looked at
+  PageFit fit;
+  std::string error;
+  EXPECT_FALSE(RegisterPage(img, g, model, RulerWitness::kLabelLine, &fit, &error));
+  EXPECT_EQ(error, "the grid's rules do not fit the ruler -P=4 prints (0% of its rule ink where it belongs)");
+}
 
 }  // namespace
 }  // namespace glyfrule

@@ -3,6 +3,7 @@
 
 #include <gtest/gtest.h>
 
+#include "read/profile_file.h"
 #include "setup/derive_metrics.h"
 
 namespace glyfrule {
@@ -36,13 +37,15 @@ TEST(RuleCellsTest, CountsOverlappingRulesOnceAndClippedOnesAsPaper) {
 
 /// The profile a clean scan at `s` px per dot with the left edge at
 /// `edge` px gives, `units` of the rules left out (-1: the left edge),
-/// `width` px of it kept.
-std::vector<float> Profile(const SheetModel& m, double edge, double s, const std::vector<int>& lost, int width) {
+/// `width` px of it kept, every rule `flank` px wider each side.
+std::vector<float> Profile(const SheetModel& m, double edge, double s, const std::vector<int>& lost, int width,
+                           double flank) {
   std::vector<float> p(width, 0.f);
   for (const ModelRule& r : m.rules) {
     if (r.clipped || std::find(lost.begin(), lost.end(), r.unit) != lost.end()) continue;
+    const double lo = edge + r.x * s - flank, hi = edge + (r.x + r.width) * s + flank;
     for (int x = 0; x < width; ++x) {
-      const double a = std::max<double>(x, edge + r.x * s), b = std::min<double>(x + 1, edge + (r.x + r.width) * s);
+      const double a = std::max<double>(x, lo), b = std::min<double>(x + 1, hi);
       if (b > a) p[x] = std::min(1.f, p[x] + static_cast<float>(b - a));
     }
   }
@@ -57,6 +60,7 @@ struct PlacingCase {
   double scale;          // px per dot; sighted as 1 % less
   std::vector<int> lost; // rules the scan lost
   int width;             // px of the page the scan holds
+  double flank = 0;      // px of blur each side of a rule that reads as whole ink
 };
 
 class PlacesThePattern : public testing::TestWithParam<PlacingCase> {};
@@ -67,7 +71,7 @@ TEST_P(PlacesThePattern, AtItsEdgeWhateverIsLost) {
   const PlacingCase& c = GetParam();
   const SheetModel m = Model(c.rowLength);
   const double edge = 75.3 * c.scale;
-  const std::vector<float> profile = Profile(m, edge, c.scale, c.lost, c.width);
+  const std::vector<float> profile = Profile(m, edge, c.scale, c.lost, c.width, c.flank);
   PatternPlacing p;
   ASSERT_TRUE(PlaceRulePattern(profile, RuleCells(m), c.rowLength, 0.99 * c.scale, 0.02, &p));
   // Within a dot or so at either end: the fine fit's windows, two dots
@@ -86,8 +90,32 @@ INSTANTIATE_TEST_SUITE_P(
                     PlacingCase{"HeavyRuleLost", 19, 1.0, {25}, 2550},
                     PlacingCase{"RightMarginCut", 30, 1.0, {}, 1700},
                     PlacingCase{"FourDotUnits", 4, 2.0, {}, 5100},
-                    PlacingCase{"LongUnits", 120, 1.0, {}, 2550}),
+                    PlacingCase{"LongUnits", 120, 1.0, {}, 2550},
+                    // A page of faint small type, whose ink is solid at a
+                    // grey: a blurred pixel each side of every rule reaches
+                    // it, and 1-dot rules show 2.6 dots, more than toner spreads.
+                    PlacingCase{"BlurredFlanks", 120, 1.0, {}, 2550, 0.8},
+                    PlacingCase{"BlurredFlanksShortUnits", 19, 1.0, {}, 2550, 0.8}),
     [](const testing::TestParamInfo<PlacingCase>& info) { return std::string(info.param.name); });
+
+TEST(PlaceRulePatternTest, PlacesARulerWhoseRulesShowWiderThanPrinted) {
+  // A FreeMono 4-point flatbed scan, once refused whole: its rules show
+  // 1.4 to 1.7 dots wider than printed, so only 73 % of the ruler's ink
+  // was taken as explained, at its right place.
+  JobSettings s;
+  s.pointSize = 4;
+  s.firstPageOnly = true;
+  const GridMetrics m = DeriveMetrics(s);
+  ASSERT_EQ(m.rowLength, 120);
+  const SheetModel model = BuildSheetModel(s, m, PrintedPages(s, m)[0]);
+  const std::vector<float> profile = test::LoadProfile("free_mono_columns_4pt_flatbed.txt").ink;
+  ASSERT_EQ(profile.size(), 2559u);
+  PatternPlacing p;
+  ASSERT_TRUE(PlaceRulePattern(profile, RuleCells(model), 120, 0.9993, 0.02, &p));
+  EXPECT_NEAR(p.edgeX + kLeftEdgeWidth / 2.0 * p.pixelsPerDot, 76.1, 1.0);  // the leftmost rule sighted
+  EXPECT_GT(p.explained(), 0.9);
+  EXPECT_GE(p.leadDots, 4.0);
+}
 
 TEST(PlaceRulePatternTest, FailsWithNothingToPlace) {
   PatternPlacing p;
