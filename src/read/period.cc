@@ -558,6 +558,23 @@ RowProfile FoldCopies(const RowProfile& p, double period, int copies, int length
   return out;
 }
 
+RowProfile BridgeHoles(const RowProfile& p) {
+  RowProfile out = p;
+  const int n = static_cast<int>(p.ink.size());
+  int last = -1;  // the latest valid sample
+  for (int i = 0; i < n; ++i) {
+    if (!p.valid[i]) continue;
+    if (last >= 0 && i - last > 1)
+      for (int j = last + 1; j < i; ++j) {
+        const double t = double(j - last) / (i - last);
+        out.ink[j] = static_cast<float>(p.ink[last] + t * (p.ink[i] - p.ink[last]));
+        out.valid[j] = 1;
+      }
+    last = i;
+  }
+  return out;
+}
+
 namespace {
 
 /// What placing the template at `shift` explains of the row: the ink it
@@ -626,8 +643,8 @@ bool LocateTemplate(const RowProfile& tmpl, const RowProfile& row, double* shift
   return true;
 }
 
-bool LocateEndMark(const RowProfile& tmpl, const RowProfile& clear, const RowProfile& flanks,
-                   double* shift, double* score) {
+static bool LocateEndMarkWith(const RowProfile& tmpl, const RowProfile& clear, const RowProfile& flanks,
+                              double* shift, double* score) {
   auto locate = [&](const RowProfile& row, double* at, double* how) {
     bool inked = false;
     for (size_t i = 0; i < row.ink.size() && !inked; ++i) inked = row.valid[i] && row.ink[i] > 0;
@@ -660,6 +677,11 @@ bool LocateEndMark(const RowProfile& tmpl, const RowProfile& clear, const RowPro
   if (!inFlanks || flankScore < 0.5) return false;
   *shift = flankAt, *score = flankScore;
   return true;
+}
+
+bool LocateEndMark(const RowProfile& folded, const RowProfile& clear, const RowProfile& flanks,
+                   double* shift, double* score) {
+  return LocateEndMarkWith(BridgeHoles(folded), clear, flanks, shift, score);
 }
 
 void DecideWholeDots(PeriodReading* r) {

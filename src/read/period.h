@@ -180,6 +180,15 @@ inline constexpr double kCopySeenShare = 0.25;
 /// it, so the rules that hide parts of single copies leave no hole.
 RowProfile FoldCopies(const RowProfile& p, double period, int copies, int length);
 
+/// `p` with every run of hidden samples that valid ones bound on both
+/// sides filled in, linear between the two. A template folded from a
+/// row's copies is hidden only where a rule covered the same columns of
+/// every copy; left hidden, a placement that lays the hole over the
+/// row's ink explains less of it than one that lays ink over ink, and
+/// loses to a placement a rule's pitch off (a 70-point end mark read
+/// 6 dots late). Cannot fail; the ends stay as they are.
+RowProfile BridgeHoles(const RowProfile& p);
+
 /// Where a template (one glyph's profile, `tmpl`) stands in `row`, which
 /// holds it once among noise: the shift in dots that carries the template
 /// onto the row, to 1/20 dot. The placement chosen is the one that
@@ -202,8 +211,9 @@ bool LocateTemplate(const RowProfile& tmpl, const RowProfile& row,
 /// the clear columns slivers of a large mark, and the placement that
 /// lines up the most slivers is not the one that fits them best).
 /// Where nothing clear scores 0.5, the flanks' reading, where it scores
-/// 0.5 or more. Returns false, leaving `*shift` and `*score` alone, when
-/// neither stands.
+/// 0.5 or more. The template's holes are bridged first (BridgeHoles).
+/// Returns false, leaving `*shift` and `*score` alone, when neither
+/// stands.
 bool LocateEndMark(const RowProfile& tmpl, const RowProfile& clear, const RowProfile& flanks,
                    double* shift, double* score);
 

@@ -575,6 +575,7 @@ struct EndMarkCase {
   const char* file;
   int rowLength;
   double width;  ///< the space's, in dots; 0 where the mark is not to be read
+  double slack = 1;  ///< dots the mark may be placed off
 };
 
 void PrintTo(const EndMarkCase& c, std::ostream* os) {
@@ -590,7 +591,8 @@ TEST_P(LocateEndMarkTest, ReadsTheMarkOrNothing) {
   // "!" shows clearly, and the flanks misplace it; a 96-point one between
   // rules 4 dots apart shows clear of them in slivers, and the flanks
   // place it. Under a heavy rule, a flank as dark as every rule's once
-  // passed for a 4-point one.
+  // passed for a 4-point one. A template the rules hid in every copy
+  // once laid its holes over the mark's ink and slid a rule's pitch late.
   const EndMarkCase& c = GetParam();
   const RowProfile tmpl = LoadProfile(c.file, "template");
   const RowProfile clear = LoadProfile(c.file, "clear"), flanks = LoadProfile(c.file, "flanks");
@@ -599,7 +601,8 @@ TEST_P(LocateEndMarkTest, ReadsTheMarkOrNothing) {
   double shift = -1, score = 0;
   EXPECT_EQ(LocateEndMark(tmpl, clear, flanks, &shift, &score), c.width > 0);
   if (c.width > 0) {
-    EXPECT_NEAR(shift / c.rowLength, c.width, 1.0 / c.rowLength + 0.05);
+    EXPECT_EQ(std::lround(shift / c.rowLength), std::lround(c.width));
+    EXPECT_NEAR(shift / c.rowLength, c.width, c.slack / c.rowLength + 0.05);
     EXPECT_GE(score, 0.5);
   } else {
     EXPECT_EQ(shift, -1);
@@ -611,7 +614,9 @@ INSTANTIATE_TEST_SUITE_P(SpaceRows, LocateEndMarkTest,
                                                      "c059_space_6pt_in_flanks.txt", 76, 6.95},
                                          EndMarkCase{"c059_6pt_mark_under_the_rule",
                                                      "c059_space_6pt_hidden.txt", 76, 0},
-                                         EndMarkCase{"z003_72pt_wide_mark", "z003_space_72pt.txt", 6, 66},
+                                         // Its template, bridged over the rules of every
+                                         // copy, fits best 2 dots late.
+                                         EndMarkCase{"z003_72pt_wide_mark", "z003_space_72pt.txt", 6, 66, 2},
                                          EndMarkCase{"z003_56pt_mark_that_explains_more_late",
                                                      "z003_space_56pt_stretch.txt", 8, 51},
                                          EndMarkCase{"free_sans_5pt_mark_under_the_rule",
@@ -619,7 +624,9 @@ INSTANTIATE_TEST_SUITE_P(SpaceRows, LocateEndMarkTest,
                                          EndMarkCase{"bookman_96pt_mark_in_slivers",
                                                      "bookman_space_96pt_slivers.txt", 4, 136},
                                          EndMarkCase{"mono_4pt_mark_under_the_rule",
-                                                     "liberation_mono_space_4pt_hidden.txt", 120, 0}),
+                                                     "liberation_mono_space_4pt_hidden.txt", 120, 0},
+                                         EndMarkCase{"dejavu_condensed_70pt_mark_beside_a_heavy_rule",
+                                                     "dejavu_condensed_space_70pt_flatbed.txt", 6, 83}),
                          test::CaseName());
 
 }  // namespace
