@@ -140,48 +140,4 @@ RowProfile SampleInkedLines(const InkImage& img, const DotFrame& f, const GridMe
   return Sum(s, band, first, last);
 }
 
-namespace {
-
-/// Whether `p` shows sample i alone, between two samples it hides.
-bool Lone(const RowProfile& p, int i) {
-  const int size = static_cast<int>(p.valid.size());
-  return p.valid[i] && (i == 0 || !p.valid[i - 1]) && (i + 1 == size || !p.valid[i + 1]);
-}
-
-}  // namespace
-
-double LoneColumnShare(const RowProfile& p, double fromX, double toX) {
-  const int size = static_cast<int>(p.valid.size());
-  const int from = std::max(0, static_cast<int>(std::floor(fromX)) + p.origin);
-  const int to = std::min(size, static_cast<int>(std::ceil(toX)) + p.origin);
-  int shown = 0, alone = 0;
-  for (int i = from; i < to; ++i)
-    if (p.valid[i]) ++shown, alone += Lone(p, i);
-  return shown ? static_cast<double>(alone) / shown : 0;
-}
-
-RowProfile PairLoneColumns(const RowProfile& clear, const RowProfile& flanks, const RowProfile& residue) {
-  RowProfile out = clear;
-  const int size = static_cast<int>(clear.valid.size());
-  // The rules' share per sample at sample i, 1 where the residue does not say.
-  auto share = [&](int i) {
-    const int j = i - clear.origin + residue.origin;
-    return j >= 0 && j < static_cast<int>(residue.ink.size()) && residue.valid[j] ? residue.ink[j] : 1.f;
-  };
-  auto shows = [&](int i) {
-    const int j = i - clear.origin + flanks.origin;
-    return i >= 0 && i < size && j >= 0 && j < static_cast<int>(flanks.valid.size()) && flanks.valid[j];
-  };
-  for (int i = 0; i < size; ++i) {
-    if (!Lone(clear, i)) continue;
-    int pick = -1;
-    for (int n : {i - 1, i + 1})
-      if (shows(n) && (pick < 0 || share(n) < share(pick))) pick = n;
-    if (pick < 0) continue;
-    out.valid[pick] = 1;
-    out.ink[pick] = flanks.ink[pick - clear.origin + flanks.origin];
-  }
-  return out;
-}
-
 }  // namespace glyfrule

@@ -3,7 +3,6 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
-#include <utility>
 
 #include "read/row_sampler.h"
 #include "read/row_slot.h"
@@ -99,51 +98,19 @@ void FailPage(PageReading* page, const std::string& why) {
   }
 }
 
-/// How a page's rows are sampled: clear of the rules' flanks, and where
-/// the rules leave most of the clear columns alone (PairsLoneColumns),
-/// with each lone column paired.
-struct RowSampling {
-  const InkImage& img;
-  const DotFrame& frame;
-  const GridMetrics& metrics;
-  const RowProfile& residue;
-  bool pairLone = false;
-
-  /// The profile of `band`'s inked lines; `*used`, when given, gets them.
-  RowProfile Sample(const BandSpec& band, BandSpec* used = nullptr) const {
-    RowProfile p = SampleInkedLines(img, frame, metrics, band, residue, used);
-    if (!pairLone) return p;
-    return PairLoneColumns(p, SampleInkedLines(img, frame, metrics, band, residue, nullptr, kPairingFlankLimit),
-                           residue);
-  }
-};
-
-/// Whether the rules of a page whose rules leave `residue` (per sample)
-/// leave most of the columns clear of their flanks over the ruler alone
-/// between two masks (kLoneColumnShare). Every row's profile shows the
-/// same columns, so it is the page's to say.
-bool PairsLoneColumns(const RowProfile& residue, const GridMetrics& m) {
-  RowProfile clear = residue;
-  for (size_t i = 0; i < clear.valid.size(); ++i) clear.valid[i] = residue.valid[i] && residue.ink[i] <= kFlankLimit;
-  return LoneColumnShare(clear, 0, m.rowLength * m.rulerTop) >= kLoneColumnShare;
-}
-
-/// The reading of one character's row, from its profile `p`, with the
-/// retries a lone "_" or "`" needs where the line between rows of big
-/// glyphs cut it off; `*read` gets the profile the reading came from.
-PeriodReading ReadRow(const RowSampling& rows, const BandSpec& band, const RowProfile& p, int rowY,
-                      RowProfile* read) {
-  const GridMetrics& m = rows.metrics;
+/// The reading of one character's row, with the retries a lone "_" or
+/// "`" needs where the line between rows of big glyphs cut it off.
+PeriodReading ReadRow(const InkImage& img, const DotFrame& f, const GridMetrics& m,
+                      const BandSpec& band, const RowProfile& residue, const RowProfile& p, int rowY) {
   PeriodReading pr = ReadPeriod(p, m.rowLength, m.pointDots);
-  *read = p;
   // No band shows an end the rules hide.
   for (int retry = 0; retry < 2 && !pr.ok && !pr.hidden; ++retry) {
     BandSpec plain = band;
     if (retry == 0) plain.yBottom = std::max(plain.yBottom, rowY + static_cast<int>(std::ceil(kLoneMarkDepth * m.pointDots)));
     else plain.yTop = std::min(plain.yTop, rowY - static_cast<int>(kLoneMarkHeight * m.pointDots));
-    RowProfile again = rows.Sample(plain);
-    const PeriodReading reading = ReadPeriod(again, m.rowLength, m.pointDots);
-    if (reading.ok) pr = reading, *read = std::move(again);
+    const PeriodReading again =
+        ReadPeriod(SampleInkedLines(img, f, m, plain, residue, nullptr), m.rowLength, m.pointDots);
+    if (again.ok) pr = again;
   }
   return pr;
 }
@@ -310,12 +277,11 @@ PageReading ReadPage(const InkImage& img, int image, const SheetModel& model,
   const std::vector<BandSpec>& bands = rows.bands;
   const int slots = static_cast<int>(bands.size());
   const int expected = static_cast<int>(model.rows.size());
-  const RowSampling sampling{img, frame, m, residue, PairsLoneColumns(residue, m)};
   // The rows are where the model puts them; ink elsewhere is noise, unless
   // it reads as a row of copies, which only another page would print.
   int extra = 0;
   for (int k = expected + 1; k <= slots; ++k) {
-    const RowProfile p = sampling.Sample(bands[k - 1]);
+    const RowProfile p = SampleInkedLines(img, frame, m, bands[k - 1], residue, nullptr);
     if (!SlotIsPrinted(p, m.pointDots)) continue;
     const PeriodReading r = ReadPeriod(p, m.rowLength, m.pointDots);
     extra += r.ok && r.period >= kNarrowestAdvance * m.pointDots &&
@@ -331,7 +297,7 @@ PageReading ReadPage(const InkImage& img, int image, const SheetModel& model,
   std::vector<RowProfile> profiles(expected);
   std::vector<BandSpec> inked(expected);
   for (int k = 1; k <= expected; ++k) {
-    profiles[k - 1] = sampling.Sample(bands[k - 1], &inked[k - 1]);
+    profiles[k - 1] = SampleInkedLines(img, frame, m, bands[k - 1], residue, &inked[k - 1]);
     if (SlotIsPrinted(profiles[k - 1], m.pointDots)) lastPrinted = k;
   }
   // The space row shows only its end mark, and a page's last row is never
@@ -363,25 +329,11 @@ PageReading ReadPage(const InkImage& img, int image, const SheetModel& model,
         lines.yBottom += RowY(m, k) - RowY(m, k + 1);
         page.spaceRow = SampleBand(img, frame, m, lines, &residue);
         page.spaceInFlanks = SampleBand(img, frame, m, lines, &residue, kSpaceFlankLimit);
-        if (sampling.pairLone)
-          page.spaceRow = PairLoneColumns(page.spaceRow, SampleBand(img, frame, m, lines, &residue, kPairingFlankLimit),
-                                          residue);
       }
       c.reason = "its end mark is read against the \"!\" row, which was not given";
       continue;
     }
-    RowProfile read;
-    PeriodReading pr = ReadRow(sampling, bands[k - 1], p, c.rowY, &read);
-    // The space's mark is matched against a template of this row's copies,
-    // from the profile they were read in; where lone columns were paired,
-    // one flank a column shows too little of the mark's edges for the
-    // space row's profiles to place it by (their columns are another
-    // share of each rule's pattern), so the template is read into the
-    // flanks as the space row's flanks are.
-    if (c.code == kSpaceEndMark)
-      page.markRow = sampling.pairLone
-                         ? SampleInkedLines(img, frame, m, bands[k - 1], residue, nullptr, kSpaceFlankLimit)
-                         : std::move(read);
+    PeriodReading pr = ReadRow(img, frame, m, bands[k - 1], residue, p, c.rowY);
     if (std::string clipped = ClippedAtPageEdge(pr, clipX); !clipped.empty()) {
       c.reason = clipped;
       continue;
