@@ -370,7 +370,12 @@ PeriodReading ReadPeriod(const RowProfile& p, int n, int pointDots) {
     trials.push_back(q), scores.push_back(v);
   }
   if (bestScore < 0.5) {
-    out.reason = "its copies do not repeat alike";
+    // Copies that could hardly be compared are not shown to be unlike:
+    // the scan is too blurred for rules this close, which a sharper scan
+    // or more copies a row (/C) would part.
+    out.reason = LoneColumnShare(p, out.inkStart, out.inkEnd) >= kLoneColumnShare
+                     ? "its copies cannot be compared: the rules leave most of its columns alone between their masks"
+                     : "its copies do not repeat alike";
     return out;
   }
   // Copies that join into a thin, even bar, with no gap and no strokes,
@@ -542,6 +547,19 @@ PeriodReading ReadPeriod(const RowProfile& p, int n, int pointDots) {
   }
   WeighRival(trials, scores, &out);
   return out;
+}
+
+double LoneColumnShare(const RowProfile& p, double fromX, double toX) {
+  const int size = static_cast<int>(p.valid.size());
+  const int from = std::max(0, static_cast<int>(std::floor(fromX)) + p.origin);
+  const int to = std::min(size, static_cast<int>(std::ceil(toX)) + p.origin);
+  int shown = 0, alone = 0;
+  for (int i = from; i < to; ++i) {
+    if (!p.valid[i]) continue;
+    ++shown;
+    alone += (i == 0 || !p.valid[i - 1]) && (i + 1 == size || !p.valid[i + 1]);
+  }
+  return shown ? static_cast<double>(alone) / shown : 0;
 }
 
 RowProfile FoldCopies(const RowProfile& p, double period, int copies, int length) {

@@ -59,7 +59,9 @@ struct PeriodReading {
 /// row that ends under rules whose masks join cannot say at which. Faint
 /// runs that trail the row (kFaintRunShare) are not its copies. Fails
 /// with a reason when the row has no ink, when its ink does not look like
-/// `copies` copies, or when its end is hidden that way; when the copies at
+/// `copies` copies (or the rules leave most of its columns alone, see
+/// kLoneColumnShare, so that they cannot be compared), or when its end
+/// is hidden that way; when the copies at
 /// the period found do not fit the ink (the first starts within half a
 /// period of x = 0, the last must begin inside the ink, to kCopyEndSlack,
 /// and the last ones carry at least kWeakestCopyShare of the others'
@@ -173,6 +175,22 @@ inline constexpr int kWeakTailCopies = 2;
 /// for that copy to be judged: a narrow glyph can lie nearly all under a
 /// rule, and what shows of it says little.
 inline constexpr double kCopySeenShare = 0.25;
+
+/// Share of the columns a row's profile shows within its ink that stand
+/// alone, between two it hides, at which a row whose copies the comb
+/// cannot match is said to show too little to compare them by, rather
+/// than to be unlike. A profile is read between neighbouring columns
+/// (InkAt), so a lone column pairs with nothing: where rules stand so
+/// close that a scan's blur leaves one column between two masks (rules 4
+/// dots apart), the comb compares the copies by the few columns that
+/// have a neighbour, or by none. Under half, the pairs hold most of what
+/// the rules leave clear.
+inline constexpr double kLoneColumnShare = 0.5;
+
+/// Share (0..1) of the columns `p` shows within [fromX, toX) dots that
+/// stand alone, between two columns it hides (or its ends). 0 where it
+/// shows none there.
+double LoneColumnShare(const RowProfile& p, double fromX, double toX);
 
 /// One glyph's column profile, `length` dots from x = 0, as the mean of
 /// the `copies` copies of row `p` at `period` dots apart (linear

@@ -108,6 +108,38 @@ TEST(ReadPeriodTest, SaysWhyARowCannotBeRead) {
   EXPECT_EQ(r.reason, "its copies do not repeat alike");
 }
 
+TEST(ReadPeriodTest, CopiesTheRulesLeaveOneColumnApartAreNotCalledUnlike) {
+  // 96 points, 4 copies a row: rules 4 dots apart, and a blurred scan's
+  // flanks mask all but one column between two of them. Ink is read
+  // between neighbouring columns, so the copies are not compared at all.
+  const PeriodReading r = ReadPeriod(Row(144, 4, 4, 3), 4, 400);
+  EXPECT_FALSE(r.ok);
+  EXPECT_EQ(r.reason,
+            "its copies cannot be compared: the rules leave most of its columns alone between their masks");
+  // Two columns between masks pair, and the copies are compared.
+  const PeriodReading two = ReadPeriod(Row(144, 4, 4, 2), 4, 400);
+  EXPECT_TRUE(two.ok) << two.reason;
+}
+
+TEST(LoneColumnShareTest, CountsTheColumnsShownBetweenTwoHidden) {
+  struct Case {
+    int ruleEvery, ruleWidth;
+    double share;
+  };
+  for (const Case& c : {Case{0, 0, 0.0}, Case{4, 3, 1.0}, Case{4, 2, 0.0}, Case{6, 4, 0.0}, Case{6, 5, 1.0}}) {
+    const RowProfile p = Row(144, 4, c.ruleEvery, c.ruleWidth);
+    // From x = 0, where the first mask's left is the row's own edge.
+    EXPECT_NEAR(LoneColumnShare(p, c.ruleEvery + 1, 500), c.share, 1e-9)
+        << "a rule " << c.ruleWidth << " wide every " << c.ruleEvery;
+  }
+  // Hidden columns' ink counts for nothing, and a span without columns is 0.
+  RowProfile p = Blank(20);
+  Hide(&p, 0, 15);
+  EXPECT_EQ(LoneColumnShare(p, 0, 10), 0);
+  p.valid[5 + p.origin] = 1;
+  EXPECT_EQ(LoneColumnShare(p, 0, 10), 1);
+}
+
 TEST(ReadPeriodTest, CopiesThatRunTogetherAreReadFromTheRowsEnd) {
   RowProfile bar;
   bar.origin = 4;

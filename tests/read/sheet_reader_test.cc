@@ -2,6 +2,7 @@
 #include "read/job_reader.h"
 #include "read/sheet_reader.h"
 
+#include <algorithm>
 #include <ostream>
 
 #include <gtest/gtest.h>
@@ -83,6 +84,28 @@ INSTANTIATE_TEST_SUITE_P(
                     ScanCase{"24pt_turned_0_7deg_no_jpeg", 24, 1, {0.7, 1.02, 1, 4, 0}},
                     ScanCase{"48pt_turned_back_1_2deg", 48, 1, {-1.2, 0.99, 1, 6, 75}}),
     test::CaseName());
+
+TEST(ReadSheetTest, RulesFourDotsApartUnderBlurGiveNoWrongWidth) {
+  // 96 points at 600 dpi, turned and blurred: the rules' flanks leave one
+  // column between masks. Reading the copies through the flanks instead
+  // favours spacings that are multiples of the rules' (the flanks' error
+  // repeats with them) and once read the 122-dot "!" as 120 at 0.96.
+  const Job job = MakeJob(96, true);
+  PixOwner sheet = test::DrawSheet(job.metrics, job.pages[0], 2, job.widths);
+  PixOwner scan = test::Degrade(sheet.get(), {0.8, 1.0, 1, 6, 75});
+  SheetReading reading;
+  ASSERT_EQ(Read(job, {scan.get()}, &reading), "");
+  ASSERT_FALSE(reading.characters.empty());
+  for (const CharacterReading& r : reading.characters) {
+    const int truth = job.widths.at(r.code);
+    if (r.widthGiven()) {
+      EXPECT_EQ(r.widthDots, truth) << "code " << int(r.code);
+    } else if (!r.candidates.empty()) {  // left open, the truth among them
+      EXPECT_NE(std::find(r.candidates.begin(), r.candidates.end(), truth), r.candidates.end())
+          << "code " << int(r.code) << ": " << r.reason;
+    }
+  }
+}
 
 /// The 12-point job's three pages, clean.
 std::vector<PixOwner> Pages(const Job& job) {
