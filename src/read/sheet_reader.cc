@@ -402,8 +402,28 @@ void CheckWholeDotSteps(std::vector<CharacterReading>* characters) {
   std::nth_element(off.begin(), off.begin() + off.size() / 2, off.end());
   if (off[off.size() / 2] >= kWholeDotJobSpread) return;
   for (CharacterReading& c : *characters) {
-    if (!c.widthGiven() || c.confidence <= kOffWholeDotConfidence) continue;
+    if (!c.widthGiven()) continue;
     const double d = std::abs(c.estimate - std::round(c.estimate));
+    // The space rests on one mark, whose place a whole-dot printer sets
+    // to a multiple of the row length: one found further off than the
+    // mark is placed (kSpaceMarkSlackDots, and kUndecidedSpread of its
+    // placing) is not the mark, and its nearest widths are no candidates.
+    // At a few copies a row that bound is past half a dot, and the rule
+    // below holds it.
+    if (c.code == kFirstCode && c.uncertainty > 0) {
+      const double dotsOff = d * kSpaceMarkDots / c.uncertainty;  // the uncertainty is kSpaceMarkDots a row
+      if (dotsOff > kSpaceMarkSlackDots + kUndecidedSpread * kSpaceMarkDots) {
+        char text[200];
+        std::snprintf(text, sizeof text,
+                      "its end mark stands %.1f dots from where a printer that moves by whole dots puts it, "
+                      "as the other rows say this one does: what was found is not the mark",
+                      dotsOff);
+        c.ok = false;
+        c.reason = text;
+        continue;
+      }
+    }
+    if (c.confidence <= kOffWholeDotConfidence) continue;
     if (d > kDoubtfulOffWholeDot) c.confidence = std::min(c.confidence, kDoubtfulConfidence);
     if (d <= kOffWholeDot + kUndecidedSpread * c.uncertainty) continue;
     const int below = static_cast<int>(std::floor(c.estimate));

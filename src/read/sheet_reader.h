@@ -134,7 +134,9 @@ void ReadSpace(const std::vector<PageReading>& pages, std::vector<CharacterReadi
 /// misled, by copies that overlap or rules that hide them: its width is
 /// left open between the whole dots either side, and its confidence is
 /// no more than kOffWholeDotConfidence. Rows that decide nothing (bars,
-/// widths already open) neither count nor change.
+/// widths already open) neither count nor change. The space, read from
+/// one mark, is held to where its mark stands instead, and is not read
+/// where that is off a whole-dot place (kSpaceMarkSlackDots).
 void CheckWholeDotSteps(std::vector<CharacterReading>* characters);
 
 /// What makes a job's rows say whole dots: half of them read within this
@@ -157,6 +159,12 @@ inline constexpr double kDoubtfulConfidence = 0.8;
 /// than this, and placed to about half a dot over the row length.
 inline constexpr double kSpaceConfidence = 0.85;
 inline constexpr double kSpaceMarkDots = 0.5;
+/// Dots a mark's template may stand off the mark beyond its placing: a
+/// slanted script's lone "!" is put together from its copies' overhang,
+/// and fits best up to 2 dots off. In a whole-dot job a space whose mark
+/// stands further from a multiple of its row length is not read (see
+/// CheckWholeDotSteps).
+inline constexpr double kSpaceMarkSlackDots = 2;
 /// Share of a copy's ink that the "!" row's last copy must put past the
 /// row's end for the mark to be taken for a glyph that overhangs its
 /// advance: a glyph that keeps within it leaves only its blur there, a

@@ -259,5 +259,56 @@ TEST(MarkTemplateTest, IsTheFoldWhereTheMarkKeepsWithinItsAdvance) {
   EXPECT_EQ(tmpl.valid, fold.valid);
 }
 
+struct WholeDotCase {
+  const char* name;
+  double estimate;     ///< the space's
+  int rowLength;       ///< its row's copies
+  bool read;           ///< its width stands (open or not)
+  std::vector<int> candidates;
+};
+
+void PrintTo(const WholeDotCase& c, std::ostream* os) { *os << c.name; }
+
+class WholeDotSpaceTest : public testing::TestWithParam<WholeDotCase> {};
+
+TEST_P(WholeDotSpaceTest, HoldsTheSpaceToWhereItsMarkStands) {
+  // Twenty rows of a whole-dot job, and a space read from its end mark:
+  // at 4 points a rule's edge 5 dots off a whole-dot place once passed
+  // for the mark (7 for 10).
+  const WholeDotCase& c = GetParam();
+  std::vector<CharacterReading> chars;
+  CharacterReading space;
+  space.code = kFirstCode;
+  space.ok = true;
+  space.estimate = c.estimate;
+  space.widthDots = static_cast<int>(std::lround(c.estimate));
+  space.uncertainty = kSpaceMarkDots / c.rowLength;
+  space.confidence = kSpaceConfidence;
+  chars.push_back(space);
+  for (int k = 0; k < kWholeDotJobRows; ++k) {
+    CharacterReading r;
+    r.code = static_cast<uint8_t>(kFirstCode + 1 + k);
+    r.ok = true;
+    r.estimate = 10 + k + 0.01;
+    r.widthDots = 10 + k;
+    r.uncertainty = 0.02;
+    r.confidence = 0.99;
+    chars.push_back(r);
+  }
+  CheckWholeDotSteps(&chars);
+  EXPECT_EQ(chars[0].ok, c.read) << chars[0].reason;
+  EXPECT_EQ(chars[0].candidates, c.candidates);
+  for (size_t k = 1; k < chars.size(); ++k) EXPECT_TRUE(chars[k].widthGiven());
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Spaces, WholeDotSpaceTest,
+    testing::Values(WholeDotCase{"mark_on_its_place", 10.004, 120, true, {}},
+                    WholeDotCase{"mark_a_rule_edge_5_dots_off", 6.958, 120, false, {}},
+                    WholeDotCase{"mark_2_dots_off_in_long_rows", 10.017, 120, true, {}},
+                    WholeDotCase{"mark_a_dot_off_in_short_rows", 64.167, 6, true, {}},
+                    WholeDotCase{"mark_near_the_half_in_short_rows", 64.42, 6, true, {64, 65}}),
+    test::CaseName());
+
 }  // namespace
 }  // namespace glyfrule
