@@ -272,8 +272,12 @@ PeriodReading ReadPeriod(const RowProfile& p, int n, int pointDots) {
     out.reason = "the row is blank";
     return out;
   }
-  // Well above what a rule's blurred flank leaves beside its mask.
-  const float floor = std::max({0.5f, std::min(1.0f, 0.3f * peak), 0.1f * peak});
+  // Well above what a rule's blurred flank leaves beside its mask: less
+  // is paper.
+  const float paper = std::max(0.5f, std::min(1.0f, 0.3f * peak));
+  // A run of the glyph's ink: a tenth of its darkest column, which the
+  // blur of an edge and the specks of noise stay under.
+  const float floor = std::max(paper, 0.1f * peak);
   // The row is a chain of ink runs with gaps under a copy's width (no
   // glyph leaves most of an em blank); specks of noise
   // are single columns, and dust stands apart from the chain or is faint.
@@ -320,7 +324,10 @@ PeriodReading ReadPeriod(const RowProfile& p, int n, int pointDots) {
       gap += runLength;
     }
     runLength = 0;
-    if (a >= 0) ++gap;
+    // A gap is paper. Ink under the floor but above paper that stands
+    // between runs is a hairline of the glyph that a heavy stem outweighs
+    // tenfold (the bar of a "+" beside its stem, thinned), not a gap.
+    if (a >= 0 && !(i < size && p.ink[i] > paper)) ++gap;
   }
   if (a < 0) {
     out.reason = "the row is blank";
