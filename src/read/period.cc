@@ -290,12 +290,13 @@ PeriodReading ReadPeriod(const RowProfile& p, int n, int pointDots) {
   // that shows.
   const int hiddenGapLimit = 2 * gapLimit + 2;
   int a = -1, b = -1, runStart = -1, runLength = 0, last = -1, gap = 0, runGap = 0, widest = 0, chainGap = 0;
+  int paperGap = 0, runPaperGap = 0;  // the gap's paper alone (see below)
   float runPeak = 0;
   std::vector<std::pair<int, float>> chain;  // the chain's runs: last column, peak
   for (int i = 0; i <= size; ++i) {
     if (i < size && !p.valid[i]) continue;  // rules neither join nor part runs
     if (i < size && p.ink[i] > floor) {
-      if (runLength++ == 0) runPeak = 0, runGap = gap, runStart = i;
+      if (runLength++ == 0) runPeak = 0, runGap = gap, runPaperGap = paperGap, runStart = i;
       runPeak = std::max(runPeak, p.ink[i]);
       last = i;
       continue;
@@ -315,19 +316,21 @@ PeriodReading ReadPeriod(const RowProfile& p, int n, int pointDots) {
       // Past a hidden copy comes a whole one, not the two flanks of a rule.
       const bool whole = 2 * (last - runStart + 1) >= widest;
       if (a < 0) a = runStart, b = last;
-      else if (runGap <= gapLimit || (masked && whole && runGap <= hiddenGapLimit)) b = last, chainGap = std::max(chainGap, runGap);
+      else if (runPaperGap <= gapLimit || (masked && whole && runPaperGap <= hiddenGapLimit)) b = last, chainGap = std::max(chainGap, runGap);
       else break;
       chain.emplace_back(last, runPeak);
-      gap = 0;
+      gap = paperGap = 0;
       widest = std::max(widest, runLength);
     } else {
-      gap += runLength;
+      gap += runLength, paperGap += runLength;
     }
     runLength = 0;
-    // A gap is paper. Ink under the floor but above paper that stands
+    // What parts the chain is paper. Ink under the floor but above paper
     // between runs is a hairline of the glyph that a heavy stem outweighs
-    // tenfold (the bar of a "+" beside its stem, thinned), not a gap.
-    if (a >= 0 && !(i < size && p.ink[i] > paper)) ++gap;
+    // tenfold (the bar of a "+" beside its stem, thinned): it joins the
+    // runs, though it is no run itself, and the gap between them (the
+    // row's widest, to tell its own end from a cut) still spans it.
+    if (a >= 0) ++gap, paperGap += !(i < size && p.ink[i] > paper);
   }
   if (a < 0) {
     out.reason = "the row is blank";
