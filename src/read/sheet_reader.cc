@@ -18,11 +18,6 @@ namespace {
 constexpr double kDescenderDepth = 0.34;    ///< em below the baseline a deep descender ("_") reaches
 constexpr double kAccentHeight = 0.82;      ///< em above the baseline a high accent ("`") reaches
 constexpr double kValleySearch = 0.12;      ///< em either side of where the line between rows is expected
-/// Ink (samples of solid ink, summed along a line) within which a line is
-/// as faint as the faintest between two rows: a glyph's stroke that
-/// crosses a line darkens at least one of its samples through, where
-/// paper lines differ by the noise of a fraction of one.
-constexpr double kValleyTieInk = 0.5;
 constexpr double kRowAscent = 1.0;          ///< em above the first row's baseline its band starts
 constexpr double kLastRowDescent = 0.5;     ///< em below the last slot's baseline its band ends
 constexpr double kLoneMarkDepth = 0.4;      ///< em: a retry's band reaches this far below the baseline
@@ -76,17 +71,10 @@ std::vector<BandSpec> RowBands(const InkImage& img, const DotFrame& f, const Gri
     const double expected = (RowY(m, k) + kDescenderDepth * pd + RowY(m, k + 1) - kAccentHeight * pd) / 2;
     const int lo = static_cast<int>(std::floor(expected - kValleySearch * pd));
     const int hi = static_cast<int>(std::ceil(expected + kValleySearch * pd));
-    // Paper lines tie to within the scan's noise, and the faintest of them
-    // by a hair may lie past a neighbour's accent or descender that
-    // reaches into the search, which would then join this band: of the
-    // lines as faint as the faintest, the one nearest where the rows part.
-    std::vector<double> along;
-    for (int Y = lo; Y <= hi; ++Y) along.push_back(InkAlong(img, f, Y));
-    const double least = *std::min_element(along.begin(), along.end());
-    int best = -1;
-    for (int Y = lo; Y <= hi; ++Y)
-      if (along[Y - lo] <= least + kValleyTieInk && (best < 0 || std::abs(Y - expected) < std::abs(best - expected)))
-        best = Y;
+    int best = lo;
+    double least = InkAlong(img, f, lo);
+    for (int Y = lo + 1; Y <= hi; ++Y)
+      if (const double v = InkAlong(img, f, Y); v < least) best = Y, least = v;
     return best;
   };
   std::vector<BandSpec> bands;

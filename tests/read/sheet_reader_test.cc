@@ -2,7 +2,6 @@
 #include "read/job_reader.h"
 #include "read/sheet_reader.h"
 
-#include <cmath>
 #include <ostream>
 
 #include <gtest/gtest.h>
@@ -10,7 +9,6 @@
 #include "read/profile_file.h"
 #include "read/synthetic_sheet.h"
 #include "setup/derive_metrics.h"
-#include "setup/grid_layout.h"
 #include "support/case_names.h"
 
 namespace glyfrule {
@@ -98,39 +96,6 @@ std::vector<std::string> Failures(const SheetReading& reading) {
   std::vector<std::string> f;
   for (const PageReading& p : reading.pages) f.push_back(p.usable ? "" : p.failure);
   return f;
-}
-
-// Between two rows of 19-point type the next row's high accents reach up
-// into the lines searched for where the rows part, with paper either side
-// of their tops. The paper lines above them carry a hair more ink (one
-// sample light grey, a thirtieth of solid ink) than the one below: as
-// blank, for all that. The rows part above the accents, nearest where
-// they should, not past them, which would give the accents' tops to the
-// row above.
-TEST(SamplePageBandsTest, PartsRowsAtThePaperNearestWhereTheyPart) {
-  const GridMetrics metrics = MakeJob(19).metrics;
-  const double pd = metrics.pointDots;
-  const int originX = 75, originY = 150;  // pixels of the grid's (0, 0), one per dot
-  PixOwner page(pixCreate(2550, 3300, 8));
-  pixSetAll(page.get());
-  // Where RowBands looks for the line between rows 1 and 2: midway between
-  // a deep descender (0.34 em) and a high accent (0.82 em), 0.12 em either
-  // way.
-  const double parting = (RowY(metrics, 1) + 0.34 * pd + RowY(metrics, 2) - 0.82 * pd) / 2;
-  const int accentTop = static_cast<int>(std::ceil(parting)), searchEnd = static_cast<int>(parting + 0.12 * pd);
-  for (int Y = accentTop; Y < searchEnd - 1; ++Y)  // the accents, all but the search's last line
-    for (int X = 100; X < 2000; X += 53)
-      for (int i = 0; i < 20; ++i) pixSetPixel(page.get(), originX + X + i, originY + Y, 0);
-  for (int Y = accentTop - 12; Y < accentTop; ++Y) pixSetPixel(page.get(), originX + 3, originY + Y, 185);
-  InkImage img;
-  std::string error;
-  ASSERT_TRUE(MakeInkImage(page.get(), &img, &error)) << error;
-  DotFrame frame;
-  frame.ox = originX, frame.oy = originY;
-  const PageBands rows = SamplePageBands(img, frame, metrics);
-  ASSERT_GE(rows.bands.size(), 2u);
-  EXPECT_LE(rows.bands[0].yBottom, accentTop);
-  EXPECT_EQ(rows.bands[1].yTop, rows.bands[0].yBottom);
 }
 
 TEST(ReadSpaceTest, FoldsTheMarkAtThePeriodItsRowShows) {
