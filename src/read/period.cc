@@ -272,8 +272,12 @@ PeriodReading ReadPeriod(const RowProfile& p, int n, int pointDots) {
     out.reason = "the row is blank";
     return out;
   }
-  // Well above what a rule's blurred flank leaves beside its mask.
-  const float floor = std::max({0.5f, std::min(1.0f, 0.3f * peak), 0.1f * peak});
+  // Well above what a rule's blurred flank leaves beside its mask: less
+  // is paper.
+  const float paper = std::max(0.5f, std::min(1.0f, 0.3f * peak));
+  // A run of the glyph's ink: a tenth of its darkest column, which the
+  // blur of an edge and the specks of noise stay under.
+  const float floor = std::max(paper, 0.1f * peak);
   // The row is a chain of ink runs with gaps under a copy's width (no
   // glyph leaves most of an em blank); specks of noise
   // are single columns, and dust stands apart from the chain or is faint.
@@ -286,12 +290,13 @@ PeriodReading ReadPeriod(const RowProfile& p, int n, int pointDots) {
   // that shows.
   const int hiddenGapLimit = 2 * gapLimit + 2;
   int a = -1, b = -1, runStart = -1, runLength = 0, last = -1, gap = 0, runGap = 0, widest = 0, chainGap = 0;
+  int paperGap = 0, runPaperGap = 0;  // the gap's paper alone (see below)
   float runPeak = 0;
   std::vector<std::pair<int, float>> chain;  // the chain's runs: last column, peak
   for (int i = 0; i <= size; ++i) {
     if (i < size && !p.valid[i]) continue;  // rules neither join nor part runs
     if (i < size && p.ink[i] > floor) {
-      if (runLength++ == 0) runPeak = 0, runGap = gap, runStart = i;
+      if (runLength++ == 0) runPeak = 0, runGap = gap, runPaperGap = paperGap, runStart = i;
       runPeak = std::max(runPeak, p.ink[i]);
       last = i;
       continue;
@@ -311,16 +316,21 @@ PeriodReading ReadPeriod(const RowProfile& p, int n, int pointDots) {
       // Past a hidden copy comes a whole one, not the two flanks of a rule.
       const bool whole = 2 * (last - runStart + 1) >= widest;
       if (a < 0) a = runStart, b = last;
-      else if (runGap <= gapLimit || (masked && whole && runGap <= hiddenGapLimit)) b = last, chainGap = std::max(chainGap, runGap);
+      else if (runPaperGap <= gapLimit || (masked && whole && runPaperGap <= hiddenGapLimit)) b = last, chainGap = std::max(chainGap, runGap);
       else break;
       chain.emplace_back(last, runPeak);
-      gap = 0;
+      gap = paperGap = 0;
       widest = std::max(widest, runLength);
     } else {
-      gap += runLength;
+      gap += runLength, paperGap += runLength;
     }
     runLength = 0;
-    if (a >= 0) ++gap;
+    // What parts the chain is paper. Ink under the floor but above paper
+    // between runs is a hairline of the glyph that a heavy stem outweighs
+    // tenfold (the bar of a "+" beside its stem, thinned): it joins the
+    // runs, though it is no run itself, and the gap between them (the
+    // row's widest, to tell its own end from a cut) still spans it.
+    if (a >= 0) ++gap, paperGap += !(i < size && p.ink[i] > paper);
   }
   if (a < 0) {
     out.reason = "the row is blank";

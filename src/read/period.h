@@ -45,7 +45,9 @@ struct PeriodReading {
   /// x just past the row's last run of ink, its blur included; a bar's
   /// inkEnd is where the bar itself ends, which may lie short of it.
   double inkReach = 0;
-  int widestGap = 0;        ///< dots of paper in the widest gap between the row's runs of ink
+  /// Dots in the widest gap between the row's runs of ink (hairlines under
+  /// the ink floor, which join runs, count in it).
+  int widestGap = 0;
 };
 
 /// Reads the period of a row that holds `copies` copies of one glyph
@@ -56,7 +58,9 @@ struct PeriodReading {
 /// correlation across the whole row (first copy against last), to fix it
 /// to a small fraction of a dot. Copies that run together are read from
 /// where the row ends; the sheet's rules stand every `copies` dots, so a
-/// row that ends under rules whose masks join cannot say at which. Faint
+/// row that ends under rules whose masks join cannot say at which. The
+/// row's runs of ink are parted by paper, not by a hairline too faint to
+/// be a run (the bar of a "+" beside a stem ten times as dark). Faint
 /// runs that trail the row (kFaintRunShare) are not its copies. Fails
 /// with a reason when the row has no ink, when its ink does not look like
 /// `copies` copies (or the rules leave most of its columns alone, see

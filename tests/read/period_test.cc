@@ -321,6 +321,53 @@ TEST(ReadPeriodTest, DustBeyondTheRowDoesNotLengthenIt) {
   EXPECT_LT(r.inkEnd, 560);
 }
 
+// A thinned "+" of a 13-point italic: 35 copies 48 dots apart, each a
+// 4-dot stem and a hairline bar a tenth as dark as the stem, under the
+// ink floor; past the row, maybe dust 40 dots on, across paper or across
+// faint ink. The gaps between stems are 44 dots, past the gap limit, but
+// only 24 of them are paper. Faint ink that runs on to dust joins it to
+// the row as the bar joins the copies: that row may be refused, never
+// read at another width.
+struct HairlineCase {
+  const char* name;
+  float bar;          // the bar's ink per column
+  float pastTheRow;   // ink from the row's end to the dust (0: paper)
+  bool dust;          // a dark speck 40 dots past the row
+  bool mayRefuse;     // not read is as good as the period
+};
+
+void PrintTo(const HairlineCase& c, std::ostream* os) { *os << c.name; }
+
+RowProfile ThinnedPlus(const HairlineCase& c) {
+  RowProfile p = Blank(1900);
+  const int copies = 35, period = 48, end = copies * period;
+  for (int k = 0; k < copies; ++k) {
+    for (int i = 12; i < 36; ++i) p.ink[k * period + i + p.origin] = c.bar;
+    for (int i = 22; i < 26; ++i) p.ink[k * period + i + p.origin] = (i == 22 || i == 25) ? 17.6f : 24.4f;
+  }
+  for (int x = end - 12; x < end + 40; ++x) p.ink[x + p.origin] = std::max(p.ink[x + p.origin], c.pastTheRow);
+  if (c.dust) p.ink[end + 40 + p.origin] = p.ink[end + 41 + p.origin] = 20.f;
+  return p;
+}
+
+class HairlineBetweenStems : public testing::TestWithParam<HairlineCase> {};
+
+TEST_P(HairlineBetweenStems, JoinsTheCopiesButNoDust) {
+  const HairlineCase& c = GetParam();
+  const PeriodReading r = ReadPeriod(ThinnedPlus(c), 35, 54);
+  if (c.mayRefuse && !r.ok) return;
+  ASSERT_TRUE(r.ok) << r.reason;
+  EXPECT_NEAR(r.period, 48, 1.0 / 35 + 0.05);
+  EXPECT_LT(r.inkEnd, 35 * 48);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Rows, HairlineBetweenStems,
+    testing::Values(HairlineCase{"ThinnedBar", 2.39f, 0, false, false},
+                    HairlineCase{"DustAcrossPaper", 2.39f, 0, true, false},
+                    HairlineCase{"DustAcrossFaintInk", 2.39f, 1.5f, true, true}),
+    test::CaseName());
+
 TEST(LocateTemplateTest, FindsTheEndMarkBehindTheSpaces) {
   // The "!" row's first copy as template; the space row has one "!" at
   // 46 spaces of 13 dots.
