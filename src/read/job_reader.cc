@@ -292,8 +292,9 @@ bool ReadJob(const JobRequest& q, JobReading* out) {
     int before, after;  ///< the pages its place lies between
   };
   std::vector<Misread> misread;
-  for (const auto& [page, count] : claims) {
-    if (count < 2) continue;
+  for (const auto& claim : claims) {
+    const int page = claim.first;  // a plain name: lambdas capture it
+    if (claim.second < 2) continue;
     std::vector<int> named, usable;
     for (int i = 0; i < q.imageCount; ++i)
       if (outcomes[i].labelled && outcomes[i].reading.pageNumber == page) {
