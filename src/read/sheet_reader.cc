@@ -394,13 +394,22 @@ void ReadSpace(const std::vector<PageReading>& pages, std::vector<CharacterReadi
 }
 
 void CheckWholeDotSteps(std::vector<CharacterReading>* characters) {
-  std::vector<double> off;
+  std::vector<double> off, spreads;  // dots, and the rows' own uncertainties, off a whole dot
   for (const CharacterReading& c : *characters)
-    if (c.widthGiven() && c.confidence > kOffWholeDotConfidence)
+    if (c.widthGiven() && c.confidence > kOffWholeDotConfidence && c.code != kFirstCode) {
       off.push_back(std::abs(c.estimate - std::round(c.estimate)));
+      if (c.uncertainty > 0) spreads.push_back(off.back() / c.uncertainty);
+    }
   if (static_cast<int>(off.size()) < kWholeDotJobRows) return;
   std::nth_element(off.begin(), off.begin() + off.size() / 2, off.end());
   if (off[off.size() / 2] >= kWholeDotJobSpread) return;
+  // A monospaced font's rows that all read 10.03 are near whole dots by
+  // far less than kWholeDotJobSpread, yet each is off by many of its own
+  // uncertainties: their printer moves by fractions, and so does the
+  // space's mark. It is held to a whole-dot place only where the rows,
+  // by their own evidence, stand on theirs.
+  std::nth_element(spreads.begin(), spreads.begin() + spreads.size() / 2, spreads.end());
+  const bool rowsOnWholeDots = !spreads.empty() && spreads[spreads.size() / 2] < kUndecidedSpread;
   for (CharacterReading& c : *characters) {
     if (!c.widthGiven()) continue;
     const double d = std::abs(c.estimate - std::round(c.estimate));
@@ -410,7 +419,7 @@ void CheckWholeDotSteps(std::vector<CharacterReading>* characters) {
     // placing) is not the mark, and its nearest widths are no candidates.
     // At a few copies a row that bound is past half a dot, and the rule
     // below holds it.
-    if (c.code == kFirstCode && c.uncertainty > 0) {
+    if (c.code == kFirstCode && c.uncertainty > 0 && rowsOnWholeDots) {
       const double dotsOff = d * kSpaceMarkDots / c.uncertainty;  // the uncertainty is kSpaceMarkDots a row
       if (dotsOff > kSpaceMarkSlackDots + kUndecidedSpread * kSpaceMarkDots) {
         char text[200];

@@ -265,6 +265,8 @@ struct WholeDotCase {
   int rowLength;       ///< its row's copies
   bool read;           ///< its width stands (open or not)
   std::vector<int> candidates;
+  double rowOff = 0.01;          ///< dots every other row reads past its whole dot
+  double rowUncertainty = 0.02;  ///< theirs, dots
 };
 
 void PrintTo(const WholeDotCase& c, std::ostream* os) { *os << c.name; }
@@ -289,9 +291,9 @@ TEST_P(WholeDotSpaceTest, HoldsTheSpaceToWhereItsMarkStands) {
     CharacterReading r;
     r.code = static_cast<uint8_t>(kFirstCode + 1 + k);
     r.ok = true;
-    r.estimate = 10 + k + 0.01;
+    r.estimate = 10 + k + c.rowOff;
     r.widthDots = 10 + k;
-    r.uncertainty = 0.02;
+    r.uncertainty = c.rowUncertainty;
     r.confidence = 0.99;
     chars.push_back(r);
   }
@@ -307,7 +309,10 @@ INSTANTIATE_TEST_SUITE_P(
                     WholeDotCase{"mark_a_rule_edge_5_dots_off", 6.958, 120, false, {}},
                     WholeDotCase{"mark_2_dots_off_in_long_rows", 10.017, 120, true, {}},
                     WholeDotCase{"mark_a_dot_off_in_short_rows", 64.167, 6, true, {}},
-                    WholeDotCase{"mark_near_the_half_in_short_rows", 64.42, 6, true, {64, 65}}),
+                    WholeDotCase{"mark_near_the_half_in_short_rows", 64.42, 6, true, {64, 65}},
+                    // A monospaced font whose rows all read 10.03 to a
+                    // few thousandths moves by fractions: so does its mark.
+                    WholeDotCase{"mark_of_a_printer_that_moves_by_fractions", 10.033, 120, true, {}, 0.03, 0.004}),
     test::CaseName());
 
 }  // namespace
