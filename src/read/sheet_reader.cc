@@ -293,17 +293,21 @@ PageReading ReadPage(const InkImage& img, int image, const SheetModel& model,
                         std::to_string(expected) + " (pages missing, repeated or out of order?)");
     return page;
   }
-  int lastPrinted = 0;
+  int lastPrinted = 0, printed = 0;
   std::vector<RowProfile> profiles(expected);
   std::vector<BandSpec> inked(expected);
   for (int k = 1; k <= expected; ++k) {
     profiles[k - 1] = SampleInkedLines(img, frame, m, bands[k - 1], residue, &inked[k - 1]);
-    if (SlotIsPrinted(profiles[k - 1], m.pointDots)) lastPrinted = k;
+    if (SlotIsPrinted(profiles[k - 1], m.pointDots)) lastPrinted = k, ++printed;
   }
   // The space row shows only its end mark, and a page's last row is never
   // the space (it opens page 1), so a page whose last rows are all blank
-  // is a shorter page than this one.
-  if (expected - lastPrinted > kTrailingEmptyAllowed) {
+  // is a shorter page than this one; a shorter page prints every row it
+  // holds. Where rows above the last inked one are blank as well, the
+  // scan lost the ink (faint, thin type), not the page its rows: each
+  // blank row is not read, with its own reason.
+  const bool inkLost = lastPrinted - printed > kTrailingEmptyAllowed;
+  if (expected - lastPrinted > kTrailingEmptyAllowed && !inkLost) {
     FailPage(&page, std::to_string(lastPrinted) + " character rows; page " +
                         std::to_string(model.range.pageNumber) + " of " + model.jobName + " holds " +
                         std::to_string(expected) + " (pages missing, repeated or out of order?)");

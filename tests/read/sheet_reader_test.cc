@@ -182,6 +182,48 @@ TEST(ReadSheetTest, APageThatDoesNotFitTheJobLosesOnlyItsOwnCharacters) {
             "page 1: the ruler's units are 38 dots apart; -C=40 prints 40");
 }
 
+/// `sheet` (zoom 1) with the glyph ink of row `k` taken off between the
+/// rules, as a scan that lost faint type shows it.
+void EraseRow(const Job& job, int k, PIX* sheet) {
+  const int baseline = test::kSheetOriginY + RowY(job.metrics, static_cast<unsigned>(k));
+  const int top = baseline - job.metrics.pointDots, bottom = baseline + job.metrics.pointDots / 3;
+  for (int x = 0; x < static_cast<int>(pixGetWidth(sheet)); ++x) {
+    l_uint32 rule = 255;
+    pixGetPixel(sheet, x, test::kSheetOriginY + 2, &rule);  // above the rows, only rules ink
+    if (rule < 128) continue;
+    for (int y = top; y <= bottom; ++y) pixSetPixel(sheet, x, y, 255);
+  }
+}
+
+TEST(ReadSheetTest, APageWhoseInkTheScanLostIsReadRowByRow) {
+  // Blank rows at the foot of a page are a shorter page's, which prints
+  // every row it holds; blank rows among inked ones as well say the scan
+  // lost the ink (a thinned 4-point light face), and once refused a
+  // one-page job whole.
+  const Job job = MakeJob(12, true);
+  for (const bool interiorLost : {false, true}) {
+    PixOwner sheet = test::DrawSheet(job.metrics, job.pages[0], 1, job.widths);
+    for (int k = 26; k <= 42; ++k) EraseRow(job, k, sheet.get());
+    if (interiorLost)
+      for (const int k : {5, 9, 13}) EraseRow(job, k, sheet.get());
+    SheetReading reading;
+    if (!interiorLost) {
+      EXPECT_EQ(Read(job, {sheet.get()}, &reading),
+                "page 1: 25 character rows; page 1 of -P=12 holds 42 (pages missing, repeated or out of order?)");
+      continue;
+    }
+    ASSERT_EQ(Read(job, {sheet.get()}, &reading), "");
+    int blank = 0;
+    for (const CharacterReading& r : reading.characters) {
+      if (r.widthGiven()) {
+        EXPECT_EQ(r.widthDots, job.widths.at(r.code)) << "code " << int(r.code);
+      }
+      if (r.reason == "the row is blank") ++blank;
+    }
+    EXPECT_EQ(blank, 3 + 17);
+  }
+}
+
 TEST(ReadSheetTest, RefusesAPageWithoutAGrid) {
   const Job job = MakeJob(10, true);
   PixOwner blank(pixCreate(2550, 3300, 8));
