@@ -193,6 +193,14 @@ std::string FirstFailure(const std::vector<PageReading>& pages, int imageCount) 
   return "no page could be read";
 }
 
+/// `numbers` as a person lists them: "3", "3 and 8", "2, 3 and 8".
+std::string NumberList(const std::vector<int>& numbers) {
+  std::string text;
+  for (size_t k = 0; k < numbers.size(); ++k)
+    text += (k == 0 ? "" : k + 1 == numbers.size() ? " and " : ", ") + std::to_string(numbers[k]);
+  return text;
+}
+
 /// Whether two readings may be of one page: every width both give is the
 /// same. Two readings that share no width say nothing, and may be.
 bool SameWidths(const PageReading& a, const PageReading& b) {
@@ -295,10 +303,11 @@ bool ReadJob(const JobRequest& q, JobReading* out) {
   for (const auto& claim : claims) {
     const int page = claim.first;  // a plain name: lambdas capture it
     if (claim.second < 2) continue;
-    std::vector<int> named, usable;
+    std::vector<int> named, usable, imageNumbers;
     for (int i = 0; i < q.imageCount; ++i)
       if (outcomes[i].labelled && outcomes[i].reading.pageNumber == page) {
         named.push_back(i);
+        imageNumbers.push_back(outcomes[i].reading.image);
         if (outcomes[i].reading.usable) usable.push_back(i);
       }
     bool differ = false;
@@ -316,9 +325,6 @@ bool ReadJob(const JobRequest& q, JobReading* out) {
         if (fits(i)) fitting.push_back(i);
       if (fitting.size() == 1) keeper = fitting[0];
     }
-    std::string images;
-    for (size_t a = 0; a < named.size(); ++a)
-      images += (a == 0 ? "" : a + 1 == named.size() ? " and " : ", ") + std::to_string(named[a] + 1);
     for (const int i : named) {
       if (i == keeper) continue;
       ImageOutcome& o = outcomes[i];
@@ -333,7 +339,7 @@ bool ReadJob(const JobRequest& q, JobReading* out) {
                                                   std::to_string(keeper + 1) + " is read as it)");
       } else {
         o.reading = Unplaced(o.reading.image, "its label line names page " + std::to_string(page) +
-                                                  ", as the label lines of images " + images +
+                                                  ", as the label lines of images " + NumberList(imageNumbers) +
                                                   " do, over rows that differ: a label is misread");
         unplaced.push_back(o.reading.image);
       }
@@ -419,11 +425,9 @@ bool ReadJob(const JobRequest& q, JobReading* out) {
   }
   for (ImageOutcome& o : outcomes) out->sheet.pages.push_back(o.reading);
   std::string unlessUnplaced;
-  for (size_t k = 0; k < unplaced.size(); ++k)
-    unlessUnplaced += (k == 0 ? "" : k + 1 == unplaced.size() ? " and " : ", ") + std::to_string(unplaced[k]);
   if (!unplaced.empty())
     unlessUnplaced = (unplaced.size() == 1 ? ", unless it is the page given as " : ", unless it is one of the pages given as ") +
-                     unlessUnplaced + ", which could not be read";
+                     NumberList(unplaced) + ", which could not be read";
   for (const PageRange& p : pagesRead) {
     auto it = holder.find(p.pageNumber);
     if (it != holder.end() && outcomes[it->second].reading.pageNumber == p.pageNumber) {

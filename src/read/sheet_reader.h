@@ -135,8 +135,9 @@ void ReadSpace(const std::vector<PageReading>& pages, std::vector<CharacterReadi
 /// left open between the whole dots either side, and its confidence is
 /// no more than kOffWholeDotConfidence. Rows that decide nothing (bars,
 /// widths already open) neither count nor change. The space, read from
-/// one mark, is held to where its mark stands instead, and is not read
-/// where that is off a whole-dot place (kSpaceMarkSlackDots).
+/// one mark, is held first to where its mark stands: where the rows
+/// stand on whole dots by their own uncertainties, it is not read when
+/// that mark is off a whole-dot place (kSpaceMarkSlackDots).
 void CheckWholeDotSteps(std::vector<CharacterReading>* characters);
 
 /// What makes a job's rows say whole dots: half of them read within this

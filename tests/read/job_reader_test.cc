@@ -114,6 +114,14 @@ const DrawnJob& TwentyFour() {
   return job;
 }
 
+/// The 24-point job's first five pages in order, page `page`'s label read
+/// as page `readAs`.
+std::vector<Given> FiveOf24Misread(int page, int readAs) {
+  std::vector<Given> given;
+  for (int p = 1; p <= 5; ++p) given.push_back({&TwentyFour(), p, true, p == page ? readAs : 0});
+  return given;
+}
+
 INSTANTIATE_TEST_SUITE_P(
     Jobs, PagePlacement,
     testing::Values(
@@ -151,22 +159,14 @@ INSTANTIATE_TEST_SUITE_P(
         // A speck can make a label's 3 an 8 in both of its reads; two
         // labels that name one page over rows that differ say so.
         PlacementCase{"misread_label_placed_by_the_others",
-                      {{&TwentyFour(), 1, true},
-                       {&TwentyFour(), 2, true},
-                       {&TwentyFour(), 3, true, 5},
-                       {&TwentyFour(), 4, true},
-                       {&TwentyFour(), 5, true}},
+                      FiveOf24Misread(3, 5),
                       true,
                       {1, 2, 3, 4, 5},
                       {"image 3 read as page 3, the one its place leaves: its label line names page 5, which "
                        "another image's names too"},
                       0},
         PlacementCase{"misread_label_that_place_cannot_tell",
-                      {{&TwentyFour(), 1, true},
-                       {&TwentyFour(), 2, true},
-                       {&TwentyFour(), 3, true, 4},
-                       {&TwentyFour(), 4, true},
-                       {&TwentyFour(), 5, true}},
+                      FiveOf24Misread(3, 4),
                       true,
                       {1, 2, 0, 0, 5},
                       {},
