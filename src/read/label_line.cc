@@ -41,7 +41,8 @@ constexpr int kRightEnd = 2460;   ///< dots
 /// into it (the frame's x scale may be a percent off).
 constexpr int kEdgeNear = 40;     ///< dots
 /// The line is read twice, resampled at two resolutions, and its numbers
-/// stand only when both reads agree. Tesseract is as sure of a misread
+/// stand only when both reads agree (the second read sees only the words
+/// that hold them). Tesseract is as sure of a misread
 /// digit as of a right one (0.88 for a 9 it read for a 1), so its
 /// confidence cannot catch one; two samplings seldom err alike. The first
 /// is at the printer's own resolution, where the 10-point letters are 20
@@ -49,6 +50,9 @@ constexpr int kEdgeNear = 40;     ///< dots
 constexpr double kDotsPerInch = 300;  ///< the printer's
 constexpr double kReadPixelsPerDot = 1.0;
 constexpr double kCheckPixelsPerDot = 0.8;
+/// The second read's two crops are set this far apart, more than a
+/// blank of the label's font, so that the OCR sees two words.
+constexpr int kWordBreak = 40;  ///< dots
 /// Looking for the line samples one column in this many.
 constexpr int kCoarseStep = 2;    ///< dots
 /// A pixel row or column holds text when its summed ink (in solid-pixel
@@ -91,10 +95,12 @@ constexpr std::string_view kWidthsPhrase = "Characterwidthsindots(300/inch).";  
 constexpr int kWordSlack = 2;
 constexpr int kPhraseSlack = 5;
 
-/// One character of the normalised OCR text with its confidence.
+/// One character of the normalised OCR text with its confidence and
+/// the columns of the word the OCR read it in (empty when unknown).
 struct Glyph {
   char c;
   float confidence;
+  OcrSpan word;
 };
 using Token = std::vector<Glyph>;
 
@@ -135,10 +141,11 @@ std::vector<Token> Tokenise(const OcrLine& line) {
     const char c = line.text[i];
     // A byte without a confidence, in a line that has them, is unsure.
     const float conf = line.confidence.empty() ? 1.f : i < line.confidence.size() ? line.confidence[i] : 0.f;
+    const OcrSpan word = i < line.words.size() ? line.words[i] : OcrSpan{};
     const bool blank = std::isspace(static_cast<unsigned char>(c));
     if (blank && (glyphs.empty() || glyphs.back().c == ' ' || glyphs.back().c == '/')) continue;
     if (c == '/' && !glyphs.empty() && glyphs.back().c == ' ') glyphs.pop_back();
-    glyphs.push_back({blank ? ' ' : c, conf});
+    glyphs.push_back({blank ? ' ' : c, conf, word});
   }
   while (!glyphs.empty() && !std::isalnum(static_cast<unsigned char>(glyphs.back().c)) &&
          glyphs.back().c != ')')
@@ -171,11 +178,37 @@ bool Number(const Token& t, int* value, float* least) {
 
 std::string Quoted(const std::string& text) { return "the label line reads \"" + text + "\""; }
 
+
+/// Which tokens of a parsed line carry its numbers: the point size
+/// (followed by "Points," and the row length) and the page number.
+struct NumberTokens {
+  int pointSize = -1;
+  int pageNumber = -1;
+};
+
+/// Reads "k/n" from `t` into `*page` and `*count`, lowering `*least` to
+/// its least sure digit. False unless both sides are plain digits.
+bool PageNumber(const Token& t, int* page, int* count, float* least) {
+  const auto slash = std::find_if(t.begin(), t.end(), [](const Glyph& g) { return g.c == '/'; });
+  return slash != t.end() && Number(Token(t.begin(), slash), page, least) &&
+         Number(Token(slash + 1, t.end()), count, least);
+}
+
+/// ParseLabelLine on the line's tokens; `*at` says where its numbers
+/// stood once they are found.
+bool ParseTokens(const std::vector<Token>& tokens, PageLabel* out, NumberTokens* at, std::string* error);
+
 }  // namespace
 
 bool ParseLabelLine(const OcrLine& line, PageLabel* out, std::string* error) {
+  NumberTokens at;
+  return ParseTokens(Tokenise(line), out, &at, error);
+}
+
+namespace {
+
+bool ParseTokens(const std::vector<Token>& tokens, PageLabel* out, NumberTokens* where, std::string* error) {
   *out = PageLabel{};
-  std::vector<Token> tokens = Tokenise(line);
   for (size_t i = 0; i < tokens.size(); ++i) out->text += (i ? " " : "") + TextOf(tokens[i]);
   if (tokens.empty()) {
     *error = "the label line shows no text";
@@ -195,8 +228,7 @@ bool ParseLabelLine(const OcrLine& line, PageLabel* out, std::string* error) {
     *error = said + ": no page number \"k/n\" at its end";
     return false;
   }
-  if (!Number(Token(last.begin(), slash), &out->page, &least) ||
-      !Number(Token(slash + 1, last.end()), &out->pageCount, &least)) {
+  if (!PageNumber(last, &out->page, &out->pageCount, &least)) {
     *error = said + ": the page number \"" + TextOf(last) + "\" is not plain digits";
     return false;
   }
@@ -230,6 +262,7 @@ bool ParseLabelLine(const OcrLine& line, PageLabel* out, std::string* error) {
   }
   for (int i = 0; i + 1 < at; ++i) out->label += (i ? " " : "") + TextOf(tokens[i]);
   out->confidence = least;
+  where->pointSize = at - 1, where->pageNumber = static_cast<int>(tokens.size()) - 1;
 
   // The numbers must agree with one another.
   char buf[160];
@@ -266,8 +299,6 @@ bool ParseLabelLine(const OcrLine& line, PageLabel* out, std::string* error) {
   return true;
 }
 
-namespace {
-
 // --- The OCR engine, one per thread ---
 
 /// A Tesseract engine set up for one line of the label's print.
@@ -303,11 +334,17 @@ class LabelOcr {
       if (it->IsAtBeginningOf(tesseract::RIL_WORD) && !line.text.empty()) {
         line.text += ' ';
         line.confidence.push_back(1.f);
+        line.words.push_back({});
       }
       const float conf = it->Confidence(level) / 100.f;
+      int left = 0, top = 0, right = 0, bottom = 0;
+      const OcrSpan word = it->BoundingBox(tesseract::RIL_WORD, &left, &top, &right, &bottom)
+                               ? OcrSpan{left, right}
+                               : OcrSpan{};
       for (const char* p = symbol.get(); *p; ++p) {
         line.text += *p;
         line.confidence.push_back(conf);
+        line.words.push_back(word);
       }
     } while (it->Next(level));
     api_.Clear();
@@ -551,6 +588,88 @@ bool FindLine(const CoarseWindow& c, Span* rows, Span* cols) {
   return true;
 }
 
+/// Columns [from, to) of the band, in dots from its left like `cols`,
+/// that hold tokens [first, last] of the first read: the words the OCR
+/// placed them in, reaching out by kPaperMargin but no further than
+/// halfway to the words either side, so that no neighbour's letter is
+/// cut into the crop. False when the OCR placed one of them nowhere.
+bool WordsAt(const std::vector<Token>& tokens, int first, int last, Span cols, Span* out) {
+  // A token's columns, in dots from the band's left; empty when unplaced.
+  auto extent = [&tokens](int i) {
+    Span s{1'000'000, -1'000'000};
+    for (const Glyph& g : tokens[i]) {
+      if (g.word.to <= g.word.from) return Span{};
+      s.from = std::min(s.from, static_cast<int>(std::floor(g.word.from / kReadPixelsPerDot)));
+      s.to = std::max(s.to, static_cast<int>(std::ceil(g.word.to / kReadPixelsPerDot)));
+    }
+    return s.to > s.from ? s : Span{};
+  };
+  Span s{1'000'000, -1'000'000};
+  for (int i = first; i <= last; ++i) {
+    const Span e = extent(i);
+    if (e.to <= e.from) return false;
+    s.from = std::min(s.from, e.from), s.to = std::max(s.to, e.to);
+  }
+  int from = s.from - kPaperMargin, to = s.to + kPaperMargin;
+  if (first > 0) {
+    const Span before = extent(first - 1);
+    if (before.to > before.from && before.to < s.from) from = std::max(from, (before.to + s.from) / 2);
+  }
+  if (last + 1 < static_cast<int>(tokens.size())) {
+    const Span after = extent(last + 1);
+    if (after.to > after.from && after.from > s.to) to = std::min(to, (s.to + after.from + 1) / 2);
+  }
+  const int width = cols.to - cols.from;
+  out->from = cols.from + std::clamp(from, 0, width);
+  out->to = cols.from + std::clamp(to, 0, width);
+  return out->to > out->from;
+}
+
+/// `a` and `b`, 8-bit grey images of one height, set side by side on
+/// paper with `gap` pixels of it between them; null when either is.
+PixOwner SideBySide(PIX* a, PIX* b, int gap) {
+  if (!a || !b || pixGetHeight(a) != pixGetHeight(b)) return PixOwner();
+  const int wa = pixGetWidth(a), wb = pixGetWidth(b), h = pixGetHeight(a);
+  PixOwner both(pixCreate(wa + gap + wb, h, 8));
+  if (!both) return both;
+  pixSetAll(both.get());
+  pixRasterop(both.get(), 0, 0, wa, h, PIX_SRC, a, 0, 0);
+  pixRasterop(both.get(), wa + gap, 0, wb, h, PIX_SRC, b, 0, 0);
+  return both;
+}
+
+/// Whether the second read, "<P> Points, <R>" and "<k>/<n>", gives
+/// `first`'s four numbers, each digit read with at least
+/// kMinDigitConfidence; `*again` gets the text and what was read. The
+/// numbers are the line's four runs of digits, k's followed by "/": a
+/// crop read without the rest of the line loses blanks ("Points,19").
+bool NumbersAgree(const OcrLine& line, const PageLabel& first, PageLabel* again) {
+  *again = PageLabel{};
+  const std::vector<Token> tokens = Tokenise(line);
+  for (size_t i = 0; i < tokens.size(); ++i) again->text += (i ? " " : "") + TextOf(tokens[i]);
+  std::vector<Token> runs;
+  std::vector<char> after;  // the glyph after each run, or 0 at the end
+  for (const Token& t : tokens) {
+    bool inRun = false;  // a blank ends a run
+    for (const Glyph& g : t) {
+      const bool digit = std::isdigit(static_cast<unsigned char>(g.c));
+      if (digit && !inRun) runs.emplace_back(), after.push_back(0);
+      if (digit) runs.back().push_back(g);
+      else if (inRun) after.back() = g.c;
+      inRun = digit;
+    }
+  }
+  float least = 1.f;
+  int values[4] = {};
+  if (runs.size() != 4 || after[2] != '/') return false;
+  for (int i = 0; i < 4; ++i)
+    if (!Number(runs[i], &values[i], &least)) return false;
+  again->pointSize = values[0], again->rowLength = values[1], again->page = values[2],
+  again->pageCount = values[3];
+  return least >= kMinDigitConfidence && again->page == first.page && again->pageCount == first.pageCount &&
+         again->pointSize == first.pointSize && again->rowLength == first.rowLength;
+}
+
 }  // namespace
 
 bool ReadPageLabel(const InkImage& img, const DotFrame& frame, PageLabel* out, std::string* error) {
@@ -567,16 +686,19 @@ bool ReadPageLabel(const InkImage& img, const DotFrame& frame, PageLabel* out, s
     *error = "the label line shows no text";
     return false;
   }
-  auto read = [&](double pixelsPerDot, PageLabel* label, std::string* why) {
-    PixOwner line = SampleBand(img, level, x0 + cols.from, y0 + rows.from, cols.to - cols.from,
-                               rows.to - rows.from, pixelsPerDot);
-    if (!line) {
-      *why = "the label line's band cannot be sampled";
-      return false;
-    }
-    return ParseLabelLine(ocr.Read(line.get(), pixelsPerDot), label, why);
+  // The band's columns [from, to), in dots from x0, at `pixelsPerDot`.
+  auto sample = [&](Span along, double pixelsPerDot) {
+    return SampleBand(img, level, x0 + along.from, y0 + rows.from, along.to - along.from, rows.to - rows.from,
+                      pixelsPerDot);
   };
-  if (!read(kReadPixelsPerDot, out, error)) {
+  PixOwner line = sample(cols, kReadPixelsPerDot);
+  if (!line) {
+    *error = "the label line's band cannot be sampled";
+    return false;
+  }
+  const std::vector<Token> tokens = Tokenise(ocr.Read(line.get(), kReadPixelsPerDot));
+  NumberTokens at;
+  if (!ParseTokens(tokens, out, &at, error)) {
     // A long label pushes the line's end past the edge where the printer
     // stops printing; say so, since no scan can mend that.
     const double inkEnd = x0 + cols.to - kPaperMargin;
@@ -584,12 +706,25 @@ bool ReadPageLabel(const InkImage& img, const DotFrame& frame, PageLabel* out, s
       *error += "; the printer's right edge cut the line short (a long label)";
     return false;
   }
-  PageLabel check;
+
+  // The second read: the numbers' words where the first read put them,
+  // or the whole line again where it placed one of them nowhere.
+  Span sizeWords, pageWord;
+  const bool placed = WordsAt(tokens, at.pointSize, at.pointSize + 2, cols, &sizeWords) &&
+                      WordsAt(tokens, at.pageNumber, at.pageNumber, cols, &pageWord);
+  PixOwner check = placed ? SideBySide(sample(sizeWords, kCheckPixelsPerDot).get(),
+                                       sample(pageWord, kCheckPixelsPerDot).get(),
+                                       static_cast<int>(std::lround(kWordBreak * kCheckPixelsPerDot)))
+                          : sample(cols, kCheckPixelsPerDot);
+  PageLabel again;
   std::string why;
-  if (!read(kCheckPixelsPerDot, &check, &why) || check.page != out->page ||
-      check.pageCount != out->pageCount || check.pointSize != out->pointSize ||
-      check.rowLength != out->rowLength) {
-    *error = "two reads of the label line disagree: \"" + out->text + "\" and \"" + check.text + "\"";
+  const OcrLine second = check ? ocr.Read(check.get(), kCheckPixelsPerDot) : OcrLine{};
+  const bool same = placed ? NumbersAgree(second, *out, &again)
+                           : ParseLabelLine(second, &again, &why) && again.page == out->page &&
+                                 again.pageCount == out->pageCount && again.pointSize == out->pointSize &&
+                                 again.rowLength == out->rowLength;
+  if (!same) {
+    *error = "two reads of the label line disagree: \"" + out->text + "\" and \"" + again.text + "\"";
     out->found = false;
     return false;
   }

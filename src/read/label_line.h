@@ -11,13 +11,18 @@
 // read", with the reason: a misread digit must never order or name a
 // page. (Tesseract is as sure of a misread digit as of a right one: on
 // blurred 200-dpi scans it read a row length of 8 as 6 with no doubt,
-// and only the second read, which saw the 8, refused it.)
+// and only the second read, which saw the 8, refused it.) The second
+// read sees only the words that carry the numbers, "<P> Points, <R>" and
+// "<k>/<n>", cut from the line where the first read put them: the OCR's
+// time goes with the length of the line it reads, and the label's other
+// words are not checked.
 //
 // The line is found on the scan by itself, from a rough frame: its start
 // is the lowest run of text rows at the left end, and it is followed
 // along x, so a frame some 50 dots off in y, or one that does not turn
-// its x axis with a turned page, still finds it. The two reads cost
-// about 50 ms of one core together, at 300 or 600 dpi (bench/read_speed).
+// its x axis with a turned page, still finds it. The first read costs
+// some 35 to 50 ms of one core, at 300 or 600 dpi, the second about a
+// third of that (bench/read_speed).
 //
 // Known limits: a label of some 45 characters or more pushes the page
 // number past the printer's right edge, which cuts it off, so such pages
@@ -61,13 +66,22 @@ struct PageLabel {
   double confidence = 0;  ///< 0..1: the OCR's confidence in its least sure digit
 };
 
+/// Where a word lies along an OCR'd line: pixel columns [from, to) of
+/// the image the OCR read.
+struct OcrSpan {
+  int from = 0, to = 0;
+};
+
 /// One line of OCR output: its text and, per byte of it, the OCR's
-/// confidence (0..1) in the character that byte belongs to. An empty
-/// `confidence` stands for certainty everywhere (typed text, tests); a
-/// byte past the end of a shorter one counts as unsure.
+/// confidence (0..1) in the character that byte belongs to and the
+/// columns of the word it belongs to. An empty `confidence` stands for
+/// certainty everywhere (typed text, tests); a byte past the end of a
+/// shorter one counts as unsure. `words` may be empty (typed text), or
+/// hold an empty span for a byte the OCR placed nowhere (a blank).
 struct OcrLine {
   std::string text;
   std::vector<float> confidence;
+  std::vector<OcrSpan> words;
 };
 
 /// Least confidence (0..1) the OCR may have in a digit of the four

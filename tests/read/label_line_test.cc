@@ -63,7 +63,7 @@ TEST(ParseLabelLine, ReadsEveryJobsLineAsPrinted) {
       const std::string text = LabelLineText(job.settings, job.metrics, static_cast<uint8_t>(k));
       PageLabel label;
       std::string error;
-      ASSERT_TRUE(ParseLabelLine({text, {}}, &label, &error)) << text << ": " << error;
+      ASSERT_TRUE(ParseLabelLine({text, {}, {}}, &label, &error)) << text << ": " << error;
       EXPECT_TRUE(label.found);
       EXPECT_EQ(label.page, k);
       EXPECT_EQ(label.pageCount, job.metrics.pageCount);
@@ -86,7 +86,7 @@ class ParseCases : public testing::TestWithParam<ParseCase> {};
 TEST_P(ParseCases, ReadsOrSaysWhyNot) {
   PageLabel label;
   std::string error;
-  const bool ok = ParseLabelLine({GetParam().text, {}}, &label, &error);
+  const bool ok = ParseLabelLine({GetParam().text, {}, {}}, &label, &error);
   if (GetParam().error.empty()) {
     ASSERT_TRUE(ok) << error;
     EXPECT_EQ(label.page, 2);
@@ -150,13 +150,13 @@ TEST(ParseLabelLine, RefusesADigitTheOcrWasUnsureOf) {
   std::vector<float> confidence(text.size(), 0.97f);
   PageLabel label;
   std::string error;
-  ASSERT_TRUE(ParseLabelLine({text, confidence}, &label, &error)) << error;
+  ASSERT_TRUE(ParseLabelLine({text, confidence, {}}, &label, &error)) << error;
   EXPECT_FLOAT_EQ(label.confidence, 0.97f);
   // Unsure of the label's letters: no matter. Of the page's digit: refused.
   confidence[0] = 0.2f;
-  EXPECT_TRUE(ParseLabelLine({text, confidence}, &label, &error));
+  EXPECT_TRUE(ParseLabelLine({text, confidence, {}}, &label, &error));
   confidence[text.size() - 3] = 0.41f;
-  EXPECT_FALSE(ParseLabelLine({text, confidence}, &label, &error));
+  EXPECT_FALSE(ParseLabelLine({text, confidence, {}}, &label, &error));
   EXPECT_FALSE(label.found);
   EXPECT_EQ(error.substr(error.find("\": ")), "\": the OCR is unsure of a digit (confidence 0.41)");
 }
@@ -170,7 +170,7 @@ TEST(JobFromLabel, GivesTheGridThatWasPrintedAtEverySize) {
     const Job job = JobOf({"Times", "/B", "/P=" + std::to_string(p)});
     PageLabel label;
     std::string error;
-    ASSERT_TRUE(ParseLabelLine({LabelLineText(job.settings, job.metrics, 1), {}}, &label, &error)) << error;
+    ASSERT_TRUE(ParseLabelLine({LabelLineText(job.settings, job.metrics, 1), {}, {}}, &label, &error)) << error;
     EXPECT_EQ(label.label, "Times.Bold");
     LabelSighting seen;
     seen.read = true;
