@@ -50,6 +50,12 @@ constexpr int kEdgeNear = 40;     ///< dots
 constexpr double kDotsPerInch = 300;  ///< the printer's
 constexpr double kReadPixelsPerDot = 1.0;
 constexpr double kCheckPixelsPerDot = 0.8;
+/// The blanks that part the label's words are at least this many times
+/// as wide as any gap between two letters of a word: a blank is about a
+/// quarter of an em (10 dots or more), a stop or comma before it takes
+/// a few of them, and letters stand a few dots apart, 7 at most in the
+/// lines seen.
+constexpr double kWordBlankRatio = 1.5;
 /// The second read's two crops are set this far apart, more than a
 /// blank of the label's font, so that the OCR sees two words.
 constexpr int kWordBreak = 40;  ///< dots
@@ -588,41 +594,55 @@ bool FindLine(const CoarseWindow& c, Span* rows, Span* cols) {
   return true;
 }
 
-/// Columns [from, to) of the band, in dots from its left like `cols`,
-/// that hold tokens [first, last] of the first read: the words the OCR
-/// placed them in, reaching out by kPaperMargin but no further than
-/// halfway to the words either side, so that no neighbour's letter is
-/// cut into the crop. False when the OCR placed one of them nowhere.
-bool WordsAt(const std::vector<Token>& tokens, int first, int last, Span cols, Span* out) {
-  // A token's columns, in dots from the band's left; empty when unplaced.
-  auto extent = [&tokens](int i) {
-    Span s{1'000'000, -1'000'000};
-    for (const Glyph& g : tokens[i]) {
-      if (g.word.to <= g.word.from) return Span{};
-      s.from = std::min(s.from, static_cast<int>(std::floor(g.word.from / kReadPixelsPerDot)));
-      s.to = std::max(s.to, static_cast<int>(std::ceil(g.word.to / kReadPixelsPerDot)));
-    }
-    return s.to > s.from ? s : Span{};
-  };
-  Span s{1'000'000, -1'000'000};
-  for (int i = first; i <= last; ++i) {
-    const Span e = extent(i);
-    if (e.to <= e.from) return false;
-    s.from = std::min(s.from, e.from), s.to = std::max(s.to, e.to);
+/// Ink in each pixel column of the 8-bit grey image `pix` (paper
+/// white), in solid pixels.
+std::vector<double> ColumnInk(PIX* pix) {
+  const int w = pixGetWidth(pix), h = pixGetHeight(pix), wpl = pixGetWpl(pix);
+  const l_uint32* data = pixGetData(pix);
+  std::vector<double> ink(w, 0.0);
+  for (int v = 0; v < h; ++v) {
+    const l_uint32* line = data + static_cast<size_t>(v) * wpl;
+    for (int u = 0; u < w; ++u) ink[u] += (255 - GET_DATA_BYTE(line, u)) / 255.0;
   }
-  int from = s.from - kPaperMargin, to = s.to + kPaperMargin;
-  if (first > 0) {
-    const Span before = extent(first - 1);
-    if (before.to > before.from && before.to < s.from) from = std::max(from, (before.to + s.from) / 2);
+  return ink;
+}
+
+/// The line's words in the first read's image `ink` from column `start`
+/// on: its inked columns parted by the `count - 1` widest blanks. Empty unless those
+/// blanks stand clearly wider than every gap they leave, which then lies
+/// between two letters of a word: a speck in a blank, a word the OCR
+/// split or joined, or a font whose letters stand as far apart as its
+/// words, leaves the words unknown.
+std::vector<Span> InkWords(const std::vector<double>& ink, int start, size_t count) {
+  std::vector<Span> blanks;
+  Span text{-1, -1};
+  for (int u = std::max(start, 0); u < static_cast<int>(ink.size()); ++u) {
+    if (ink[u] <= kColumnInk) continue;
+    if (text.from < 0) text.from = u;
+    else if (u > text.to) blanks.push_back({text.to, u});
+    text.to = u + 1;
   }
-  if (last + 1 < static_cast<int>(tokens.size())) {
-    const Span after = extent(last + 1);
-    if (after.to > after.from && after.from > s.to) to = std::min(to, (s.to + after.from + 1) / 2);
-  }
-  const int width = cols.to - cols.from;
-  out->from = cols.from + std::clamp(from, 0, width);
-  out->to = cols.from + std::clamp(to, 0, width);
-  return out->to > out->from;
+  if (text.from < 0 || count < 2 || blanks.size() + 1 < count) return {};
+  auto wide = [](const Span& s) { return s.to - s.from; };
+  std::sort(blanks.begin(), blanks.end(), [&](const Span& a, const Span& b) { return wide(a) > wide(b); });
+  if (blanks.size() + 1 > count && wide(blanks[count - 2]) < kWordBlankRatio * wide(blanks[count - 1])) return {};
+  blanks.resize(count - 1);
+  std::sort(blanks.begin(), blanks.end(), [](const Span& a, const Span& b) { return a.from < b.from; });
+  std::vector<Span> words;
+  int from = text.from;
+  for (const Span& b : blanks) words.push_back({from, b.from}), from = b.to;
+  words.push_back({from, text.to});
+  return words;
+}
+
+/// Columns [from, to) of the first read's image that hold words [first,
+/// last] of `words` (InkWords) and no letter of a neighbour, with up to
+/// kPaperMargin of paper either side.
+Span WordsAt(const std::vector<Span>& words, int first, int last, int width) {
+  const int before = first > 0 ? words[first - 1].to : 0;
+  const int after = last + 1 < static_cast<int>(words.size()) ? words[last + 1].from : width;
+  return {std::max(words[first].from - kPaperMargin, (before + words[first].from) / 2),
+          std::min(words[last].to + kPaperMargin, (words[last].to + after + 1) / 2)};
 }
 
 /// `a` and `b`, 8-bit grey images of one height, set side by side on
@@ -707,28 +727,52 @@ bool ReadPageLabel(const InkImage& img, const DotFrame& frame, PageLabel* out, s
     return false;
   }
 
-  // The second read: the numbers' words where the first read put them,
-  // or the whole line again where it placed one of them nowhere.
-  Span sizeWords, pageWord;
-  const bool placed = WordsAt(tokens, at.pointSize, at.pointSize + 2, cols, &sizeWords) &&
-                      WordsAt(tokens, at.pageNumber, at.pageNumber, cols, &pageWord);
-  PixOwner check = placed ? SideBySide(sample(sizeWords, kCheckPixelsPerDot).get(),
-                                       sample(pageWord, kCheckPixelsPerDot).get(),
-                                       static_cast<int>(std::lround(kWordBreak * kCheckPixelsPerDot)))
-                          : sample(cols, kCheckPixelsPerDot);
-  PageLabel again;
-  std::string why;
-  const OcrLine second = check ? ocr.Read(check.get(), kCheckPixelsPerDot) : OcrLine{};
-  const bool same = placed ? NumbersAgree(second, *out, &again)
-                           : ParseLabelLine(second, &again, &why) && again.page == out->page &&
-                                 again.pageCount == out->pageCount && again.pointSize == out->pointSize &&
-                                 again.rowLength == out->rowLength;
-  if (!same) {
-    *error = "two reads of the label line disagree: \"" + out->text + "\" and \"" + again.text + "\"";
-    out->found = false;
-    return false;
+  // The second read: the numbers' words where the first read put them.
+  // The OCR's word boxes start where a word does but may end a letter
+  // short (it put "6" in the last letter of the word before it), so the
+  // words are cut where the ink shows them, one for each token the first
+  // read gave. They are counted from the start of the label's last word,
+  // since the label's own words are what the OCR splits and joins ("CG
+  // Times.Italic" read as "CG Times. Italic").
+  int first = 0, start = 0;
+  if (at.pointSize > 0) {
+    const Token& last = tokens[at.pointSize - 1];
+    const bool boxed = std::all_of(last.begin(), last.end(), [](const Glyph& g) { return g.word.to > g.word.from; });
+    if (boxed) {
+      first = at.pointSize - 1, start = last.front().word.from;
+      for (const Glyph& g : last) start = std::min(start, g.word.from);
+      start = static_cast<int>(std::floor(start / kReadPixelsPerDot));
+    }
   }
-  return true;
+  const std::vector<Span> words = InkWords(ColumnInk(line.get()), start, tokens.size() - first);
+  const bool placed = !words.empty();
+  Span sizeWords, pageWord;
+  if (placed) {
+    const int width = pixGetWidth(line.get());
+    sizeWords = WordsAt(words, at.pointSize - first, at.pointSize - first + 2, width);
+    pageWord = WordsAt(words, at.pageNumber - first, at.pageNumber - first, width);
+    // From the first read's columns to the band's.
+    for (Span* s : {&sizeWords, &pageWord}) s->from += cols.from, s->to += cols.from;
+  }
+  PageLabel again;
+  if (placed) {
+    PixOwner check = SideBySide(sample(sizeWords, kCheckPixelsPerDot).get(),
+                                sample(pageWord, kCheckPixelsPerDot).get(),
+                                static_cast<int>(std::lround(kWordBreak * kCheckPixelsPerDot)));
+    if (check && NumbersAgree(ocr.Read(check.get(), kCheckPixelsPerDot), *out, &again)) return true;
+  }
+  // The whole line, read again: where the words could not be cut, and
+  // where the words alone read otherwise, since the OCR reads a lone
+  // word with less of the line's help ("A2" for the "42" it read in it).
+  PixOwner check = sample(cols, kCheckPixelsPerDot);
+  std::string why;
+  if (check && ParseLabelLine(ocr.Read(check.get(), kCheckPixelsPerDot), &again, &why) &&
+      again.page == out->page && again.pageCount == out->pageCount && again.pointSize == out->pointSize &&
+      again.rowLength == out->rowLength)
+    return true;
+  *error = "two reads of the label line disagree: \"" + out->text + "\" and \"" + again.text + "\"";
+  out->found = false;
+  return false;
 }
 
 }  // namespace glyfrule

@@ -13,16 +13,20 @@
 // blurred 200-dpi scans it read a row length of 8 as 6 with no doubt,
 // and only the second read, which saw the 8, refused it.) The second
 // read sees only the words that carry the numbers, "<P> Points, <R>" and
-// "<k>/<n>", cut from the line where the first read put them: the OCR's
-// time goes with the length of the line it reads, and the label's other
-// words are not checked.
+// "<k>/<n>", cut from the line at the blanks between the first read's
+// words: the OCR's time goes with the length of the line it reads, and
+// the label's other words are not checked. Where the blanks do not part
+// the words plainly (a "1" stands as far from its neighbour as a blank),
+// or the words alone read otherwise (the OCR reads a lone word with less
+// help from the line), the second read is of the whole line again.
 //
 // The line is found on the scan by itself, from a rough frame: its start
 // is the lowest run of text rows at the left end, and it is followed
 // along x, so a frame some 50 dots off in y, or one that does not turn
 // its x axis with a turned page, still finds it. The first read costs
-// some 35 to 50 ms of one core, at 300 or 600 dpi, the second about a
-// third of that (bench/read_speed).
+// some 30 to 50 ms of one core, at 300 or 600 dpi, a second read of the
+// numbers' words a fifth of that (bench/read_speed); about one page in
+// eight needs the whole line read again.
 //
 // Known limits: a label of some 45 characters or more pushes the page
 // number past the printer's right edge, which cuts it off, so such pages
