@@ -467,24 +467,30 @@ bool FindProfile(const InkImage& img, GridSighting* s) {
   // Where every band summed as many rows (as they do unless the row step
   // does not divide the band), the quantile of the sums divided is the
   // quantile of the sums, divided: the division keeps their order.
+  // Paper's ink is +0 to the bit and no sum is below it, so a column's
+  // bare bands come first in its order: only its inked ones are gathered,
+  // and where the bare ones pass the rank the quantile is 0 unsorted.
   s->profile.assign(w, 0.f);
   const bool evenRows = std::all_of(rows.begin(), rows.end(), [&](int n) { return n == rows[0]; });
   std::vector<float> columns(size_t(kProfileBlockColumns) * count);
-  const size_t rank = static_cast<size_t>(kProfileQuantile * (count - 1));
+  std::vector<int> inked(kProfileBlockColumns);
+  const int rank = static_cast<int>(kProfileQuantile * (count - 1));
   for (int x0 = 0; x0 < w; x0 += kProfileBlockColumns) {
     const int n = std::min(kProfileBlockColumns, w - x0);
+    std::fill(inked.begin(), inked.end(), 0);
     for (int band = 0; band < count; ++band) {
       const float* in = &sum[size_t(band) * w + x0];
-      float* out = &columns[band];
-      if (evenRows)
-        for (int k = 0; k < n; ++k) out[size_t(k) * count] = in[k];
-      else
-        for (int k = 0; k < n; ++k) out[size_t(k) * count] = in[k] / rows[band];
+      for (int k = 0; k < n; ++k) {
+        const float v = evenRows ? in[k] : in[k] / rows[band];
+        if (v > 0) columns[size_t(k) * count + inked[k]++] = v;
+      }
     }
     for (int k = 0; k < n; ++k) {
+      const int bare = count - inked[k];
+      if (rank < bare) continue;
       const auto column = columns.begin() + size_t(k) * count;
-      std::nth_element(column, column + rank, column + count);
-      s->profile[x0 + k] = evenRows ? column[rank] / rows[0] : column[rank];
+      std::nth_element(column, column + (rank - bare), column + inked[k]);
+      s->profile[x0 + k] = evenRows ? column[rank - bare] / rows[0] : column[rank - bare];
     }
   }
   return true;

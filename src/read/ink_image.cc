@@ -3,20 +3,59 @@
 #include <algorithm>
 #include <cmath>
 
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
 #include "read/even_light.h"
 
 namespace glyfrule {
 
+namespace {
+
+/// Whether every pixel of the kPaperRunWords words at `w` (four pixels
+/// each) is at grey level `from` or above: all at once where the
+/// processor has byte lanes.
+bool AllPaper(const l_uint32* w, int from) {
+  if (from > 255) return false;
+#if defined(__SSE2__)
+  static_assert(kPaperRunWords == 4, "one 16-byte load tests the run");
+  const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(w));
+  // max(v, from) == v exactly where v >= from.
+  const __m128i atLeast = _mm_cmpeq_epi8(_mm_max_epu8(v, _mm_set1_epi8(static_cast<char>(from))), v);
+  return _mm_movemask_epi8(atLeast) == 0xffff;
+#else
+  for (int i = 0; i < kPaperRunWords; ++i)
+    for (int shift = 0; shift < 32; shift += 8)
+      if (static_cast<int>((w[i] >> shift) & 0xff) < from) return false;
+  return true;
+#endif
+}
+
+}  // namespace
+
 void InkImage::RowInk(int y, int from, int to, float* out) const {
   // A word holds four pixels, the first in its top byte, on any machine.
   const l_uint32* line = Line(y);
+  auto word = [&](int x) {
+    const l_uint32 w = line[x >> 2];
+    out[0] = ink[w >> 24], out[1] = ink[(w >> 16) & 0xff];
+    out[2] = ink[(w >> 8) & 0xff], out[3] = ink[w & 0xff];
+    out += 4;
+  };
+  constexpr int kRun = 4 * kPaperRunWords;  // pixels
   int x = from;
   for (; x < to && (x & 3); ++x) *out++ = ink[GET_DATA_BYTE(line, x)];
-  for (; x + 4 <= to; x += 4, out += 4) {
-    const l_uint32 word = line[x >> 2];
-    out[0] = ink[word >> 24], out[1] = ink[(word >> 16) & 0xff];
-    out[2] = ink[(word >> 8) & 0xff], out[3] = ink[word & 0xff];
+  for (; x + kRun <= to; x += kRun) {
+    if (AllPaper(line + (x >> 2), paperFrom_)) {
+      // The table's ink for each of them is +0, to the bit.
+      std::fill_n(out, kRun, 0.f);
+      out += kRun;
+    } else {
+      for (int i = 0; i < kRun; i += 4) word(x + i);
+    }
   }
+  for (; x + 4 <= to; x += 4) word(x);
   for (; x < to; ++x) *out++ = ink[GET_DATA_BYTE(line, x)];
 }
 
@@ -31,8 +70,7 @@ void InkImage::SampleAlong(double x, double y, double dx, double dy, int count, 
   // Most of a band is paper: where all four pixels are levels from
   // `paper` up, whose ink is +0 to the bit, the blend of them is +0 too,
   // and the weights need not be found.
-  int paper = 256;
-  while (paper > 0 && std::signbit(table[paper - 1]) == 0 && table[paper - 1] == 0.f) --paper;
+  const int paper = paperFrom_;
   for (int i = 0; i < count; ++i, x += dx, y += dy) {
     if (!keep[i]) continue;
     const double fx = x - 0.5, fy = y - 0.5;
@@ -110,6 +148,9 @@ bool MakeInkImage(PixOwner grey, InkImage* out, std::string* error) {
   const double solid = fgval + 0.1 * (bgval - fgval);
   for (int v = 0; v < 256; ++v)
     out->ink[v] = static_cast<float>(std::clamp((paper - v) / (paper - solid), 0.0, 1.0));
+  int paperFrom = 256;
+  while (paperFrom > 0 && std::signbit(out->ink[paperFrom - 1]) == 0 && out->ink[paperFrom - 1] == 0.f) --paperFrom;
+  out->paperFrom_ = paperFrom;
   out->threshold = thresh;
   out->width = static_cast<int>(pixGetWidth(grey.get()));
   out->height = static_cast<int>(pixGetHeight(grey.get()));

@@ -81,5 +81,32 @@ TEST(RowInkTest, GivesEachPixelsInkWhereverTheRunStartsAndEnds) {
   }
 }
 
+/// Paper 160 wide with one inked pixel in each 16-pixel run of row 1, at
+/// each place a run can hold it, and a light grey just above the paper's
+/// noise (ink, if barely) at the foot of row 2's runs.
+TEST(RowInkTest, TellsARunOfPaperFromOneThatHoldsASinglePixelOfInk) {
+  PixOwner pix(pixCreate(160, 4, 8));
+  pixSetAllArbitrary(pix.get(), 250);
+  pixSetPixel(pix.get(), 0, 0, 0);  // the page's ink and paper levels
+  pixSetPixel(pix.get(), 1, 0, 0);
+  for (int run = 0; run < 10; ++run) pixSetPixel(pix.get(), 16 * run + (run * 7) % 16, 1, 10);
+  InkImage img;
+  std::string error;
+  ASSERT_TRUE(MakeInkImage(pix.get(), &img, &error)) << error;
+  ASSERT_GT(img.paperFrom(), 10);
+  ASSERT_LE(img.paperFrom(), 250);
+  for (int x = 15; x < 160; x += 16) pixSetPixel(img.grey.get(), x, 2, img.paperFrom() - 1);
+  ASSERT_GT(img.At(15, 2), 0.f);
+  for (int y : {1, 2, 3}) {
+    for (const auto& r : {std::pair{0, 160}, {3, 157}, {16, 32}, {17, 49}, {0, 15}, {100, 160}}) {
+      std::vector<float> out(r.second - r.first, -7.f);
+      img.RowInk(y, r.first, r.second, out.data());
+      for (int x = r.first; x < r.second; ++x)
+        EXPECT_EQ(std::memcmp(&out[x - r.first], &img.ink[GET_DATA_BYTE(img.Line(y), x)], sizeof(float)), 0)
+            << x << ", " << y << " in " << r.first << " to " << r.second;
+    }
+  }
+}
+
 }  // namespace
 }  // namespace glyfrule
