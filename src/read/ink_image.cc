@@ -71,8 +71,14 @@ void InkImage::SampleAlong(double x, double y, double dx, double dy, int count, 
   const float* table = ink.data();
   // Most of a band is paper: where all four pixels are levels from
   // `paper` up, whose ink is +0 to the bit, the blend of them is +0 too,
-  // and the weights need not be found.
+  // and the weights need not be found. Along a line the samples keep to
+  // one pair of rows for many steps, so whether a run of 16 pixels is
+  // paper on both is tested once for all the samples that fall in it.
   const int paper = paperFrom_;
+  constexpr int kRun = 4 * kPaperRunWords;  // pixels
+  constexpr int kPrefetchWords = 64;          // 256 pixels, some four loads' time ahead
+  int testedRow = -1, testedRun = -1;
+  bool runIsPaper = false;
   for (int i = 0; i < count; ++i, x += dx, y += dy) {
     if (!keep[i]) continue;
     const double fx = x - 0.5, fy = y - 0.5;
@@ -83,6 +89,19 @@ void InkImage::SampleAlong(double x, double y, double dx, double dy, int count, 
     const int x0 = static_cast<int>(fx), y0 = static_cast<int>(fy);
     const l_uint32* l0 = data + static_cast<size_t>(y0) * wpl;
     const l_uint32* l1 = l0 + wpl;
+    if (const int run = x0 / kRun; run != testedRun || y0 != testedRow) {
+      testedRow = y0, testedRun = run;
+      const int w0 = run * kPaperRunWords;
+      // The rows ahead, before the samples reach them: a band's lines
+      // each take two rows fresh from memory.
+      __builtin_prefetch(l0 + w0 + kPrefetchWords);
+      __builtin_prefetch(l1 + w0 + kPrefetchWords);
+      runIsPaper = (run + 1) * kRun <= width && AllPaper(l0 + w0, paper) && AllPaper(l1 + w0, paper);
+    }
+    if (runIsPaper && x0 % kRun != kRun - 1) {  // x0 + 1 in the run too
+      out[i] = 0.f;
+      continue;
+    }
     const int p = GET_DATA_BYTE(l0, x0), q = GET_DATA_BYTE(l0, x0 + 1);
     const int r = GET_DATA_BYTE(l1, x0), t = GET_DATA_BYTE(l1, x0 + 1);
     if (std::min(std::min(p, q), std::min(r, t)) >= paper) {

@@ -34,37 +34,54 @@ struct Line {
   int count;
 };
 
+/// Paper 200 wide with specks of ink here and there, the last pixel of a
+/// run of 16 among them: where SampleAlong passes over runs of paper.
+InkImage SpeckledPaper() {
+  PixOwner pix(pixCreate(200, 40, 8));
+  pixSetAllArbitrary(pix.get(), 240);
+  for (int y = 0; y < 40; ++y)
+    for (int x = 0; x < 200; ++x)
+      if ((x * 31 + y * 17) % 97 == 0 || (x % 16 == 15 && y % 9 == 4)) pixSetPixel(pix.get(), x, y, (x * 3 + y) % 120);
+  InkImage img;
+  std::string error;
+  EXPECT_TRUE(MakeInkImage(pix.get(), &img, &error)) << error;
+  return img;
+}
+
 TEST(SampleAlongTest, GivesSampleToTheBitAndDropsWhatLiesOffThePage) {
-  const InkImage img = GreyRamp();
-  const Line lines[] = {
-      {"along a row", 0.3, 5.7, 1.0, 0.0, 70},
-      {"two pixels a dot, turned down", -3.1, 2.2, 2.0003, 0.035, 40},
-      {"turned up, off the top", 1.6, 3.4, 1.9, -0.4, 40},
-      {"off the left, shrunk", 30.0, 20.5, -0.91, 0.01, 50},
-      {"down a column, off the foot", 12.25, 0.0, 0.02, 1.1, 45},
-      {"on the last pixels' centres", 60.5, 36.5, -1.0, -1.0, 3},
-      {"not a number", NAN, 4.0, 1.0, 0.0, 5},
-  };
-  for (const Line& l : lines) {
-    SCOPED_TRACE(l.name);
-    // Every third column left out beforehand: those stay as they were.
-    std::vector<unsigned char> keep(l.count, 1);
-    for (int i = 0; i < l.count; i += 3) keep[i] = 0;
-    std::vector<float> out(l.count, -7.f);
-    img.SampleAlong(l.x, l.y, l.dx, l.dy, l.count, keep.data(), out.data());
-    double x = l.x, y = l.y;
-    for (int i = 0; i < l.count; ++i, x += l.dx, y += l.dy) {
-      bool inside = true;
-      const float want = img.Sample(x, y, &inside);
-      if (i % 3 == 0) {
-        EXPECT_EQ(keep[i], 0) << i;
-        EXPECT_EQ(out[i], -7.f) << i;
-      } else if (!inside) {
-        EXPECT_EQ(keep[i], 0) << i;
-        EXPECT_EQ(out[i], -7.f) << i;
-      } else {
-        EXPECT_EQ(keep[i], 1) << i;
-        EXPECT_EQ(std::memcmp(&out[i], &want, sizeof want), 0) << i << ": " << out[i] << " for " << want;
+  for (const InkImage& img : {GreyRamp(), SpeckledPaper()}) {
+    const Line lines[] = {
+        {"across the specks", 0.2, 4.6, 1.0, 0.03, 200},
+        {"two pixels a dot across them", 0.7, 30.1, 2.0002, -0.041, 100},
+        {"along a row", 0.3, 5.7, 1.0, 0.0, 70},
+        {"two pixels a dot, turned down", -3.1, 2.2, 2.0003, 0.035, 40},
+        {"turned up, off the top", 1.6, 3.4, 1.9, -0.4, 40},
+        {"off the left, shrunk", 30.0, 20.5, -0.91, 0.01, 50},
+        {"down a column, off the foot", 12.25, 0.0, 0.02, 1.1, 45},
+        {"on the last pixels' centres", 60.5, 36.5, -1.0, -1.0, 3},
+        {"not a number", NAN, 4.0, 1.0, 0.0, 5},
+    };
+    for (const Line& l : lines) {
+      SCOPED_TRACE(l.name);
+      // Every third column left out beforehand: those stay as they were.
+      std::vector<unsigned char> keep(l.count, 1);
+      for (int i = 0; i < l.count; i += 3) keep[i] = 0;
+      std::vector<float> out(l.count, -7.f);
+      img.SampleAlong(l.x, l.y, l.dx, l.dy, l.count, keep.data(), out.data());
+      double x = l.x, y = l.y;
+      for (int i = 0; i < l.count; ++i, x += l.dx, y += l.dy) {
+        bool inside = true;
+        const float want = img.Sample(x, y, &inside);
+        if (i % 3 == 0) {
+          EXPECT_EQ(keep[i], 0) << i;
+          EXPECT_EQ(out[i], -7.f) << i;
+        } else if (!inside) {
+          EXPECT_EQ(keep[i], 0) << i;
+          EXPECT_EQ(out[i], -7.f) << i;
+        } else {
+          EXPECT_EQ(keep[i], 1) << i;
+          EXPECT_EQ(std::memcmp(&out[i], &want, sizeof want), 0) << i << ": " << out[i] << " for " << want;
+        }
       }
     }
   }
