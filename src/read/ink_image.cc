@@ -76,7 +76,6 @@ void InkImage::SampleAlong(double x, double y, double dx, double dy, int count, 
   // paper on both is tested once for all the samples that fall in it.
   const int paper = paperFrom_;
   constexpr int kRun = 4 * kPaperRunWords;  // pixels
-  constexpr int kPrefetchWords = 64;          // 256 pixels, some four loads' time ahead
   int testedRow = -1, testedRun = -1;
   bool runIsPaper = false;
   for (int i = 0; i < count; ++i, x += dx, y += dy) {
@@ -92,10 +91,6 @@ void InkImage::SampleAlong(double x, double y, double dx, double dy, int count, 
     if (const int run = x0 / kRun; run != testedRun || y0 != testedRow) {
       testedRow = y0, testedRun = run;
       const int w0 = run * kPaperRunWords;
-      // The rows ahead, before the samples reach them: a band's lines
-      // each take two rows fresh from memory.
-      __builtin_prefetch(l0 + w0 + kPrefetchWords);
-      __builtin_prefetch(l1 + w0 + kPrefetchWords);
       runIsPaper = (run + 1) * kRun <= width && AllPaper(l0 + w0, paper) && AllPaper(l1 + w0, paper);
     }
     if (runIsPaper && x0 % kRun != kRun - 1) {  // x0 + 1 in the run too
