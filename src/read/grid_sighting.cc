@@ -501,6 +501,17 @@ bool FindProfile(const InkImage& img, GridSighting* s) {
   std::vector<float> sum(size_t(count) * w, 0.f);
   std::vector<int> rows(count, 0);
   std::vector<float> ink(w);  // the pixel row's ink, each pixel looked up once for both its weights
+  // Each column's inked bands, counted as each band is done and still at
+  // hand: a column bare in more bands than the quantile's rank has it
+  // 0, and need not be gathered below.
+  std::vector<int> inkedBands(w, 0);
+  int counted = 0;  // bands counted so far
+  auto countInked = [&](int upTo) {
+    for (; counted < upTo; ++counted) {
+      const float* in = &sum[size_t(counted) * w];
+      for (int x = 0; x < w; ++x) inkedBands[x] += in[x] > 0;
+    }
+  };
   for (int y = y0; y < y0 + count * bandRows; y += step) {
     // Shifted by the fraction too: a thin rule must fall on the same
     // columns in every band, or the quantile takes its thinner bands.
@@ -508,6 +519,7 @@ bool FindProfile(const InkImage& img, GridSighting* s) {
     const int shift = static_cast<int>(std::floor(exact));
     const float f = static_cast<float>(exact - shift);
     const int band = (y - y0) / bandRows;
+    countInked(band);
     float* out = &sum[size_t(band) * w];
     ++rows[band];
     const int lo = std::max(0, -shift), hi = std::min(w, w - shift - 1);
@@ -528,17 +540,25 @@ bool FindProfile(const InkImage& img, GridSighting* s) {
   std::vector<float> columns(size_t(kProfileBlockColumns) * count);
   std::vector<int> inked(kProfileBlockColumns);
   const int rank = static_cast<int>(kProfileQuantile * (count - 1));
+  countInked(count);
+  std::vector<int> wanted;  // the block's columns whose quantile may not be 0
   for (int x0 = 0; x0 < w; x0 += kProfileBlockColumns) {
     const int n = std::min(kProfileBlockColumns, w - x0);
+    wanted.clear();
+    // A sum > 0 may still divide to 0, never the other way: counted as
+    // inked, a column is gathered where it need not be, never passed over.
+    for (int k = 0; k < n; ++k)
+      if (count - inkedBands[x0 + k] <= rank) wanted.push_back(k);
+    if (wanted.empty()) continue;
     std::fill(inked.begin(), inked.end(), 0);
     for (int band = 0; band < count; ++band) {
       const float* in = &sum[size_t(band) * w + x0];
-      for (int k = 0; k < n; ++k) {
+      for (int k : wanted) {
         const float v = evenRows ? in[k] : in[k] / rows[band];
         if (v > 0) columns[size_t(k) * count + inked[k]++] = v;
       }
     }
-    for (int k = 0; k < n; ++k) {
+    for (int k : wanted) {
       const int bare = count - inked[k];
       if (rank < bare) continue;
       const auto column = columns.begin() + size_t(k) * count;
