@@ -72,9 +72,9 @@ struct InkImage {
   int paperFrom_ = 256;
 };
 
-/// Words of four pixels that RowInk tests for paper together: a test per
-/// 16 pixels, where most of a page is paper and a line of type is some
-/// 20 pixels at 300 dpi.
+/// Words of four pixels that RowInk and SampleAlong test for paper
+/// together: one test of 16 pixels' bytes, where most of a page is paper
+/// and a line of the smallest type is some 20 pixels at 300 dpi.
 constexpr int kPaperRunWords = 4;
 
 /// Makes an InkImage of the 8-bit grey page `grey` (as ImageFile::DecodeGrey
