@@ -176,16 +176,17 @@ GreyCounts CountGreys(PIX* grey) {
 
 /// pixSplitDistributionFgBg's reading of the counts `n` at a score
 /// fraction of 0.1: the threshold between ink and paper and the mean
-/// level of each, rounded. False where Leptonica cannot split them.
+/// level of each, rounded (all 0 where Leptonica cannot split them).
+/// False only where the counts cannot be handed over (out of memory).
 bool SplitInkFromPaper(const std::array<double, 256>& n, int* thresh, int* fgval, int* bgval) {
   NUMA* histo = numaCreate(256);
   if (!histo) return false;
   for (double c : n) numaAddNumber(histo, static_cast<l_float32>(c));
   l_float32 fg = 0, bg = 0;
-  const bool split = numaSplitDistribution(histo, 0.1f, thresh, &fg, &bg, nullptr, nullptr, nullptr) == 0;
+  numaSplitDistribution(histo, 0.1f, thresh, &fg, &bg, nullptr, nullptr, nullptr);
   numaDestroy(&histo);
   *fgval = static_cast<l_int32>(fg + 0.5), *bgval = static_cast<l_int32>(bg + 0.5);
-  return split;
+  return true;
 }
 
 }  // namespace
@@ -215,7 +216,11 @@ bool MakeInkImage(PixOwner grey, InkImage* out, std::string* error) {
   // other where a row is one level, as paper is.
   const GreyCounts counts = CountGreys(grey.get());
   int thresh = 0, fgval = 0, bgval = 0;
-  if (!counts.splitAny || !SplitInkFromPaper(counts.split, &thresh, &fgval, &bgval) || bgval - fgval < 40) {
+  if (counts.splitAny && !SplitInkFromPaper(counts.split, &thresh, &fgval, &bgval)) {
+    *error = "cannot read the image's grey levels";
+    return false;
+  }
+  if (!counts.splitAny || bgval - fgval < 40) {
     *error = "the image holds no printed sheet (no contrast)";
     return false;
   }
