@@ -2,6 +2,7 @@
 // before the job is known.
 #include <algorithm>
 #include <cmath>
+#include <utility>
 #include <vector>
 
 #if defined(__SSE2__)
@@ -27,6 +28,9 @@ constexpr size_t kSkewPeaks = 3;            // peaks of the coarse sweep tried: 
                                             // two that large type can raise as high
 constexpr int kFineSweepColumns = 2;        // px per column in the fine sweep, under the thinnest rule at
                                             // 600 dpi; the rules' own slope refines the rest
+constexpr int kSweepGapColumns = 8;         // columns of paper inside a band's inked stretch that the
+                                            // sweep adds rather than steps over: a stretch's start costs
+                                            // about as much
 //
 // Bands and dark columns.
 constexpr int kBandRows = 32;                // px: rows summed per band; a speck fills a band or two, never a rule's run
@@ -140,6 +144,10 @@ struct ShearTrial {
 struct NarrowBands {
   int count = 0, width = 0, columns = 1;
   std::vector<float> sum;
+  /// Each band's inked stretches [from, to) of its columns, the bands'
+  /// one after another: band k's are runs[first[k]] to runs[first[k + 1]].
+  std::vector<std::pair<int, int>> runs;
+  std::vector<size_t> first;
 };
 
 /// `b`'s bands summed `columns` px wide, each sum left to right as the
@@ -158,7 +166,22 @@ NarrowBands Narrow(const Bands& b, int columns) {
       for (int i = x; i < std::min(b.width, x + columns); ++i) s += in[i];
       out[r] = s;
     }
+    n.first.push_back(n.runs.size());
+    for (int r = 0; r < n.width;) {
+      if (out[r] == 0.f) {
+        ++r;
+        continue;
+      }
+      int end = r + 1, zeros = 0;
+      for (int i = end; i < n.width && zeros <= kSweepGapColumns; ++i) {
+        if (out[i] == 0.f) ++zeros;
+        else end = i + 1, zeros = 0;
+      }
+      n.runs.push_back({r, end});
+      r = end;
+    }
   }
+  n.first.push_back(n.runs.size());
   return n;
 }
 
@@ -191,7 +214,11 @@ std::vector<ShearTrial> SweepShear(const NarrowBands& n, double midY, double lo,
       const int shift = static_cast<int>(std::lround(t * ((band + 0.5) * kBandRows - midY) / columns));
       const float* in = &n.sum[size_t(band) * reduced];
       const int x0 = std::max(0, -shift), x1 = std::min(reduced, reduced - shift);
-      if (x0 < x1) AddWidened(in + x0 + shift, x1 - x0, profile.data() + x0);
+      // Only the band's inked stretches: its paper adds +0 to the bit.
+      for (size_t k = n.first[band]; k < n.first[band + 1]; ++k) {
+        const int lo = std::max(x0, n.runs[k].first - shift), hi = std::min(x1, n.runs[k].second - shift);
+        if (lo < hi) AddWidened(in + lo + shift, hi - lo, profile.data() + lo);
+      }
     }
     double score = 0;
     for (double v : profile) score += v * v;
@@ -269,6 +296,28 @@ void ExtendRun(const Bands& b, Column* c) {
   while (c->lastBand + 1 < b.count && ink(c->lastBand + 1) >= keep) ++c->lastBand;
 }
 
+/// The largest float no larger than `v` (v >= 0).
+float FloatAtMost(double v) {
+  const float f = static_cast<float>(v);
+  return double(f) > v ? std::nextafter(f, 0.f) : f;
+}
+
+/// Whether s[i] + s[i + 1] < `under` for each i in [0, 4), by the larger
+/// of each pair doubled: exact in floats and no smaller than their sum,
+/// it passes over four columns in a few instructions where the processor
+/// has four-lane floats (sums of ink are never below 0). False only where
+/// some pair may not be under.
+bool PairsUnder(const float* s, float under) {
+#if defined(__SSE2__)
+  const __m128 larger = _mm_max_ps(_mm_loadu_ps(s), _mm_loadu_ps(s + 1));
+  return _mm_movemask_ps(_mm_cmplt_ps(_mm_add_ps(larger, larger), _mm_set1_ps(under))) == 0xf;
+#else
+  for (int i = 0; i < 4; ++i)
+    if (!(2 * std::max(s[i], s[i + 1]) < under)) return false;
+  return true;
+#endif
+}
+
 /// The long dark columns that share one length and, along the top line,
 /// one top: the grid's rules. A scanner's dark border, a stray line or a
 /// column of text does not share them.
@@ -285,14 +334,18 @@ std::vector<Column> GridColumns(const Bands& b, double shear) {
     // there, most of a page being paper.
     const float* sum = &b.sum[size_t(band) * w];
     const double least = kDarkBandInk * b.rows[band] * (1 - kMeanRounding);
-    for (int x = 0; x < w; ++x) {
-      if (double(sum[x]) + (x + 1 < w ? sum[x + 1] : 0.f) < least) continue;
-      // Two columns at once: a thin rule that the turn carries across
-      // a pixel's edge shares its ink between them.
-      if (b.Mean(band, x) + (x + 1 < w ? b.Mean(band, x + 1) : 0.f) < kDarkBandInk) continue;
-      if (band - runLast[x] > 1) runFirst[x] = band, runFull[x] = 0;
-      runLast[x] = band;
-      if (++runFull[x] > full[x]) full[x] = runFull[x], first[x] = runFirst[x], last[x] = band;
+    const float under = FloatAtMost(least);
+    for (int x0 = 0; x0 < w; x0 += 4) {
+      if (x0 + 4 < w && PairsUnder(sum + x0, under)) continue;
+      for (int x = x0; x < std::min(w, x0 + 4); ++x) {
+        if (double(sum[x]) + (x + 1 < w ? sum[x + 1] : 0.f) < least) continue;
+        // Two columns at once: a thin rule that the turn carries across
+        // a pixel's edge shares its ink between them.
+        if (b.Mean(band, x) + (x + 1 < w ? b.Mean(band, x + 1) : 0.f) < kDarkBandInk) continue;
+        if (band - runLast[x] > 1) runFirst[x] = band, runFull[x] = 0;
+        runLast[x] = band;
+        if (++runFull[x] > full[x]) full[x] = runFull[x], first[x] = runFirst[x], last[x] = band;
+      }
     }
   }
   const int minBands = static_cast<int>(kRuleHeight * kLeastPixelsPerDot / kBandRows);
@@ -448,6 +501,17 @@ bool FindProfile(const InkImage& img, GridSighting* s) {
   std::vector<float> sum(size_t(count) * w, 0.f);
   std::vector<int> rows(count, 0);
   std::vector<float> ink(w);  // the pixel row's ink, each pixel looked up once for both its weights
+  // Each column's inked bands, counted as each band is done and still at
+  // hand: a column bare in more bands than the quantile's rank has it
+  // 0, and need not be gathered below.
+  std::vector<int> inkedBands(w, 0);
+  int counted = 0;  // bands counted so far
+  auto countInked = [&](int upTo) {
+    for (; counted < upTo; ++counted) {
+      const float* in = &sum[size_t(counted) * w];
+      for (int x = 0; x < w; ++x) inkedBands[x] += in[x] > 0;
+    }
+  };
   for (int y = y0; y < y0 + count * bandRows; y += step) {
     // Shifted by the fraction too: a thin rule must fall on the same
     // columns in every band, or the quantile takes its thinner bands.
@@ -455,6 +519,7 @@ bool FindProfile(const InkImage& img, GridSighting* s) {
     const int shift = static_cast<int>(std::floor(exact));
     const float f = static_cast<float>(exact - shift);
     const int band = (y - y0) / bandRows;
+    countInked(band);
     float* out = &sum[size_t(band) * w];
     ++rows[band];
     const int lo = std::max(0, -shift), hi = std::min(w, w - shift - 1);
@@ -467,24 +532,38 @@ bool FindProfile(const InkImage& img, GridSighting* s) {
   // Where every band summed as many rows (as they do unless the row step
   // does not divide the band), the quantile of the sums divided is the
   // quantile of the sums, divided: the division keeps their order.
+  // Paper's ink is +0 to the bit and no sum is below it, so a column's
+  // bare bands come first in its order: only its inked ones are gathered,
+  // and where the bare ones pass the rank the quantile is 0 unsorted.
   s->profile.assign(w, 0.f);
   const bool evenRows = std::all_of(rows.begin(), rows.end(), [&](int n) { return n == rows[0]; });
   std::vector<float> columns(size_t(kProfileBlockColumns) * count);
-  const size_t rank = static_cast<size_t>(kProfileQuantile * (count - 1));
+  std::vector<int> inked(kProfileBlockColumns);
+  const int rank = static_cast<int>(kProfileQuantile * (count - 1));
+  countInked(count);
+  std::vector<int> wanted;  // the block's columns whose quantile may not be 0
   for (int x0 = 0; x0 < w; x0 += kProfileBlockColumns) {
     const int n = std::min(kProfileBlockColumns, w - x0);
+    wanted.clear();
+    // A sum > 0 may still divide to 0, never the other way: counted as
+    // inked, a column is gathered where it need not be, never passed over.
+    for (int k = 0; k < n; ++k)
+      if (count - inkedBands[x0 + k] <= rank) wanted.push_back(k);
+    if (wanted.empty()) continue;
+    std::fill(inked.begin(), inked.end(), 0);
     for (int band = 0; band < count; ++band) {
       const float* in = &sum[size_t(band) * w + x0];
-      float* out = &columns[band];
-      if (evenRows)
-        for (int k = 0; k < n; ++k) out[size_t(k) * count] = in[k];
-      else
-        for (int k = 0; k < n; ++k) out[size_t(k) * count] = in[k] / rows[band];
+      for (int k : wanted) {
+        const float v = evenRows ? in[k] : in[k] / rows[band];
+        if (v > 0) columns[size_t(k) * count + inked[k]++] = v;
+      }
     }
-    for (int k = 0; k < n; ++k) {
+    for (int k : wanted) {
+      const int bare = count - inked[k];
+      if (rank < bare) continue;
       const auto column = columns.begin() + size_t(k) * count;
-      std::nth_element(column, column + rank, column + count);
-      s->profile[x0 + k] = evenRows ? column[rank] / rows[0] : column[rank];
+      std::nth_element(column, column + (rank - bare), column + inked[k]);
+      s->profile[x0 + k] = evenRows ? column[rank - bare] / rows[0] : column[rank - bare];
     }
   }
   return true;

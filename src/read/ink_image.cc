@@ -2,21 +2,62 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdint>
+#include <vector>
+
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
 
 #include "read/even_light.h"
 
 namespace glyfrule {
 
+namespace {
+
+/// Whether every pixel of the kPaperRunWords words at `w` (four pixels
+/// each) is at grey level `from` or above: all at once where the
+/// processor has byte lanes.
+bool AllPaper(const l_uint32* w, int from) {
+  if (from > 255) return false;
+#if defined(__SSE2__)
+  static_assert(kPaperRunWords == 4, "one 16-byte load tests the run");
+  const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(w));
+  // max(v, from) == v exactly where v >= from.
+  const __m128i atLeast = _mm_cmpeq_epi8(_mm_max_epu8(v, _mm_set1_epi8(static_cast<char>(from))), v);
+  return _mm_movemask_epi8(atLeast) == 0xffff;
+#else
+  for (int i = 0; i < kPaperRunWords; ++i)
+    for (int shift = 0; shift < 32; shift += 8)
+      if (static_cast<int>((w[i] >> shift) & 0xff) < from) return false;
+  return true;
+#endif
+}
+
+}  // namespace
+
 void InkImage::RowInk(int y, int from, int to, float* out) const {
   // A word holds four pixels, the first in its top byte, on any machine.
   const l_uint32* line = Line(y);
+  auto word = [&](int x) {
+    const l_uint32 w = line[x >> 2];
+    out[0] = ink[w >> 24], out[1] = ink[(w >> 16) & 0xff];
+    out[2] = ink[(w >> 8) & 0xff], out[3] = ink[w & 0xff];
+    out += 4;
+  };
+  constexpr int kRun = 4 * kPaperRunWords;  // pixels
   int x = from;
   for (; x < to && (x & 3); ++x) *out++ = ink[GET_DATA_BYTE(line, x)];
-  for (; x + 4 <= to; x += 4, out += 4) {
-    const l_uint32 word = line[x >> 2];
-    out[0] = ink[word >> 24], out[1] = ink[(word >> 16) & 0xff];
-    out[2] = ink[(word >> 8) & 0xff], out[3] = ink[word & 0xff];
+  for (; x + kRun <= to; x += kRun) {
+    if (AllPaper(line + (x >> 2), paperFrom_)) {
+      // The table's ink for each of them is +0, to the bit.
+      std::fill_n(out, kRun, 0.f);
+      out += kRun;
+    } else {
+      for (int i = 0; i < kRun; i += 4) word(x + i);
+    }
   }
+  for (; x + 4 <= to; x += 4) word(x);
   for (; x < to; ++x) *out++ = ink[GET_DATA_BYTE(line, x)];
 }
 
@@ -30,9 +71,13 @@ void InkImage::SampleAlong(double x, double y, double dx, double dy, int count, 
   const float* table = ink.data();
   // Most of a band is paper: where all four pixels are levels from
   // `paper` up, whose ink is +0 to the bit, the blend of them is +0 too,
-  // and the weights need not be found.
-  int paper = 256;
-  while (paper > 0 && std::signbit(table[paper - 1]) == 0 && table[paper - 1] == 0.f) --paper;
+  // and the weights need not be found. Along a line the samples keep to
+  // one pair of rows for many steps, so whether a run of 16 pixels is
+  // paper on both is tested once for all the samples that fall in it.
+  const int paper = paperFrom_;
+  constexpr int kRun = 4 * kPaperRunWords;  // pixels
+  int testedRow = -1, testedRun = -1;
+  bool runIsPaper = false;
   for (int i = 0; i < count; ++i, x += dx, y += dy) {
     if (!keep[i]) continue;
     const double fx = x - 0.5, fy = y - 0.5;
@@ -43,6 +88,15 @@ void InkImage::SampleAlong(double x, double y, double dx, double dy, int count, 
     const int x0 = static_cast<int>(fx), y0 = static_cast<int>(fy);
     const l_uint32* l0 = data + static_cast<size_t>(y0) * wpl;
     const l_uint32* l1 = l0 + wpl;
+    if (const int run = x0 / kRun; run != testedRun || y0 != testedRow) {
+      testedRow = y0, testedRun = run;
+      const int w0 = run * kPaperRunWords;
+      runIsPaper = (run + 1) * kRun <= width && AllPaper(l0 + w0, paper) && AllPaper(l1 + w0, paper);
+    }
+    if (runIsPaper && x0 % kRun != kRun - 1) {  // x0 + 1 in the run too
+      out[i] = 0.f;
+      continue;
+    }
     const int p = GET_DATA_BYTE(l0, x0), q = GET_DATA_BYTE(l0, x0 + 1);
     const int r = GET_DATA_BYTE(l1, x0), t = GET_DATA_BYTE(l1, x0 + 1);
     if (std::min(std::min(p, q), std::min(r, t)) >= paper) {
@@ -54,6 +108,88 @@ void InkImage::SampleAlong(double x, double y, double dx, double dy, int count, 
     out[i] = (a + (b - a) * tx) * (1 - ty) + (c + (d - c) * tx) * ty;
   }
 }
+
+namespace {
+
+// Sampling of the page for its grey levels (px each way): what Leptonica's
+// pixSplitDistributionFgBg and pixGetGrayHistogram were asked for before
+// the counts were taken here, so that every page gets the levels it did.
+constexpr int kSplitSampling = 4;  // the split of ink from paper
+constexpr int kPaperSampling = 3;  // the paper's level and noise
+
+/// The page's grey-level counts at both samplings.
+struct GreyCounts {
+  std::array<double, 256> split{}, paper{};
+  bool splitAny = false;  ///< the split's sampling kept a pixel (a page under 2 px does not)
+};
+
+/// Adds the grey levels of `line`'s pixels 0, step, 2 step, ... below
+/// `width` to `counts`, spread over four tables so that no count waits on
+/// the one before it.
+void CountLine(const l_uint32* line, int width, int step, std::array<std::array<uint32_t, 256>, 4>* counts) {
+  int x = 0;
+  for (; x + 3 * step < width; x += 4 * step) {
+    ++(*counts)[0][GET_DATA_BYTE(line, x)];
+    ++(*counts)[1][GET_DATA_BYTE(line, x + step)];
+    ++(*counts)[2][GET_DATA_BYTE(line, x + 2 * step)];
+    ++(*counts)[3][GET_DATA_BYTE(line, x + 3 * step)];
+  }
+  for (; x < width; x += step) ++(*counts)[0][GET_DATA_BYTE(line, x)];
+}
+
+/// The counts of `grey` (8 bpp): the split's at the pixels
+/// pixScaleBySampling keeps at 1 / kSplitSampling, the paper's at every
+/// kPaperSampling-th row and column from 0, as pixGetGrayHistogram takes
+/// them. Cannot fail.
+GreyCounts CountGreys(PIX* grey) {
+  const int w = static_cast<int>(pixGetWidth(grey)), h = static_cast<int>(pixGetHeight(grey));
+  const l_uint32* data = pixGetData(grey);
+  const int wpl = pixGetWpl(grey);
+  // pixScaleBySampling's pick, its floats and doubles as it has them:
+  // row i of the reduced page is source row (int)(i hs / hd + 0.5), with
+  // hd = (int)(hs / f + 0.5).
+  auto picks = [](int size) {
+    const int reduced = static_cast<int>(static_cast<float>(size) * (1.f / kSplitSampling) + 0.5);
+    const float ratio = static_cast<float>(size) / static_cast<float>(reduced);
+    std::vector<int> at(reduced);  // none where Leptonica makes no reduced page
+    for (int i = 0; i < reduced; ++i) at[i] = std::min(static_cast<int>(ratio * i + 0.5), size - 1);
+    return at;
+  };
+  const std::vector<int> rows = picks(h), cols = picks(w);
+  std::array<std::array<uint32_t, 256>, 4> split{}, paper{};
+  for (size_t i = 0; i < rows.size(); ++i) {
+    const l_uint32* line = data + static_cast<size_t>(rows[i]) * wpl;
+    size_t j = 0;
+    for (; j + 4 <= cols.size(); j += 4)
+      for (int k = 0; k < 4; ++k) ++split[k][GET_DATA_BYTE(line, cols[j + k])];
+    for (; j < cols.size(); ++j) ++split[0][GET_DATA_BYTE(line, cols[j])];
+  }
+  for (int y = 0; y < h; y += kPaperSampling) CountLine(data + static_cast<size_t>(y) * wpl, w, kPaperSampling, &paper);
+  GreyCounts out;
+  out.splitAny = !rows.empty() && !cols.empty();
+  for (int v = 0; v < 256; ++v) {
+    out.split[v] = double(split[0][v]) + split[1][v] + split[2][v] + split[3][v];
+    out.paper[v] = double(paper[0][v]) + paper[1][v] + paper[2][v] + paper[3][v];
+  }
+  return out;
+}
+
+/// pixSplitDistributionFgBg's reading of the counts `n` at a score
+/// fraction of 0.1: the threshold between ink and paper and the mean
+/// level of each, rounded (all 0 where Leptonica cannot split them).
+/// False only where the counts cannot be handed over (out of memory).
+bool SplitInkFromPaper(const std::array<double, 256>& n, int* thresh, int* fgval, int* bgval) {
+  NUMA* histo = numaCreate(256);
+  if (!histo) return false;
+  for (double c : n) numaAddNumber(histo, static_cast<l_float32>(c));
+  l_float32 fg = 0, bg = 0;
+  numaSplitDistribution(histo, 0.1f, thresh, &fg, &bg, nullptr, nullptr, nullptr);
+  numaDestroy(&histo);
+  *fgval = static_cast<l_int32>(fg + 0.5), *bgval = static_cast<l_int32>(bg + 0.5);
+  return true;
+}
+
+}  // namespace
 
 bool MakeInkImage(PIX* pix, InkImage* out, std::string* error) {
   const bool alreadyGrey = pixGetDepth(pix) == 8 && !pixGetColormap(pix);
@@ -73,27 +209,25 @@ bool MakeInkImage(PixOwner grey, InkImage* out, std::string* error) {
   // Every stage reads ink against the paper beside it: where a lamp dims
   // the paper, one level for the whole page would read the paper as ink.
   grey = LevelPaper(std::move(grey));
+  // The split of ink from paper (Leptonica's pixSplitDistributionFgBg,
+  // on every kSplitSampling-th pixel each way) and the paper's level and
+  // noise (every kPaperSampling-th): both from counts taken in one pass,
+  // four tables at once, since Leptonica's float counts wait on each
+  // other where a row is one level, as paper is.
+  const GreyCounts counts = CountGreys(grey.get());
   int thresh = 0, fgval = 0, bgval = 0;
-  if (pixSplitDistributionFgBg(grey.get(), 0.1f, 4, &thresh, &fgval, &bgval, nullptr) ||
-      bgval - fgval < 40) {
+  if (counts.splitAny && !SplitInkFromPaper(counts.split, &thresh, &fgval, &bgval)) {
+    *error = "cannot read the image's grey levels";
+    return false;
+  }
+  if (!counts.splitAny || bgval - fgval < 40) {
     *error = "the image holds no printed sheet (no contrast)";
     return false;
   }
   // The paper's level and its noise, from the spread above that level
   // where no ink can be: the dead zone below it keeps that noise from
   // adding up along a row.
-  NUMA* histo = pixGetGrayHistogram(grey.get(), 3);
-  if (!histo) {
-    *error = "cannot read the image's grey levels";
-    return false;
-  }
-  std::array<double, 256> n{};
-  for (int v = 0; v < 256; ++v) {
-    l_float32 c = 0;
-    numaGetFValue(histo, v, &c);
-    n[v] = c;
-  }
-  numaDestroy(&histo);
+  const std::array<double, 256>& n = counts.paper;
   // Paper is the bulk of the light levels, but dense blurred rules can
   // outnumber it at any one level: take the level that a quarter of the
   // light pixels reach or pass.
@@ -110,6 +244,9 @@ bool MakeInkImage(PixOwner grey, InkImage* out, std::string* error) {
   const double solid = fgval + 0.1 * (bgval - fgval);
   for (int v = 0; v < 256; ++v)
     out->ink[v] = static_cast<float>(std::clamp((paper - v) / (paper - solid), 0.0, 1.0));
+  int paperFrom = 256;
+  while (paperFrom > 0 && std::signbit(out->ink[paperFrom - 1]) == 0 && out->ink[paperFrom - 1] == 0.f) --paperFrom;
+  out->paperFrom_ = paperFrom;
   out->threshold = thresh;
   out->width = static_cast<int>(pixGetWidth(grey.get()));
   out->height = static_cast<int>(pixGetHeight(grey.get()));

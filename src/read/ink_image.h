@@ -17,7 +17,7 @@ struct InkImage {
   int width = 0;
   int height = 0;
   int threshold = 128;        ///< grey levels below it are ink
-  std::array<float, 256> ink{};  ///< grey level -> ink amount
+  std::array<float, 256> ink{};  ///< grey level -> ink amount, as MakeInkImage made it
 
   /// Ink at pixel (x, y); 0 outside the image.
   float At(int x, int y) const {
@@ -48,9 +48,15 @@ struct InkImage {
   }
 
   /// The ink of pixels [from, to) of row y into out[0, to - from), a
-  /// whole word of four pixels at a time. 0 <= from <= to <= width and
-  /// 0 <= y < height; cannot fail.
+  /// whole word of four pixels at a time, and a run of paper (kPaperRunWords
+  /// words, every level at or above paperFrom) as zeros without looking
+  /// each pixel up. 0 <= from <= to <= width and 0 <= y < height; cannot
+  /// fail.
   void RowInk(int y, int from, int to, float* out) const;
+
+  /// The lowest grey level from which every level's ink is +0: the paper,
+  /// its noise included (256 where the table has no such level).
+  int paperFrom() const { return paperFrom_; }
 
   /// Sample at `count` positions along a line: the first at (x, y), each
   /// next one (dx, dy) on, the steps added one by one. `out[i]` becomes
@@ -63,7 +69,13 @@ struct InkImage {
   friend bool MakeInkImage(PixOwner, InkImage*, std::string*);
   const l_uint32* data_ = nullptr;
   int wpl_ = 0;
+  int paperFrom_ = 256;
 };
+
+/// Words of four pixels that RowInk and SampleAlong test for paper
+/// together: one test of 16 pixels' bytes, where most of a page is paper
+/// and a line of the smallest type is some 20 pixels at 300 dpi.
+constexpr int kPaperRunWords = 4;
 
 /// Makes an InkImage of the 8-bit grey page `grey` (as ImageFile::DecodeGrey
 /// gives it), its paper levelled first (LevelPaper: the levelled page

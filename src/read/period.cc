@@ -42,14 +42,26 @@ void Accumulate(const RowProfile& a, const RowProfile& b, double shift, int from
   const float t = static_cast<float>(offset - whole);
   from = std::max({from, -whole, bFrom - whole});
   to = std::min({to, nb - 1 - whole, bTo - 1 - whole});
+  // The sums in locals and the samples through plain pointers: the masks
+  // are bytes, which may alias anything, so through *sums and the
+  // vectors every pair would store the sums and load them back. Each
+  // adds in the same order from the same start, to the bit.
+  const float* aInk = a.ink.data();
+  const float* bInk = b.ink.data();
+  const unsigned char* aValid = a.valid.data();
+  const unsigned char* bValid = b.valid.data();
+  double ab = sums->ab, aa = sums->aa, bb = sums->bb;
+  int pairs = sums->pairs;
   for (int i = from; i < to; ++i) {
-    if (!a.valid[i]) continue;
+    if (!aValid[i]) continue;
     const int j = i + whole;
-    if (!b.valid[j] || !b.valid[j + 1]) continue;
-    const double x = a.ink[i], y = b.ink[j] + (b.ink[j + 1] - b.ink[j]) * t;
-    sums->ab += x * y, sums->aa += x * x, sums->bb += y * y;
-    ++sums->pairs;
+    if (!bValid[j] || !bValid[j + 1]) continue;
+    const double x = aInk[i], y = bInk[j] + (bInk[j + 1] - bInk[j]) * t;
+    ab += x * y, aa += x * x, bb += y * y;
+    ++pairs;
   }
+  sums->ab = ab, sums->aa = aa, sums->bb = bb;
+  sums->pairs = pairs;
 }
 
 /// Correlation of a row with itself over its samples [from, to).

@@ -1,8 +1,12 @@
 // Sampling a page's ink along a line, as the rows stage does a band at a time.
 #include "read/ink_image.h"
 
+#include <algorithm>
+#include <array>
 #include <cmath>
 #include <cstring>
+#include <string>
+#include <utility>
 #include <vector>
 
 #include <gtest/gtest.h>
@@ -30,37 +34,54 @@ struct Line {
   int count;
 };
 
+/// Paper 200 wide with specks of ink here and there, the last pixel of a
+/// run of 16 among them: where SampleAlong passes over runs of paper.
+InkImage SpeckledPaper() {
+  PixOwner pix(pixCreate(200, 40, 8));
+  pixSetAllArbitrary(pix.get(), 240);
+  for (int y = 0; y < 40; ++y)
+    for (int x = 0; x < 200; ++x)
+      if ((x * 31 + y * 17) % 97 == 0 || (x % 16 == 15 && y % 9 == 4)) pixSetPixel(pix.get(), x, y, (x * 3 + y) % 120);
+  InkImage img;
+  std::string error;
+  EXPECT_TRUE(MakeInkImage(pix.get(), &img, &error)) << error;
+  return img;
+}
+
 TEST(SampleAlongTest, GivesSampleToTheBitAndDropsWhatLiesOffThePage) {
-  const InkImage img = GreyRamp();
-  const Line lines[] = {
-      {"along a row", 0.3, 5.7, 1.0, 0.0, 70},
-      {"two pixels a dot, turned down", -3.1, 2.2, 2.0003, 0.035, 40},
-      {"turned up, off the top", 1.6, 3.4, 1.9, -0.4, 40},
-      {"off the left, shrunk", 30.0, 20.5, -0.91, 0.01, 50},
-      {"down a column, off the foot", 12.25, 0.0, 0.02, 1.1, 45},
-      {"on the last pixels' centres", 60.5, 36.5, -1.0, -1.0, 3},
-      {"not a number", NAN, 4.0, 1.0, 0.0, 5},
-  };
-  for (const Line& l : lines) {
-    SCOPED_TRACE(l.name);
-    // Every third column left out beforehand: those stay as they were.
-    std::vector<unsigned char> keep(l.count, 1);
-    for (int i = 0; i < l.count; i += 3) keep[i] = 0;
-    std::vector<float> out(l.count, -7.f);
-    img.SampleAlong(l.x, l.y, l.dx, l.dy, l.count, keep.data(), out.data());
-    double x = l.x, y = l.y;
-    for (int i = 0; i < l.count; ++i, x += l.dx, y += l.dy) {
-      bool inside = true;
-      const float want = img.Sample(x, y, &inside);
-      if (i % 3 == 0) {
-        EXPECT_EQ(keep[i], 0) << i;
-        EXPECT_EQ(out[i], -7.f) << i;
-      } else if (!inside) {
-        EXPECT_EQ(keep[i], 0) << i;
-        EXPECT_EQ(out[i], -7.f) << i;
-      } else {
-        EXPECT_EQ(keep[i], 1) << i;
-        EXPECT_EQ(std::memcmp(&out[i], &want, sizeof want), 0) << i << ": " << out[i] << " for " << want;
+  for (const InkImage& img : {GreyRamp(), SpeckledPaper()}) {
+    const Line lines[] = {
+        {"across the specks", 0.2, 4.6, 1.0, 0.03, 200},
+        {"two pixels a dot across them", 0.7, 30.1, 2.0002, -0.041, 100},
+        {"along a row", 0.3, 5.7, 1.0, 0.0, 70},
+        {"two pixels a dot, turned down", -3.1, 2.2, 2.0003, 0.035, 40},
+        {"turned up, off the top", 1.6, 3.4, 1.9, -0.4, 40},
+        {"off the left, shrunk", 30.0, 20.5, -0.91, 0.01, 50},
+        {"down a column, off the foot", 12.25, 0.0, 0.02, 1.1, 45},
+        {"on the last pixels' centres", 60.5, 36.5, -1.0, -1.0, 3},
+        {"not a number", NAN, 4.0, 1.0, 0.0, 5},
+    };
+    for (const Line& l : lines) {
+      SCOPED_TRACE(l.name);
+      // Every third column left out beforehand: those stay as they were.
+      std::vector<unsigned char> keep(l.count, 1);
+      for (int i = 0; i < l.count; i += 3) keep[i] = 0;
+      std::vector<float> out(l.count, -7.f);
+      img.SampleAlong(l.x, l.y, l.dx, l.dy, l.count, keep.data(), out.data());
+      double x = l.x, y = l.y;
+      for (int i = 0; i < l.count; ++i, x += l.dx, y += l.dy) {
+        bool inside = true;
+        const float want = img.Sample(x, y, &inside);
+        if (i % 3 == 0) {
+          EXPECT_EQ(keep[i], 0) << i;
+          EXPECT_EQ(out[i], -7.f) << i;
+        } else if (!inside) {
+          EXPECT_EQ(keep[i], 0) << i;
+          EXPECT_EQ(out[i], -7.f) << i;
+        } else {
+          EXPECT_EQ(keep[i], 1) << i;
+          EXPECT_EQ(std::memcmp(&out[i], &want, sizeof want), 0) << i << ": " << out[i] << " for " << want;
+        }
       }
     }
   }
@@ -78,6 +99,86 @@ TEST(RowInkTest, GivesEachPixelsInkWhereverTheRunStartsAndEnds) {
       for (int x = r[0]; x < r[1]; ++x) EXPECT_EQ(out[x - r[0]], img.At(x, y)) << x << ", " << y;
       EXPECT_EQ(out.back(), -7.f) << "past the run from " << r[0] << " to " << r[1];
     }
+  }
+}
+
+/// Paper 160 wide with one inked pixel in each 16-pixel run of row 1, at
+/// each place a run can hold it, and a light grey just above the paper's
+/// noise (ink, if barely) at the foot of row 2's runs.
+TEST(RowInkTest, TellsARunOfPaperFromOneThatHoldsASinglePixelOfInk) {
+  PixOwner pix(pixCreate(160, 4, 8));
+  pixSetAllArbitrary(pix.get(), 250);
+  pixSetPixel(pix.get(), 0, 0, 0);  // the page's ink and paper levels
+  pixSetPixel(pix.get(), 1, 0, 0);
+  for (int run = 0; run < 10; ++run) pixSetPixel(pix.get(), 16 * run + (run * 7) % 16, 1, 10);
+  InkImage img;
+  std::string error;
+  ASSERT_TRUE(MakeInkImage(pix.get(), &img, &error)) << error;
+  ASSERT_GT(img.paperFrom(), 10);
+  ASSERT_LE(img.paperFrom(), 250);
+  for (int x = 15; x < 160; x += 16) pixSetPixel(img.grey.get(), x, 2, img.paperFrom() - 1);
+  ASSERT_GT(img.At(15, 2), 0.f);
+  for (int y : {1, 2, 3}) {
+    for (const auto& r : {std::pair{0, 160}, {3, 157}, {16, 32}, {17, 49}, {0, 15}, {100, 160}}) {
+      std::vector<float> out(r.second - r.first, -7.f);
+      img.RowInk(y, r.first, r.second, out.data());
+      for (int x = r.first; x < r.second; ++x)
+        EXPECT_EQ(std::memcmp(&out[x - r.first], &img.ink[GET_DATA_BYTE(img.Line(y), x)], sizeof(float)), 0)
+            << x << ", " << y << " in " << r.first << " to " << r.second;
+    }
+  }
+}
+
+/// The ink table as Leptonica's own passes gave it: pixSplitDistributionFgBg
+/// at a sampling of 4 and pixGetGrayHistogram at 3, with the same sums.
+std::array<float, 256> LeptonicaInk(PIX* grey, int* thresh) {
+  int fg = 0, bg = 0;
+  EXPECT_EQ(pixSplitDistributionFgBg(grey, 0.1f, 4, thresh, &fg, &bg, nullptr), 0);
+  NUMA* histo = pixGetGrayHistogram(grey, 3);
+  std::array<double, 256> n{};
+  for (int v = 0; v < 256; ++v) {
+    l_float32 c = 0;
+    numaGetFValue(histo, v, &c);
+    n[v] = c;
+  }
+  numaDestroy(&histo);
+  double light = 0;
+  for (int v = *thresh; v < 256; ++v) light += n[v];
+  int mode = 255;
+  for (double above = 0; mode > *thresh && (above += n[mode]) < 0.25 * light;) --mode;
+  double count = 0, square = 0;
+  for (int v = mode; v < 256; ++v) count += n[v], square += n[v] * (v - mode) * (v - mode);
+  const double spread = count > 0 ? std::sqrt(square / count) * 1.6 : 0;
+  const double paper = mode - std::max(4.0 * spread, 0.25 * (mode - fg));
+  const double solid = fg + 0.1 * (bg - fg);
+  std::array<float, 256> ink{};
+  for (int v = 0; v < 256; ++v) ink[v] = static_cast<float>(std::clamp((paper - v) / (paper - solid), 0.0, 1.0));
+  return ink;
+}
+
+/// The page's levels come from counts taken in one pass at the pixels
+/// Leptonica's two passes sample: on pages whose sides leave each
+/// remainder by 3 and 4, with levels that differ pixel to pixel so that
+/// a pick one pixel off shows.
+TEST(MakeInkImageTest, FindsThePagesLevelsAsLeptonicaSamplesThem) {
+  for (const auto& [w, h] : {std::pair{61, 37}, {1001, 778}, {4099, 9}, {10, 4097}, {403, 402}}) {
+    SCOPED_TRACE(std::to_string(w) + " x " + std::to_string(h));
+    PixOwner pix(pixCreate(w, h, 8));
+    for (int y = 0; y < h; ++y)
+      for (int x = 0; x < w; ++x) {
+        const int ink = (x / 5 + y / 3) % 9 == 0;  // short strokes, evenly over the page
+        // Levels that step with the row and column, by 3 and by 4, unlike
+        // at neighbouring ones.
+        pixSetPixel(pix.get(), x, y,
+                    ink ? 20 + 9 * (y % 4) + 5 * (x % 4) : 200 + 12 * (y % 3) + 6 * (x % 3) + (x * 13 + y * 7) % 5);
+      }
+    InkImage img;
+    std::string error;
+    ASSERT_TRUE(MakeInkImage(pix.get(), &img, &error)) << error;
+    int thresh = 0;
+    const std::array<float, 256> want = LeptonicaInk(img.grey.get(), &thresh);
+    EXPECT_EQ(img.threshold, thresh);
+    for (int v = 0; v < 256; ++v) EXPECT_EQ(img.ink[v], want[v]) << v;
   }
 }
 
