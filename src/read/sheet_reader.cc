@@ -182,9 +182,19 @@ RowProfile LoneCopy(const RowProfile& row, const RowProfile& fold, double period
 
 }  // namespace
 
-RowProfile MarkTemplate(const RowProfile& markRow, double estimate, double uncertainty, int rowLength) {
+RowProfile MarkTemplate(const RowProfile& markRow, double estimate, double uncertainty, int rowLength,
+                        const RowProfile* markInFlanks) {
   const int len = std::max(2, static_cast<int>(std::floor(estimate)));
-  RowProfile fine = FoldCopies(markRow, estimate, rowLength, len);
+  auto fold = [&](double period) {
+    RowProfile f = FoldCopies(markRow, period, rowLength, len);
+    if (markInFlanks && !markInFlanks->ink.empty()) {
+      const RowProfile flanks = FoldCopies(*markInFlanks, period, rowLength, len);
+      for (int x = 0; x < len; ++x)
+        if (!f.valid[x] && flanks.valid[x]) f.ink[x] = flanks.ink[x], f.valid[x] = 1;
+    }
+    return f;
+  };
+  RowProfile fine = fold(estimate);
   const double whole = std::round(estimate);
   // A whole dot further from the estimate than a whole-dot job's row may
   // read off it (see CheckWholeDotSteps) is not what the row moved by:
@@ -192,7 +202,7 @@ RowProfile MarkTemplate(const RowProfile& markRow, double estimate, double uncer
   // the wrong one can come out the sharper, and its copies, a fraction of
   // a dot off each, place the mark a dot or more off over the row.
   if (whole >= 1 && whole != estimate && std::abs(whole - estimate) <= kOffWholeDot + kUndecidedSpread * uncertainty) {
-    RowProfile stepped = FoldCopies(markRow, whole, rowLength, len);
+    RowProfile stepped = fold(whole);
     if (Sharpness(stepped) > Sharpness(fine)) return LoneCopy(markRow, stepped, whole, rowLength);
   }
   return LoneCopy(markRow, fine, estimate, rowLength);
@@ -317,7 +327,10 @@ PageReading ReadPage(const InkImage& img, int image, const SheetModel& model,
   for (int k = 1; k <= expected; ++k) {
     CharacterReading& c = page.characters[k - 1];
     const RowProfile& p = profiles[k - 1];
-    if (c.code == kSpaceEndMark) page.markRow = p, page.holdsMarkRow = true;
+    if (c.code == kSpaceEndMark) {
+      page.markRow = p, page.holdsMarkRow = true;
+      page.markInFlanks = SampleInkedLines(img, frame, m, bands[k - 1], residue, nullptr, kSpaceFlankLimit);
+    }
     if (c.code == kFirstCode) {
       // The end mark stands alone in its row, and in small type a rule's
       // blurred flanks can cover all of it that the rule leaves: there the
@@ -375,7 +388,7 @@ void ReadSpace(const std::vector<PageReading>& pages, std::vector<CharacterReadi
   // the first "!" of the next row, is rowLength spaces. Every copy of the
   // "!" row adds to the template: rules hide different parts of each.
   const int R = spacePage->rowLength;
-  const RowProfile tmpl = MarkTemplate(markPage->markRow, mark->estimate, mark->uncertainty, R);
+  const RowProfile tmpl = MarkTemplate(markPage->markRow, mark->estimate, mark->uncertainty, R, &markPage->markInFlanks);
   double shift = 0, score = 0;
   if (!LocateEndMark(tmpl, spacePage->spaceRow, spacePage->spaceInFlanks, &shift, &score)) {
     space->ok = false;
