@@ -93,6 +93,11 @@ struct PageReading {
 struct PageBands {
   RowProfile residue;
   std::vector<BandSpec> bands;  ///< slot k at index k - 1
+  /// Each slot's band parted at the lines between the rows that are as
+  /// faint as the faintest (to the scan's noise) and lie nearest the
+  /// slot's own row: a row whose band takes in a neighbour's accents or
+  /// descenders past a paper line is read again between these.
+  std::vector<BandSpec> nearBands;
 };
 
 /// The bands of every row slot `metrics` lays out on `img`, registered by
