@@ -301,6 +301,33 @@ TEST(MarkTemplateTest, IsTheFoldWhereTheMarkKeepsWithinItsAdvance) {
   EXPECT_EQ(tmpl.valid, fold.valid);
 }
 
+// At a width that is a multiple of the rules' spacing, a rule hides the
+// same columns of every copy, and the fold has holes there. The mark is
+// looked for in the rules' flanks too, so the flanks' reading of the "!"
+// row fills them; a straight line across was laid over the mark's edges
+// (a 96-point space at 400 dpi left open between 135 and 136).
+TEST(MarkTemplateTest, FillsTheColumnsEveryCopyHidesFromTheFlanks) {
+  const RowProfile markRow = MarkRow(7, 84, -1);  // 84 apart: rules 7 apart hide alike
+  RowProfile flanks = MarkRow(7, 84, -1, false);
+  for (size_t i = 0; i < flanks.ink.size(); ++i)  // the rules' own columns stay hidden
+    if (const double x = flanks.X(static_cast<double>(i)); x >= 69 && static_cast<int>(x) % 7 == 0) flanks.valid[i] = 0;
+  const RowProfile alone = MarkTemplate(markRow, 84, 0.05, 7);
+  const RowProfile filled = MarkTemplate(markRow, 84, 0.05, 7, &flanks);
+  ASSERT_EQ(filled.ink.size(), alone.ink.size());
+  for (int x : {71, 78}) {
+    EXPECT_FALSE(alone.valid[x]) << "x = " << x;
+    ASSERT_TRUE(filled.valid[x]) << "x = " << x;
+    EXPECT_NEAR(filled.ink[x], SlantedMark(x), 1e-3) << "x = " << x;
+  }
+  // Read between neighbours, the flanks show nothing beside a rule's own column.
+  for (int x : {69, 70, 76, 77}) EXPECT_FALSE(filled.valid[x]) << "x = " << x;
+  for (size_t x = 0; x < alone.ink.size(); ++x) {  // what the clear columns show stands
+    if (alone.valid[x]) {
+      EXPECT_EQ(filled.ink[x], alone.ink[x]) << "x = " << x;
+    }
+  }
+}
+
 struct WholeDotCase {
   const char* name;
   double estimate;     ///< the space's
