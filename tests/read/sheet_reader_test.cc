@@ -3,6 +3,7 @@
 #include "read/sheet_reader.h"
 
 #include <algorithm>
+#include <cmath>
 #include <ostream>
 
 #include <gtest/gtest.h>
@@ -103,6 +104,47 @@ TEST(ReadSheetTest, RulesFourDotsApartUnderBlurGiveNoWrongWidth) {
     } else if (!r.candidates.empty()) {  // left open, the truth among them
       EXPECT_NE(std::find(r.candidates.begin(), r.candidates.end(), truth), r.candidates.end())
           << "code " << int(r.code) << ": " << r.reason;
+    }
+  }
+}
+
+TEST(ReadSheetTest, ReadsABarWhoseBandTookInTheNextRowsAccentTops) {
+  // A bold "_" over a row of "`" whose tops reach up near it, paper
+  // between: the line a hair fainter than the rest lay under the tops,
+  // the bar's band took them in, and the row read the accents' spacing.
+  const Job job = MakeJob(24);
+  const auto page = std::find_if(job.pages.begin(), job.pages.end(),
+                                 [](const PageRange& p) { return p.firstChar <= '_' && p.lastChar > '_'; });
+  ASSERT_NE(page, job.pages.end());
+  const GridMetrics& m = job.metrics;
+  const int k = '_' - page->firstChar + 1, pd = m.pointDots;
+  std::vector<PixOwner> sheets;
+  for (const PageRange& p : job.pages) sheets.push_back(test::DrawSheet(m, p, 1, job.widths));
+  PIX* sheet = sheets[page - job.pages.begin()].get();
+  // Where RowBands looks for the line between the rows: halfway between
+  // the bar's row 0.34 em below its baseline and the accents' 0.82 em
+  // above theirs. The tops stand in the middle of that, each copy's a few
+  // dots wide; a speck too faint to be a stroke darkens every line above
+  // them, at the right end of the line, clear of the rows.
+  const int between = (RowY(m, k) + RowY(m, k + 1)) / 2 + static_cast<int>(std::lround((0.34 - 0.82) / 2 * pd));
+  const int grave = job.widths.at('`');
+  for (int i = 0; i < m.rowLength; ++i)
+    pixRasterop(sheet, test::kSheetOriginX + i * grave + grave / 2, test::kSheetOriginY + between - 2, 6, 5,
+                PIX_CLR, nullptr, 0, 0);
+  for (int y = RowY(m, k) + pd / 10 + pd / 20 + 2; y < between - 3; ++y)
+    for (int x = 2380; x < 2384; ++x) pixSetPixel(sheet, test::kSheetOriginX + x, test::kSheetOriginY + y, 180);
+  std::vector<PIX*> pix;
+  for (const PixOwner& p : sheets) pix.push_back(p.get());
+  SheetReading reading;
+  ASSERT_EQ(Read(job, pix, &reading), "");
+  const auto bar = std::find_if(reading.characters.begin(), reading.characters.end(),
+                                [](const CharacterReading& c) { return c.code == '_'; });
+  ASSERT_NE(bar, reading.characters.end());
+  ASSERT_TRUE(bar->widthGiven()) << bar->reason;
+  EXPECT_EQ(bar->widthDots, job.widths.at('_'));
+  for (const CharacterReading& r : reading.characters) {  // the accents' row among them
+    if (r.widthGiven()) {
+      EXPECT_EQ(r.widthDots, job.widths.at(r.code)) << "code " << int(r.code);
     }
   }
 }
