@@ -18,6 +18,11 @@ namespace {
 constexpr double kDescenderDepth = 0.34;    ///< em below the baseline a deep descender ("_") reaches
 constexpr double kAccentHeight = 0.82;      ///< em above the baseline a high accent ("`") reaches
 constexpr double kValleySearch = 0.12;      ///< em either side of where the line between rows is expected
+/// Ink (samples of solid ink, summed along a line) within which a line is
+/// as faint as the faintest between two rows: a glyph's stroke that
+/// crosses a line darkens at least one of its samples through, where
+/// paper lines differ by the noise of a fraction of one.
+constexpr double kValleyTieInk = 0.5;
 constexpr double kRowAscent = 1.0;          ///< em above the first row's baseline its band starts
 constexpr double kLastRowDescent = 0.5;     ///< em below the last slot's baseline its band ends
 constexpr double kLoneMarkDepth = 0.4;      ///< em: a retry's band reaches this far below the baseline
@@ -61,9 +66,17 @@ double InkAlong(const InkImage& img, const DotFrame& f, int Y) {
 /// The bands of the row slots 1..slots: each reaches from the faintest
 /// line between it and the row above to the faintest line between it and
 /// the row below, since big glyphs of neighbouring rows nearly touch.
+/// Paper lines tie to within the scan's noise (kValleyTieInk), and the
+/// faintest by a hair may lie past a neighbour's accent or descender that
+/// reaches into the search; `*near` gets each band parted instead at the
+/// lines as faint that lie nearest its own row, from the last of them
+/// above it to the first below.
 std::vector<BandSpec> RowBands(const InkImage& img, const DotFrame& f, const GridMetrics& m,
-                               int slots, int xTo) {
+                               int slots, int xTo, std::vector<BandSpec>* near) {
   const double pd = m.pointDots;
+  struct Valley {
+    int faintest, first, last;  // the faintest line, and the first and last as faint
+  };
   auto valley = [&](int k) {  // between slot k and slot k + 1
     // Only near where a deep descender (or "_") of one row and a high
     // accent (or "`") of the next part: a lone underscore or accent must
@@ -71,19 +84,32 @@ std::vector<BandSpec> RowBands(const InkImage& img, const DotFrame& f, const Gri
     const double expected = (RowY(m, k) + kDescenderDepth * pd + RowY(m, k + 1) - kAccentHeight * pd) / 2;
     const int lo = static_cast<int>(std::floor(expected - kValleySearch * pd));
     const int hi = static_cast<int>(std::ceil(expected + kValleySearch * pd));
-    int best = lo;
-    double least = InkAlong(img, f, lo);
+    std::vector<double> along;
+    for (int Y = lo; Y <= hi; ++Y) along.push_back(InkAlong(img, f, Y));
+    Valley v{lo, -1, -1};
     for (int Y = lo + 1; Y <= hi; ++Y)
-      if (const double v = InkAlong(img, f, Y); v < least) best = Y, least = v;
-    return best;
+      if (along[Y - lo] < along[v.faintest - lo]) v.faintest = Y;
+    for (int Y = lo; Y <= hi; ++Y)
+      if (along[Y - lo] <= along[v.faintest - lo] + kValleyTieInk) {
+        if (v.first < 0) v.first = Y;
+        v.last = Y;
+      }
+    return v;
   };
   std::vector<BandSpec> bands;
+  near->clear();
   int top = RowY(m, 1) - static_cast<int>(std::ceil(kRowAscent * pd));
+  int nearTop = top;
   for (int k = 1; k <= slots; ++k) {
-    const int bottom = k < slots ? valley(k) + 1
+    Valley v{0, 0, 0};
+    if (k < slots) v = valley(k);
+    const int bottom = k < slots ? v.faintest + 1
                                  : std::min<int>(kRuleHeight + 40, RowY(m, k) + static_cast<int>(std::ceil(kLastRowDescent * pd)));
+    const int nearBottom = k < slots ? v.first + 1 : bottom;
     bands.push_back({std::max(top, 4), bottom, -4, xTo});
+    near->push_back({std::max(nearTop, 4), std::max(nearBottom, std::max(nearTop, 4) + 1), -4, xTo});
     top = bottom;
+    nearTop = k < slots ? v.last : bottom;
   }
   return bands;
 }
@@ -99,11 +125,19 @@ void FailPage(PageReading* page, const std::string& why) {
 }
 
 /// The reading of one character's row, with the retries a lone "_" or
-/// "`" needs where the line between rows of big glyphs cut it off.
-PeriodReading ReadRow(const InkImage& img, const DotFrame& f, const GridMetrics& m,
-                      const BandSpec& band, const RowProfile& residue, const RowProfile& p, int rowY) {
+/// "`" needs where the line between rows of big glyphs cut it off, or
+/// where its band took in a neighbour's accents or descenders past a
+/// paper line as faint as the one it was parted at (`near`, see
+/// PageBands::nearBands).
+PeriodReading ReadRow(const InkImage& img, const DotFrame& f, const GridMetrics& m, const BandSpec& band,
+                      const BandSpec& near, const RowProfile& residue, const RowProfile& p, int rowY) {
   PeriodReading pr = ReadPeriod(p, m.rowLength, m.pointDots);
   // No band shows an end the rules hide.
+  if (!pr.ok && !pr.hidden && (near.yTop != band.yTop || near.yBottom != band.yBottom)) {
+    const PeriodReading again =
+        ReadPeriod(SampleInkedLines(img, f, m, near, residue, nullptr), m.rowLength, m.pointDots);
+    if (again.ok) pr = again;
+  }
   for (int retry = 0; retry < 2 && !pr.ok && !pr.hidden; ++retry) {
     BandSpec plain = band;
     if (retry == 0) plain.yBottom = std::max(plain.yBottom, rowY + static_cast<int>(std::ceil(kLoneMarkDepth * m.pointDots)));
@@ -182,9 +216,19 @@ RowProfile LoneCopy(const RowProfile& row, const RowProfile& fold, double period
 
 }  // namespace
 
-RowProfile MarkTemplate(const RowProfile& markRow, double estimate, double uncertainty, int rowLength) {
+RowProfile MarkTemplate(const RowProfile& markRow, double estimate, double uncertainty, int rowLength,
+                        const RowProfile* markInFlanks) {
   const int len = std::max(2, static_cast<int>(std::floor(estimate)));
-  RowProfile fine = FoldCopies(markRow, estimate, rowLength, len);
+  auto fold = [&](double period) {
+    RowProfile f = FoldCopies(markRow, period, rowLength, len);
+    if (markInFlanks && !markInFlanks->ink.empty()) {
+      const RowProfile flanks = FoldCopies(*markInFlanks, period, rowLength, len);
+      for (int x = 0; x < len; ++x)
+        if (!f.valid[x] && flanks.valid[x]) f.ink[x] = flanks.ink[x], f.valid[x] = 1;
+    }
+    return f;
+  };
+  RowProfile fine = fold(estimate);
   const double whole = std::round(estimate);
   // A whole dot further from the estimate than a whole-dot job's row may
   // read off it (see CheckWholeDotSteps) is not what the row moved by:
@@ -192,7 +236,7 @@ RowProfile MarkTemplate(const RowProfile& markRow, double estimate, double uncer
   // the wrong one can come out the sharper, and its copies, a fraction of
   // a dot off each, place the mark a dot or more off over the row.
   if (whole >= 1 && whole != estimate && std::abs(whole - estimate) <= kOffWholeDot + kUndecidedSpread * uncertainty) {
-    RowProfile stepped = FoldCopies(markRow, whole, rowLength, len);
+    RowProfile stepped = fold(whole);
     if (Sharpness(stepped) > Sharpness(fine)) return LoneCopy(markRow, stepped, whole, rowLength);
   }
   return LoneCopy(markRow, fine, estimate, rowLength);
@@ -207,7 +251,7 @@ PageBands SamplePageBands(const InkImage& img, const DotFrame& frame, const Grid
   PageBands out;
   out.residue = SampleBand(img, frame, m, clean, nullptr);
   for (float& v : out.residue.ink) v /= (clean.yBottom - clean.yTop);
-  out.bands = RowBands(img, frame, m, kRuleHeight / m.lineHeight - 1, xTo);
+  out.bands = RowBands(img, frame, m, kRuleHeight / m.lineHeight - 1, xTo, &out.nearBands);
   return out;
 }
 
@@ -317,7 +361,10 @@ PageReading ReadPage(const InkImage& img, int image, const SheetModel& model,
   for (int k = 1; k <= expected; ++k) {
     CharacterReading& c = page.characters[k - 1];
     const RowProfile& p = profiles[k - 1];
-    if (c.code == kSpaceEndMark) page.markRow = p, page.holdsMarkRow = true;
+    if (c.code == kSpaceEndMark) {
+      page.markRow = p, page.holdsMarkRow = true;
+      page.markInFlanks = SampleInkedLines(img, frame, m, bands[k - 1], residue, nullptr, kSpaceFlankLimit);
+    }
     if (c.code == kFirstCode) {
       // The end mark stands alone in its row, and in small type a rule's
       // blurred flanks can cover all of it that the rule leaves: there the
@@ -337,7 +384,7 @@ PageReading ReadPage(const InkImage& img, int image, const SheetModel& model,
       c.reason = "its end mark is read against the \"!\" row, which was not given";
       continue;
     }
-    PeriodReading pr = ReadRow(img, frame, m, bands[k - 1], residue, p, c.rowY);
+    PeriodReading pr = ReadRow(img, frame, m, bands[k - 1], rows.nearBands[k - 1], residue, p, c.rowY);
     if (std::string clipped = ClippedAtPageEdge(pr, clipX); !clipped.empty()) {
       c.reason = clipped;
       continue;
@@ -375,7 +422,7 @@ void ReadSpace(const std::vector<PageReading>& pages, std::vector<CharacterReadi
   // the first "!" of the next row, is rowLength spaces. Every copy of the
   // "!" row adds to the template: rules hide different parts of each.
   const int R = spacePage->rowLength;
-  const RowProfile tmpl = MarkTemplate(markPage->markRow, mark->estimate, mark->uncertainty, R);
+  const RowProfile tmpl = MarkTemplate(markPage->markRow, mark->estimate, mark->uncertainty, R, &markPage->markInFlanks);
   double shift = 0, score = 0;
   if (!LocateEndMark(tmpl, spacePage->spaceRow, spacePage->spaceInFlanks, &shift, &score)) {
     space->ok = false;

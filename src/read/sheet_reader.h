@@ -80,6 +80,10 @@ struct PageReading {
   /// The rows the space is read from, when this page holds them: its end
   /// mark's own row ("!") and the space row, twice (see ReadSpace).
   RowProfile markRow, spaceRow, spaceInFlanks;
+  /// The "!" row read into the rules' flanks, as the space row's mark is
+  /// (spaceInFlanks): what fills the template where a rule hid the same
+  /// columns of every copy.
+  RowProfile markInFlanks;
   bool holdsMarkRow = false, holdsSpaceRow = false;
 };
 
@@ -89,6 +93,11 @@ struct PageReading {
 struct PageBands {
   RowProfile residue;
   std::vector<BandSpec> bands;  ///< slot k at index k - 1
+  /// Each slot's band parted at the lines between the rows that are as
+  /// faint as the faintest (to the scan's noise) and lie nearest the
+  /// slot's own row: a row whose band takes in a neighbour's accents or
+  /// descenders past a paper line is read again between these.
+  std::vector<BandSpec> nearBands;
 };
 
 /// The bands of every row slot `metrics` lays out on `img`, registered by
@@ -116,9 +125,15 @@ PageReading ReadPage(const InkImage& img, int image, const SheetModel& model,
 /// its advance, as a slanted script's does, the copies before each one
 /// reach into its cell: the overhang is taken from where the row's last
 /// copy shows it alone, past the row's end (kOverhangShare), and put past
-/// the cell, where a lone mark has it. Cannot fail; a row without ink
-/// gives a template without ink.
-RowProfile MarkTemplate(const RowProfile& markRow, double estimate, double uncertainty, int rowLength);
+/// the cell, where a lone mark has it. Where a rule hid the same columns
+/// of every copy (a width that is a multiple of the rules' spacing), the
+/// fold has holes; `markInFlanks`, the row read into the rules' flanks
+/// with their share taken off, when given, fills those it shows, since
+/// the lone mark is looked for in the flanks too and a straight line
+/// across a hole a rule's pitch wide is no glyph's edge. Cannot fail; a
+/// row without ink gives a template without ink.
+RowProfile MarkTemplate(const RowProfile& markRow, double estimate, double uncertainty, int rowLength,
+                        const RowProfile* markInFlanks = nullptr);
 
 /// Reads the space from the end mark of its row against the "!" row,
 /// which `pages` must hold (on one page or two). Fills the space's entry

@@ -3,6 +3,7 @@
 #include "read/sheet_reader.h"
 
 #include <algorithm>
+#include <cmath>
 #include <ostream>
 
 #include <gtest/gtest.h>
@@ -103,6 +104,47 @@ TEST(ReadSheetTest, RulesFourDotsApartUnderBlurGiveNoWrongWidth) {
     } else if (!r.candidates.empty()) {  // left open, the truth among them
       EXPECT_NE(std::find(r.candidates.begin(), r.candidates.end(), truth), r.candidates.end())
           << "code " << int(r.code) << ": " << r.reason;
+    }
+  }
+}
+
+TEST(ReadSheetTest, ReadsABarWhoseBandTookInTheNextRowsAccentTops) {
+  // A bold "_" over a row of "`" whose tops reach up near it, paper
+  // between: the line a hair fainter than the rest lay under the tops,
+  // the bar's band took them in, and the row read the accents' spacing.
+  const Job job = MakeJob(24);
+  const auto page = std::find_if(job.pages.begin(), job.pages.end(),
+                                 [](const PageRange& p) { return p.firstChar <= '_' && p.lastChar > '_'; });
+  ASSERT_NE(page, job.pages.end());
+  const GridMetrics& m = job.metrics;
+  const int k = '_' - page->firstChar + 1, pd = m.pointDots;
+  std::vector<PixOwner> sheets;
+  for (const PageRange& p : job.pages) sheets.push_back(test::DrawSheet(m, p, 1, job.widths));
+  PIX* sheet = sheets[page - job.pages.begin()].get();
+  // Where RowBands looks for the line between the rows: halfway between
+  // the bar's row 0.34 em below its baseline and the accents' 0.82 em
+  // above theirs. The tops stand in the middle of that, each copy's a few
+  // dots wide; a speck too faint to be a stroke darkens every line above
+  // them, at the right end of the line, clear of the rows.
+  const int between = (RowY(m, k) + RowY(m, k + 1)) / 2 + static_cast<int>(std::lround((0.34 - 0.82) / 2 * pd));
+  const int grave = job.widths.at('`');
+  for (int i = 0; i < m.rowLength; ++i)
+    pixRasterop(sheet, test::kSheetOriginX + i * grave + grave / 2, test::kSheetOriginY + between - 2, 6, 5,
+                PIX_CLR, nullptr, 0, 0);
+  for (int y = RowY(m, k) + pd / 10 + pd / 20 + 2; y < between - 3; ++y)
+    for (int x = 2380; x < 2384; ++x) pixSetPixel(sheet, test::kSheetOriginX + x, test::kSheetOriginY + y, 180);
+  std::vector<PIX*> pix;
+  for (const PixOwner& p : sheets) pix.push_back(p.get());
+  SheetReading reading;
+  ASSERT_EQ(Read(job, pix, &reading), "");
+  const auto bar = std::find_if(reading.characters.begin(), reading.characters.end(),
+                                [](const CharacterReading& c) { return c.code == '_'; });
+  ASSERT_NE(bar, reading.characters.end());
+  ASSERT_TRUE(bar->widthGiven()) << bar->reason;
+  EXPECT_EQ(bar->widthDots, job.widths.at('_'));
+  for (const CharacterReading& r : reading.characters) {  // the accents' row among them
+    if (r.widthGiven()) {
+      EXPECT_EQ(r.widthDots, job.widths.at(r.code)) << "code " << int(r.code);
     }
   }
 }
@@ -299,6 +341,33 @@ TEST(MarkTemplateTest, IsTheFoldWhereTheMarkKeepsWithinItsAdvance) {
   const RowProfile fold = FoldCopies(markRow, 90, 7, 90);
   EXPECT_EQ(tmpl.ink, fold.ink);
   EXPECT_EQ(tmpl.valid, fold.valid);
+}
+
+// At a width that is a multiple of the rules' spacing, a rule hides the
+// same columns of every copy, and the fold has holes there. The mark is
+// looked for in the rules' flanks too, so the flanks' reading of the "!"
+// row fills them; a straight line across was laid over the mark's edges
+// (a 96-point space at 400 dpi left open between 135 and 136).
+TEST(MarkTemplateTest, FillsTheColumnsEveryCopyHidesFromTheFlanks) {
+  const RowProfile markRow = MarkRow(7, 84, -1);  // 84 apart: rules 7 apart hide alike
+  RowProfile flanks = MarkRow(7, 84, -1, false);
+  for (size_t i = 0; i < flanks.ink.size(); ++i)  // the rules' own columns stay hidden
+    if (const double x = flanks.X(static_cast<double>(i)); x >= 69 && static_cast<int>(x) % 7 == 0) flanks.valid[i] = 0;
+  const RowProfile alone = MarkTemplate(markRow, 84, 0.05, 7);
+  const RowProfile filled = MarkTemplate(markRow, 84, 0.05, 7, &flanks);
+  ASSERT_EQ(filled.ink.size(), alone.ink.size());
+  for (int x : {71, 78}) {
+    EXPECT_FALSE(alone.valid[x]) << "x = " << x;
+    ASSERT_TRUE(filled.valid[x]) << "x = " << x;
+    EXPECT_NEAR(filled.ink[x], SlantedMark(x), 1e-3) << "x = " << x;
+  }
+  // Read between neighbours, the flanks show nothing beside a rule's own column.
+  for (int x : {69, 70, 76, 77}) EXPECT_FALSE(filled.valid[x]) << "x = " << x;
+  for (size_t x = 0; x < alone.ink.size(); ++x) {  // what the clear columns show stands
+    if (alone.valid[x]) {
+      EXPECT_EQ(filled.ink[x], alone.ink[x]) << "x = " << x;
+    }
+  }
 }
 
 struct WholeDotCase {
