@@ -309,6 +309,22 @@ TEST(ReadPeriodTest, APeriodThatARivalNearlyTiesIsNoSureWidth) {
   }
 }
 
+TEST(ReadPeriodTest, ACombWithABroadTopLeavesTheWidthsItSpansOpen) {
+  // Copies that run together, with every stem's right edge under a heavy
+  // rule: the comb matched within a few thousandths from 59.4 to 61 dots
+  // and peaked at 60.24, so the row read 60 for 61 at 0.65.
+  const RowProfile p = LoadProfile("urw_gothic_oblique_j_72pt.txt");
+  ASSERT_GT(p.ink.size(), 400u);
+  PeriodReading r = ReadPeriod(p, 6, 300);
+  DecideWholeDots(&r);
+  if (r.ok && r.candidates.empty()) {
+    EXPECT_EQ(std::lround(r.period), 61) << r.period;
+  } else {
+    EXPECT_NE(std::find(r.candidates.begin(), r.candidates.end(), 61), r.candidates.end()) << r.reason;
+    EXPECT_LT(r.confidence, 0.9);
+  }
+}
+
 TEST(ReadPeriodTest, DustBeyondTheRowDoesNotLengthenIt) {
   RowProfile p = Row(12, 46);
   p.ink.resize(2400, 0.f);
