@@ -310,18 +310,25 @@ TEST(ReadPeriodTest, APeriodThatARivalNearlyTiesIsNoSureWidth) {
 }
 
 TEST(ReadPeriodTest, ACombWithABroadTopLeavesTheWidthsItSpansOpen) {
-  // Copies that run together, with every stem's right edge under a heavy
-  // rule: the comb matched within a few thousandths from 59.4 to 61 dots
-  // and peaked at 60.24, so the row read 60 for 61 at 0.65.
-  const RowProfile p = LoadProfile("urw_gothic_oblique_j_72pt.txt");
-  ASSERT_GT(p.ink.size(), 400u);
-  PeriodReading r = ReadPeriod(p, 6, 300);
-  DecideWholeDots(&r);
-  if (r.ok && r.candidates.empty()) {
-    EXPECT_EQ(std::lround(r.period), 61) << r.period;
-  } else {
-    EXPECT_NE(std::find(r.candidates.begin(), r.candidates.end(), 61), r.candidates.end()) << r.reason;
-    EXPECT_LT(r.confidence, 0.9);
+  // Rows whose copies match within a few thousandths over a dot or more
+  // of spacing, so that the comb's highest point is chance: each read a
+  // wrong width, the "2" at 0.93.
+  struct Case {
+    const char* file;
+    int width;
+  };
+  for (const Case& c : {Case{"urw_gothic_oblique_j_72pt.txt", 61}, Case{"free_sans_oblique_2_72pt.txt", 167}}) {
+    SCOPED_TRACE(c.file);
+    const RowProfile p = LoadProfile(c.file);
+    ASSERT_GT(p.ink.size(), 400u);
+    PeriodReading r = ReadPeriod(p, 6, 300);
+    DecideWholeDots(&r);
+    if (r.ok && r.candidates.empty()) {
+      EXPECT_EQ(std::lround(r.period), c.width) << r.period;
+    } else {
+      EXPECT_NE(std::find(r.candidates.begin(), r.candidates.end(), c.width), r.candidates.end()) << r.reason;
+      EXPECT_LT(r.confidence, 0.9);
+    }
   }
 }
 

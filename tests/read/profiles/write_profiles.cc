@@ -100,6 +100,14 @@ const ProfileFile kFiles[] = {
      "# 60.24 dots (width 60) at a confidence of 0.65.\n"
      "# One sample per dot: x, 1 where no rule hides it, ink.\n",
      "URW Gothic:oblique", "URW Gothic:oblique", 72, 300, true, &kClean, 'j', 420},
+    {"free_sans_oblique_2_72pt.txt",
+     "# The \"2\" row of a FreeSans Oblique 72-point sheet at 300 dpi,\n"
+     "# whole-dot advance (167 dots), as rendered. A slanted \"2\" has no\n"
+     "# upright stroke, so its column profile is all ramps: the comb's top\n"
+     "# is level within a thousandth from 166.5 to 168.25 dots, and the row\n"
+     "# read 168.007 dots (width 168) at a confidence of 0.93.\n"
+     "# One sample per dot: x, 1 where no rule hides it, ink.\n",
+     "FreeSans:oblique", "FreeSans:oblique", 72, 300, false, &kClean, '2', 1100},
 };
 
 std::string Quote(const std::string& s) { return "'" + s + "'"; }
