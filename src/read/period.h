@@ -76,7 +76,10 @@ struct PeriodReading {
 /// rival (kRivalApartDots); where that rival rounds to another width and
 /// the margin is under kRivalUndecidedMargin, it fails with the widths
 /// from the one to the other as its candidates (none beyond
-/// kMostRivalCandidates).
+/// kMostRivalCandidates); so too where, for a dozen copies or fewer, the
+/// comb's top is so broad that periods kRivalApartDots or more from the
+/// best match within that margin (kTopWalkDots), with the widths the top
+/// spans.
 PeriodReading ReadPeriod(const RowProfile& p, int copies, int pointDots);
 
 /// A reading's whole-dot width, when its evidence decides it: a printer
