@@ -312,12 +312,14 @@ TEST(ReadPeriodTest, APeriodThatARivalNearlyTiesIsNoSureWidth) {
 TEST(ReadPeriodTest, ACombWithABroadTopLeavesTheWidthsItSpansOpen) {
   // Rows whose copies match within a few thousandths over a dot or more
   // of spacing, so that the comb's highest point is chance: each read a
-  // wrong width, the "2" at 0.93.
+  // wrong width, the "2" at 0.93 and the "J" (its peak on a whole-dot
+  // lag, 111.006, for an advance of 111.621) at 0.99.
   struct Case {
     const char* file;
     int width;
   };
-  for (const Case& c : {Case{"urw_gothic_oblique_j_72pt.txt", 61}, Case{"free_sans_oblique_2_72pt.txt", 167}}) {
+  for (const Case& c : {Case{"urw_gothic_oblique_j_72pt.txt", 61}, Case{"free_sans_oblique_2_72pt.txt", 167},
+                        Case{"dejavu_bold_oblique_j_72pt_fractional.txt", 112}}) {
     SCOPED_TRACE(c.file);
     const RowProfile p = LoadProfile(c.file);
     ASSERT_GT(p.ink.size(), 400u);

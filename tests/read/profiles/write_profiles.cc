@@ -108,6 +108,13 @@ const ProfileFile kFiles[] = {
      "# read 168.007 dots (width 168) at a confidence of 0.93.\n"
      "# One sample per dot: x, 1 where no rule hides it, ink.\n",
      "FreeSans:oblique", "FreeSans:oblique", 72, 300, false, &kClean, '2', 1100},
+    {"dejavu_bold_oblique_j_72pt_fractional.txt",
+     "# The \"J\" row of a DejaVu Sans Bold Oblique 72-point sheet at 300 dpi,\n"
+     "# fractional advance (111.621 dots), clean. The slanted J's tail runs\n"
+     "# into the next copy, so the copies join in long ramps and the comb's\n"
+     "# top is nearly flat over a dot either way of its peak.\n"
+     "# One sample per dot: x, 1 where no rule hides it, ink.\n",
+     "DejaVu Sans:bold:oblique", "DejaVu Sans:bold:oblique", 72, 300, true, &kClean, 'J', 720},
 };
 
 std::string Quote(const std::string& s) { return "'" + s + "'"; }
