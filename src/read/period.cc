@@ -270,6 +270,47 @@ void WeighRival(const std::vector<double>& trials, const std::vector<double>& sc
   r->reason = text;
 }
 
+/// The comb's top about its best period `q`, scored `best` by `score`:
+/// the periods next to it, walked out kTopWalkDots at a time, that the
+/// best beats by less than kRivalUndecidedMargin (the margin of
+/// RivalMargin), in `*left` and `*right`, dots. Walks no further than
+/// kMostRivalCandidates dots either way.
+template <class Score>
+void CombTop(const Score& score, double q, double best, double* left, double* right) {
+  auto close = [&](double c) {
+    const double v = score(c);
+    return v < 1 && best - v < kRivalUndecidedMargin * (1 - v);
+  };
+  *left = *right = q;
+  while (*left > q - kMostRivalCandidates && close(*left - kTopWalkDots)) *left -= kTopWalkDots;
+  while (*right < q + kMostRivalCandidates && close(*right + kTopWalkDots)) *right += kTopWalkDots;
+}
+
+/// Leaves the width of `r`, read from a comb whose top spans `left` to
+/// `right` dots (CombTop), open between the widths the two ends round
+/// to, where that top reaches kRivalApartDots or more from the period:
+/// such a top is a rival not apart from the best but joined to it, and
+/// says as little which of the widths it spans is the right one. Where it
+/// spans more widths than kMostRivalCandidates, the row is not read.
+void WeighBroadTop(double left, double right, PeriodReading* r) {
+  if (!r->ok || std::max(r->period - left, right - r->period) < kRivalApartDots) return;
+  const long from = std::lround(left), to = std::lround(right);
+  if (from == to) return;
+  r->ok = false;
+  r->confidence = std::min(r->confidence, kRivalUndecidedMargin);
+  char text[200];
+  if (to - from < kMostRivalCandidates) {
+    for (long w = from; w <= to; ++w) r->candidates.push_back(static_cast<int>(w));
+    std::snprintf(text, sizeof text,
+                  "its width is %ld to %ld dots: its copies repeat nearly as alike anywhere from %.2f to %.2f dots",
+                  from, to, left, right);
+  } else {
+    std::snprintf(text, sizeof text, "its copies repeat nearly as alike anywhere from %.2f to %.2f dots", left,
+                  right);
+  }
+  r->reason = text;
+}
+
 }  // namespace
 
 PeriodReading ReadPeriod(const RowProfile& p, int n, int pointDots) {
@@ -488,6 +529,7 @@ PeriodReading ReadPeriod(const RowProfile& p, int n, int pointDots) {
     return out;
   }
   double q = best, final = bestScore, plateau = 0;
+  double topLeft = 0, topRight = 0;  // the comb's top (CombTop), where pooled
   // How finely the copies place the period: a copy's edges are found to
   // about half a dot, over the span of the farthest copies that are paired.
   // Pooled, every pair counts; else the longest lag that stood.
@@ -517,6 +559,7 @@ PeriodReading ReadPeriod(const RowProfile& p, int n, int pointDots) {
       q = (left + right) / 2;
       plateau = right - left;
     }
+    CombTop(score, q, final, &topLeft, &topRight);
   } else {
     double error = step / 2;
     for (int k = k0;; k = std::min(n - 1, 2 * k)) {
@@ -568,6 +611,8 @@ PeriodReading ReadPeriod(const RowProfile& p, int n, int pointDots) {
     return out;
   }
   WeighRival(trials, scores, &out);
+  // A plateau's width is open already: its uncertainty is half of it.
+  if (pooled && plateau == 0) WeighBroadTop(topLeft, topRight, &out);
   return out;
 }
 

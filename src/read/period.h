@@ -76,7 +76,10 @@ struct PeriodReading {
 /// rival (kRivalApartDots); where that rival rounds to another width and
 /// the margin is under kRivalUndecidedMargin, it fails with the widths
 /// from the one to the other as its candidates (none beyond
-/// kMostRivalCandidates).
+/// kMostRivalCandidates); so too where, for a dozen copies or fewer, the
+/// comb's top is so broad that periods kRivalApartDots or more from the
+/// best match within that margin (kTopWalkDots), with the widths the top
+/// spans.
 PeriodReading ReadPeriod(const RowProfile& p, int copies, int pointDots);
 
 /// A reading's whole-dot width, when its evidence decides it: a printer
@@ -130,6 +133,15 @@ inline constexpr double kRivalUndecidedMargin = 0.25;
 /// Widths such an open reading lists at most; where the two peaks lie
 /// further apart, the row is not read: a longer list tells no more.
 inline constexpr int kMostRivalCandidates = 5;
+/// Where the copies' telling edges lie under rules in nearly every copy
+/// (an advance near a multiple of the heavy rules' spacing, with the
+/// copies running together between them), the comb's top is neither
+/// flat nor a peak beside another but broad: periods a dot or more from
+/// the best match nearly as well. A period on that top, kRivalApartDots
+/// or more from the best, that the best beats by under
+/// kRivalUndecidedMargin is a rival like a separate peak, and leaves the
+/// widths between open. The top is walked in steps of this many dots.
+inline constexpr double kTopWalkDots = 0.05;
 
 /// Share of the peak of a row's typical run of ink (the median of its
 /// runs) below which runs that trail the row are taken for ink past its

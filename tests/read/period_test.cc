@@ -309,6 +309,31 @@ TEST(ReadPeriodTest, APeriodThatARivalNearlyTiesIsNoSureWidth) {
   }
 }
 
+TEST(ReadPeriodTest, ACombWithABroadTopLeavesTheWidthsItSpansOpen) {
+  // Rows whose copies match within a few thousandths over a dot or more
+  // of spacing, so that the comb's highest point is chance: each read a
+  // wrong width, the "2" at 0.93 and the "J" (its peak on a whole-dot
+  // lag, 111.006, for an advance of 111.621) at 0.99.
+  struct Case {
+    const char* file;
+    int width;
+  };
+  for (const Case& c : {Case{"urw_gothic_oblique_j_72pt.txt", 61}, Case{"free_sans_oblique_2_72pt.txt", 167},
+                        Case{"dejavu_bold_oblique_j_72pt_fractional.txt", 112}}) {
+    SCOPED_TRACE(c.file);
+    const RowProfile p = LoadProfile(c.file);
+    ASSERT_GT(p.ink.size(), 400u);
+    PeriodReading r = ReadPeriod(p, 6, 300);
+    DecideWholeDots(&r);
+    if (r.ok && r.candidates.empty()) {
+      EXPECT_EQ(std::lround(r.period), c.width) << r.period;
+    } else {
+      EXPECT_NE(std::find(r.candidates.begin(), r.candidates.end(), c.width), r.candidates.end()) << r.reason;
+      EXPECT_LT(r.confidence, 0.9);
+    }
+  }
+}
+
 TEST(ReadPeriodTest, DustBeyondTheRowDoesNotLengthenIt) {
   RowProfile p = Row(12, 46);
   p.ink.resize(2400, 0.f);

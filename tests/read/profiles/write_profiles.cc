@@ -49,6 +49,7 @@ struct Scan {
 const Scan kScanA = {"+2.0 deg, +2 %, blur, noise 8, JPEG 75", {2.0, 1.02, 1, 8, 75}};
 const Scan kScanB = {"-2.0 deg, -2 %, blur, noise 5, JPEG 75", {-2.0, 0.98, 1, 5, 75}};
 const Scan kScanC = {"+0.6 deg, -1 %, blur, noise 10, JPEG 75", {0.6, 0.99, 1, 10, 75}};
+const Scan kClean = {"clean", {}};
 
 struct ProfileFile {
   const char* file;
@@ -90,6 +91,30 @@ const ProfileFile kFiles[] = {
      "# Sections: the \"!\" template, the row without the rules' flanks, and the\n"
      "# row with them.\n",
      "Z003", "Z003", 72, 300, false, &kScanA, kFirstCode, 900},
+    {"urw_gothic_oblique_j_72pt.txt",
+     "# The \"j\" row of a URW Gothic Book Oblique 72-point sheet at 300 dpi,\n"
+     "# fractional advance (60.9 dots), as rendered. Each copy's tail hooks\n"
+     "# back under the copy before it, so the copies run together, and every\n"
+     "# stem's right edge (at 59, 120, 181, ... dots) lies under one of the\n"
+     "# heavy rules 60 dots apart: the comb's top is broad, and the row read\n"
+     "# 60.24 dots (width 60) at a confidence of 0.65.\n"
+     "# One sample per dot: x, 1 where no rule hides it, ink.\n",
+     "URW Gothic:oblique", "URW Gothic:oblique", 72, 300, true, &kClean, 'j', 420},
+    {"free_sans_oblique_2_72pt.txt",
+     "# The \"2\" row of a FreeSans Oblique 72-point sheet at 300 dpi,\n"
+     "# whole-dot advance (167 dots), as rendered. A slanted \"2\" has no\n"
+     "# upright stroke, so its column profile is all ramps: the comb's top\n"
+     "# is level within a thousandth from 166.5 to 168.25 dots, and the row\n"
+     "# read 168.007 dots (width 168) at a confidence of 0.93.\n"
+     "# One sample per dot: x, 1 where no rule hides it, ink.\n",
+     "FreeSans:oblique", "FreeSans:oblique", 72, 300, false, &kClean, '2', 1100},
+    {"dejavu_bold_oblique_j_72pt_fractional.txt",
+     "# The \"J\" row of a DejaVu Sans Bold Oblique 72-point sheet at 300 dpi,\n"
+     "# fractional advance (111.621 dots), clean. The slanted J's tail runs\n"
+     "# into the next copy, so the copies join in long ramps and the comb's\n"
+     "# top is nearly flat over a dot either way of its peak.\n"
+     "# One sample per dot: x, 1 where no rule hides it, ink.\n",
+     "DejaVu Sans:bold:oblique", "DejaVu Sans:bold:oblique", 72, 300, true, &kClean, 'J', 720},
 };
 
 std::string Quote(const std::string& s) { return "'" + s + "'"; }
