@@ -2,8 +2,6 @@
 
 #include <algorithm>
 #include <cmath>
-#include <cstdint>
-#include <vector>
 
 #if defined(__SSE2__)
 #include <emmintrin.h>
@@ -109,88 +107,6 @@ void InkImage::SampleAlong(double x, double y, double dx, double dy, int count, 
   }
 }
 
-namespace {
-
-// Sampling of the page for its grey levels (px each way): what Leptonica's
-// pixSplitDistributionFgBg and pixGetGrayHistogram were asked for before
-// the counts were taken here, so that every page gets the levels it did.
-constexpr int kSplitSampling = 4;  // the split of ink from paper
-constexpr int kPaperSampling = 3;  // the paper's level and noise
-
-/// The page's grey-level counts at both samplings.
-struct GreyCounts {
-  std::array<double, 256> split{}, paper{};
-  bool splitAny = false;  ///< the split's sampling kept a pixel (a page under 2 px does not)
-};
-
-/// Adds the grey levels of `line`'s pixels 0, step, 2 step, ... below
-/// `width` to `counts`, spread over four tables so that no count waits on
-/// the one before it.
-void CountLine(const l_uint32* line, int width, int step, std::array<std::array<uint32_t, 256>, 4>* counts) {
-  int x = 0;
-  for (; x + 3 * step < width; x += 4 * step) {
-    ++(*counts)[0][GET_DATA_BYTE(line, x)];
-    ++(*counts)[1][GET_DATA_BYTE(line, x + step)];
-    ++(*counts)[2][GET_DATA_BYTE(line, x + 2 * step)];
-    ++(*counts)[3][GET_DATA_BYTE(line, x + 3 * step)];
-  }
-  for (; x < width; x += step) ++(*counts)[0][GET_DATA_BYTE(line, x)];
-}
-
-/// The counts of `grey` (8 bpp): the split's at the pixels
-/// pixScaleBySampling keeps at 1 / kSplitSampling, the paper's at every
-/// kPaperSampling-th row and column from 0, as pixGetGrayHistogram takes
-/// them. Cannot fail.
-GreyCounts CountGreys(PIX* grey) {
-  const int w = static_cast<int>(pixGetWidth(grey)), h = static_cast<int>(pixGetHeight(grey));
-  const l_uint32* data = pixGetData(grey);
-  const int wpl = pixGetWpl(grey);
-  // pixScaleBySampling's pick, its floats and doubles as it has them:
-  // row i of the reduced page is source row (int)(i hs / hd + 0.5), with
-  // hd = (int)(hs / f + 0.5).
-  auto picks = [](int size) {
-    const int reduced = static_cast<int>(static_cast<float>(size) * (1.f / kSplitSampling) + 0.5);
-    const float ratio = static_cast<float>(size) / static_cast<float>(reduced);
-    std::vector<int> at(reduced);  // none where Leptonica makes no reduced page
-    for (int i = 0; i < reduced; ++i) at[i] = std::min(static_cast<int>(ratio * i + 0.5), size - 1);
-    return at;
-  };
-  const std::vector<int> rows = picks(h), cols = picks(w);
-  std::array<std::array<uint32_t, 256>, 4> split{}, paper{};
-  for (size_t i = 0; i < rows.size(); ++i) {
-    const l_uint32* line = data + static_cast<size_t>(rows[i]) * wpl;
-    size_t j = 0;
-    for (; j + 4 <= cols.size(); j += 4)
-      for (int k = 0; k < 4; ++k) ++split[k][GET_DATA_BYTE(line, cols[j + k])];
-    for (; j < cols.size(); ++j) ++split[0][GET_DATA_BYTE(line, cols[j])];
-  }
-  for (int y = 0; y < h; y += kPaperSampling) CountLine(data + static_cast<size_t>(y) * wpl, w, kPaperSampling, &paper);
-  GreyCounts out;
-  out.splitAny = !rows.empty() && !cols.empty();
-  for (int v = 0; v < 256; ++v) {
-    out.split[v] = double(split[0][v]) + split[1][v] + split[2][v] + split[3][v];
-    out.paper[v] = double(paper[0][v]) + paper[1][v] + paper[2][v] + paper[3][v];
-  }
-  return out;
-}
-
-/// pixSplitDistributionFgBg's reading of the counts `n` at a score
-/// fraction of 0.1: the threshold between ink and paper and the mean
-/// level of each, rounded (all 0 where Leptonica cannot split them).
-/// False only where the counts cannot be handed over (out of memory).
-bool SplitInkFromPaper(const std::array<double, 256>& n, int* thresh, int* fgval, int* bgval) {
-  NUMA* histo = numaCreate(256);
-  if (!histo) return false;
-  for (double c : n) numaAddNumber(histo, static_cast<l_float32>(c));
-  l_float32 fg = 0, bg = 0;
-  numaSplitDistribution(histo, 0.1f, thresh, &fg, &bg, nullptr, nullptr, nullptr);
-  numaDestroy(&histo);
-  *fgval = static_cast<l_int32>(fg + 0.5), *bgval = static_cast<l_int32>(bg + 0.5);
-  return true;
-}
-
-}  // namespace
-
 bool MakeInkImage(PIX* pix, InkImage* out, std::string* error) {
   const bool alreadyGrey = pixGetDepth(pix) == 8 && !pixGetColormap(pix);
   PixOwner grey(alreadyGrey                ? pixClone(pix)
@@ -209,25 +125,27 @@ bool MakeInkImage(PixOwner grey, InkImage* out, std::string* error) {
   // Every stage reads ink against the paper beside it: where a lamp dims
   // the paper, one level for the whole page would read the paper as ink.
   grey = LevelPaper(std::move(grey));
-  // The split of ink from paper (Leptonica's pixSplitDistributionFgBg,
-  // on every kSplitSampling-th pixel each way) and the paper's level and
-  // noise (every kPaperSampling-th): both from counts taken in one pass,
-  // four tables at once, since Leptonica's float counts wait on each
-  // other where a row is one level, as paper is.
-  const GreyCounts counts = CountGreys(grey.get());
   int thresh = 0, fgval = 0, bgval = 0;
-  if (counts.splitAny && !SplitInkFromPaper(counts.split, &thresh, &fgval, &bgval)) {
-    *error = "cannot read the image's grey levels";
-    return false;
-  }
-  if (!counts.splitAny || bgval - fgval < 40) {
+  if (pixSplitDistributionFgBg(grey.get(), 0.1f, 4, &thresh, &fgval, &bgval, nullptr) ||
+      bgval - fgval < 40) {
     *error = "the image holds no printed sheet (no contrast)";
     return false;
   }
   // The paper's level and its noise, from the spread above that level
   // where no ink can be: the dead zone below it keeps that noise from
   // adding up along a row.
-  const std::array<double, 256>& n = counts.paper;
+  NUMA* histo = pixGetGrayHistogram(grey.get(), 3);
+  if (!histo) {
+    *error = "cannot read the image's grey levels";
+    return false;
+  }
+  std::array<double, 256> n{};
+  for (int v = 0; v < 256; ++v) {
+    l_float32 c = 0;
+    numaGetFValue(histo, v, &c);
+    n[v] = c;
+  }
+  numaDestroy(&histo);
   // Paper is the bulk of the light levels, but dense blurred rules can
   // outnumber it at any one level: take the level that a quarter of the
   // light pixels reach or pass.

@@ -1,12 +1,8 @@
 // Sampling a page's ink along a line, as the rows stage does a band at a time.
 #include "read/ink_image.h"
 
-#include <algorithm>
-#include <array>
 #include <cmath>
 #include <cstring>
-#include <string>
-#include <utility>
 #include <vector>
 
 #include <gtest/gtest.h>
@@ -126,59 +122,6 @@ TEST(RowInkTest, TellsARunOfPaperFromOneThatHoldsASinglePixelOfInk) {
         EXPECT_EQ(std::memcmp(&out[x - r.first], &img.ink[GET_DATA_BYTE(img.Line(y), x)], sizeof(float)), 0)
             << x << ", " << y << " in " << r.first << " to " << r.second;
     }
-  }
-}
-
-/// The ink table as Leptonica's own passes gave it: pixSplitDistributionFgBg
-/// at a sampling of 4 and pixGetGrayHistogram at 3, with the same sums.
-std::array<float, 256> LeptonicaInk(PIX* grey, int* thresh) {
-  int fg = 0, bg = 0;
-  EXPECT_EQ(pixSplitDistributionFgBg(grey, 0.1f, 4, thresh, &fg, &bg, nullptr), 0);
-  NUMA* histo = pixGetGrayHistogram(grey, 3);
-  std::array<double, 256> n{};
-  for (int v = 0; v < 256; ++v) {
-    l_float32 c = 0;
-    numaGetFValue(histo, v, &c);
-    n[v] = c;
-  }
-  numaDestroy(&histo);
-  double light = 0;
-  for (int v = *thresh; v < 256; ++v) light += n[v];
-  int mode = 255;
-  for (double above = 0; mode > *thresh && (above += n[mode]) < 0.25 * light;) --mode;
-  double count = 0, square = 0;
-  for (int v = mode; v < 256; ++v) count += n[v], square += n[v] * (v - mode) * (v - mode);
-  const double spread = count > 0 ? std::sqrt(square / count) * 1.6 : 0;
-  const double paper = mode - std::max(4.0 * spread, 0.25 * (mode - fg));
-  const double solid = fg + 0.1 * (bg - fg);
-  std::array<float, 256> ink{};
-  for (int v = 0; v < 256; ++v) ink[v] = static_cast<float>(std::clamp((paper - v) / (paper - solid), 0.0, 1.0));
-  return ink;
-}
-
-/// The page's levels come from counts taken in one pass at the pixels
-/// Leptonica's two passes sample: on pages whose sides leave each
-/// remainder by 3 and 4, with levels that differ pixel to pixel so that
-/// a pick one pixel off shows.
-TEST(MakeInkImageTest, FindsThePagesLevelsAsLeptonicaSamplesThem) {
-  for (const auto& [w, h] : {std::pair{61, 37}, {1001, 778}, {4099, 9}, {10, 4097}, {403, 402}}) {
-    SCOPED_TRACE(std::to_string(w) + " x " + std::to_string(h));
-    PixOwner pix(pixCreate(w, h, 8));
-    for (int y = 0; y < h; ++y)
-      for (int x = 0; x < w; ++x) {
-        const int ink = (x / 5 + y / 3) % 9 == 0;  // short strokes, evenly over the page
-        // Levels that step with the row and column, by 3 and by 4, unlike
-        // at neighbouring ones.
-        pixSetPixel(pix.get(), x, y,
-                    ink ? 20 + 9 * (y % 4) + 5 * (x % 4) : 200 + 12 * (y % 3) + 6 * (x % 3) + (x * 13 + y * 7) % 5);
-      }
-    InkImage img;
-    std::string error;
-    ASSERT_TRUE(MakeInkImage(pix.get(), &img, &error)) << error;
-    int thresh = 0;
-    const std::array<float, 256> want = LeptonicaInk(img.grey.get(), &thresh);
-    EXPECT_EQ(img.threshold, thresh);
-    for (int v = 0; v < 256; ++v) EXPECT_EQ(img.ink[v], want[v]) << v;
   }
 }
 
