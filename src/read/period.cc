@@ -311,6 +311,23 @@ void WeighBroadTop(double left, double right, PeriodReading* r) {
   r->reason = text;
 }
 
+/// Where a bar (copies that run together) starts, for a bar whose ink
+/// lies in samples [a, strong] at a median `level`: the left edge of its
+/// first column at half that level or more, as its end is the right edge
+/// of its last (so that the two ends' half-dot steps cancel). Where a rule
+/// hides the column before it, the start of the columns hidden there. Never
+/// before x = 0, where the first copy begins: a bar that reaches its level
+/// left of that is copies that overlap dot for dot (an underscore that
+/// overhangs both ways), whose ink does not add where they overlap, and
+/// whose end the printer's origin places better. Cannot fail.
+double BarStart(const RowProfile& p, int a, int strong, float level) {
+  int first = a;
+  while (first < strong && !(p.valid[first] && p.ink[first] >= 0.5f * level)) ++first;
+  int shown = first;
+  while (shown > 0 && !p.valid[shown - 1]) --shown;
+  return std::max(0.0, p.X(shown));
+}
+
 }  // namespace
 
 PeriodReading ReadPeriod(const RowProfile& p, int n, int pointDots) {
@@ -514,16 +531,22 @@ PeriodReading ReadPeriod(const RowProfile& p, int n, int pointDots) {
       return out;
     }
     out.ok = true;
-    out.period = out.inkEnd / n;
-    // Only the end tells, to half a dot in the open, or anywhere in the
-    // rule that covers it; and a glyph that overhangs its advance makes
-    // a bar that ends late by the overhang, which no scan shows.
+    // Where the first copy's ink climbs to the bar's level over a stretch
+    // (slashes that lean into each other), the last one falls from it
+    // over as long, n periods on: measured from the start, not from x = 0,
+    // the end says n periods whatever the glyph's bearings.
+    const double start = BarStart(p, a, strong, level);
+    out.period = (out.inkEnd - start) / n;
+    // Only the ends tell, to half a dot in the open, or anywhere in the
+    // rule that covers it; and a glyph whose copies overlap dot for dot
+    // (an underscore that overhangs its advance) makes a bar that ends
+    // late by the overlap, which no scan shows.
     out.uncertainty = (underRule ? p.X(clear) - out.inkEnd : 0.5) / n;
     // Under a rule the end lies between the last solid column and the
     // rule's far side, no further either way: bounds, not a spread.
     if (underRule) {
-      out.least = (p.X(strong + 1) - kBarEndDots) / n;
-      out.most = (p.X(clear) + kBarEndDots) / n;
+      out.least = (p.X(strong + 1) - kBarEndDots - start) / n;
+      out.most = (p.X(clear) + kBarEndDots - start) / n;
     }
     out.confidence = 0.5;
     return out;
