@@ -328,6 +328,43 @@ double BarStart(const RowProfile& p, int a, int strong, float level) {
   return std::max(0.0, p.X(shown));
 }
 
+/// The period of a bar of `n` copies whose ink lies in samples [a, b],
+/// read from its ends as `fromEnds` dots with its start at `start` dots:
+/// all its ink from x = 0 on (kBarEdgeDots of blur either side, the
+/// columns rules hide bridged) over its mean level in a whole number of
+/// periods of its middle, a period clear of either end, over n. Copies
+/// whose ink adds make n periods of the level whatever their shape;
+/// copies that overlap dot for dot (an underscore's overhang) make the
+/// ink from x = 0 to where they end, as the ends read them. Gives
+/// `fromEnds` where a rule hides the column before the first ink (how
+/// much lies under it is not seen: an underscore that starts under the
+/// rule at x = 0 reads short by it), or where the middle holds no whole
+/// period or no ink.
+double BarPeriodFromInk(const RowProfile& p, int a, int b, double start, double fromEnds, int n) {
+  if (a < 1 || !p.valid[a - 1]) return fromEnds;
+  const RowProfile bridged = BridgeHoles(p);
+  const int size = static_cast<int>(p.ink.size());
+  double total = 0;
+  for (int i = std::max({0, p.origin, a - kBarEdgeDots}); i < std::min(size, b + 1 + kBarEdgeDots); ++i)
+    total += bridged.ink[i];
+  const double end = start + n * fromEnds;
+  double period = fromEnds;
+  // Twice: a middle of whole periods at the ends' reading is off by a
+  // share of a dot, and at the ink's reading by nothing that counts.
+  for (int pass = 0; pass < 2; ++pass) {
+    const int whole = static_cast<int>(std::floor((end - start) / period)) - 2;
+    if (whole < 1) return fromEnds;
+    const int from = static_cast<int>(std::lround(start + period)) + p.origin;
+    const int to = static_cast<int>(std::lround(start + period * (1 + whole))) + p.origin;
+    if (from < 0 || to > size || to <= from) return fromEnds;
+    double inMiddle = 0;
+    for (int i = from; i < to; ++i) inMiddle += bridged.ink[i];
+    if (inMiddle <= 0) return fromEnds;
+    period = total / (inMiddle / (to - from)) / n;
+  }
+  return period;
+}
+
 }  // namespace
 
 PeriodReading ReadPeriod(const RowProfile& p, int n, int pointDots) {
@@ -537,6 +574,12 @@ PeriodReading ReadPeriod(const RowProfile& p, int n, int pointDots) {
     // the end says n periods whatever the glyph's bearings.
     const double start = BarStart(p, a, strong, level);
     out.period = (out.inkEnd - start) / n;
+    // Those ends lie half the level in, and where the copies pile up most
+    // ink where they meet (a bump on the level, just where the ends
+    // ramp), half the level is not the same point of a copy at both: the
+    // ink, which adds, says n periods of the level wholly. In the open
+    // only: a rule over the end hides how much ink is there.
+    if (!underRule) out.period = BarPeriodFromInk(p, a, b, start, out.period, n);
     // Only the ends tell, to half a dot in the open, or anywhere in the
     // rule that covers it; and a glyph whose copies overlap dot for dot
     // (an underscore that overhangs its advance) makes a bar that ends

@@ -57,7 +57,8 @@ struct PeriodReading {
 /// for a dozen copies or fewer, every pair of copies pooled, for more the
 /// correlation across the whole row (first copy against last), to fix it
 /// to a small fraction of a dot. Copies that run together are read from
-/// where the row ends; the sheet's rules stand every `copies` dots, so a
+/// where the row's ink first reaches half its level (not before x = 0) to
+/// where it ends; the sheet's rules stand every `copies` dots, so a
 /// row that ends under rules whose masks join cannot say at which. The
 /// row's runs of ink are parted by paper, not by a hairline too faint to
 /// be a run (the bar of a "+" beside a stem ten times as dark). Faint

@@ -339,7 +339,9 @@ TEST(ReadPeriodTest, ABarOfLeaningCopiesIsReadFromItsStartNotFromXZero) {
   // is read from its ends; but the first copy's ink climbs to the bar's
   // level over a stretch right of x = 0, and the last one falls from it
   // as far past the last advance. Read from x = 0, a URW Gothic Oblique
-  // "/" (87 dots, 9 copies) read 88.44: width 88 or 89. An underscore
+  // "/" (87 dots, 9 copies) read 88.44: width 88 or 89; from its ends at
+  // half its level, 87.33, since the copies pile up more ink where they
+  // meet, just where the ends climb and fall. An underscore
   // that reaches its level left of x = 0 (copies that overlap dot for dot
   // both ways) is still read from x = 0.
   auto leaning = [] {  // 9 copies 40 dots apart, each rising over 5..25, level 25..45, falling over 45..65
@@ -365,7 +367,7 @@ TEST(ReadPeriodTest, ABarOfLeaningCopiesIsReadFromItsStartNotFromXZero) {
   };
   const Case cases[] = {
       {"leaning copies", leaning(), 9, 100, 40, 0.15},
-      {"URW Gothic Oblique /, 48 pt", LoadProfile("urw_gothic_oblique_slash_48pt.txt"), 9, 200, 87, 0.4},
+      {"URW Gothic Oblique /, 48 pt", LoadProfile("urw_gothic_oblique_slash_48pt.txt"), 9, 200, 87, 0.15},
       {"underscore overhanging x = 0", underscore(), 9, 100, 363.0 / 9, 0.15},
   };
   for (const Case& c : cases) {
