@@ -335,34 +335,40 @@ double BarStart(const RowProfile& p, int a, int strong, float level) {
 /// periods of its middle, a period clear of either end, over n. Copies
 /// whose ink adds make n periods of the level whatever their shape;
 /// copies that overlap dot for dot (an underscore's overhang) make the
-/// ink from x = 0 to where they end, as the ends read them. Gives
-/// `fromEnds` where a rule hides the column before the first ink (how
-/// much lies under it is not seen: an underscore that starts under the
-/// rule at x = 0 reads short by it), or where the middle holds no whole
-/// period or no ink.
-double BarPeriodFromInk(const RowProfile& p, int a, int b, double start, double fromEnds, int n) {
-  if (a < 1 || !p.valid[a - 1]) return fromEnds;
-  const RowProfile bridged = BridgeHoles(p);
+/// ink from x = 0 to where they end, as the ends read them. The period in
+/// `*period`; returns false, leaving it alone, where a rule hides the
+/// column before the first ink (how much lies under it is not seen: an
+/// underscore that starts under the rule at x = 0 reads short by it), or
+/// more than kBarBridgeDots columns past the last, or where the middle
+/// holds no whole period or no ink.
+bool BarPeriodFromInk(const RowProfile& p, int a, int b, double start, double fromEnds, int n,
+                      double* period) {
   const int size = static_cast<int>(p.ink.size());
+  if (a < 1 || !p.valid[a - 1]) return false;
+  int shown = b + 1;  // the first column past the ink that shows
+  while (shown < size && !p.valid[shown]) ++shown;
+  if (shown >= size || shown - b - 1 > kBarBridgeDots) return false;
+  const RowProfile bridged = BridgeHoles(p);
   double total = 0;
   for (int i = std::max({0, p.origin, a - kBarEdgeDots}); i < std::min(size, b + 1 + kBarEdgeDots); ++i)
     total += bridged.ink[i];
   const double end = start + n * fromEnds;
-  double period = fromEnds;
+  double q = fromEnds;
   // Twice: a middle of whole periods at the ends' reading is off by a
   // share of a dot, and at the ink's reading by nothing that counts.
   for (int pass = 0; pass < 2; ++pass) {
-    const int whole = static_cast<int>(std::floor((end - start) / period)) - 2;
-    if (whole < 1) return fromEnds;
-    const int from = static_cast<int>(std::lround(start + period)) + p.origin;
-    const int to = static_cast<int>(std::lround(start + period * (1 + whole))) + p.origin;
-    if (from < 0 || to > size || to <= from) return fromEnds;
+    const int whole = static_cast<int>(std::floor((end - start) / q)) - 2;
+    if (whole < 1) return false;
+    const int from = static_cast<int>(std::lround(start + q)) + p.origin;
+    const int to = static_cast<int>(std::lround(start + q * (1 + whole))) + p.origin;
+    if (from < 0 || to > size || to <= from) return false;
     double inMiddle = 0;
     for (int i = from; i < to; ++i) inMiddle += bridged.ink[i];
-    if (inMiddle <= 0) return fromEnds;
-    period = total / (inMiddle / (to - from)) / n;
+    if (inMiddle <= 0) return false;
+    q = total / (inMiddle / (to - from)) / n;
   }
-  return period;
+  *period = q;
+  return true;
 }
 
 }  // namespace
@@ -577,17 +583,20 @@ PeriodReading ReadPeriod(const RowProfile& p, int n, int pointDots) {
     // Those ends lie half the level in, and where the copies pile up most
     // ink where they meet (a bump on the level, just where the ends
     // ramp), half the level is not the same point of a copy at both: the
-    // ink, which adds, says n periods of the level wholly. In the open
-    // only: a rule over the end hides how much ink is there.
-    if (!underRule) out.period = BarPeriodFromInk(p, a, b, start, out.period, n);
+    // ink, which adds, says n periods of the level wholly. Where the end
+    // shows, or a light rule's mask hides no more of it than a straight
+    // line bridges (kBarBridgeDots): a heavy rule hides how much is there.
+    const bool endShows = clear - strong - 1 <= kBarBridgeDots;
+    const bool fromInk = endShows && BarPeriodFromInk(p, a, b, start, out.period, n, &out.period);
     // Only the ends tell, to half a dot in the open, or anywhere in the
     // rule that covers it; and a glyph whose copies overlap dot for dot
     // (an underscore that overhangs its advance) makes a bar that ends
     // late by the overlap, which no scan shows.
-    out.uncertainty = (underRule ? p.X(clear) - out.inkEnd : 0.5) / n;
+    out.uncertainty = (underRule && !fromInk ? p.X(clear) - out.inkEnd : 0.5) / n;
     // Under a rule the end lies between the last solid column and the
-    // rule's far side, no further either way: bounds, not a spread.
-    if (underRule) {
+    // rule's far side, no further either way: bounds, not a spread. Read
+    // from the ink, the bar's half level is no bound of it.
+    if (underRule && !fromInk) {
       out.least = (p.X(strong + 1) - kBarEndDots - start) / n;
       out.most = (p.X(clear) + kBarEndDots - start) / n;
     }

@@ -169,6 +169,13 @@ inline constexpr double kBarPastPoints = 0.5;
 inline constexpr int kBarPastMinDots = 4;
 inline constexpr double kBarPastShare = 0.15;
 
+/// Dots of a rule's mask that may hide a bar's end where the bar is read
+/// from its ink: a light rule and its flank hide one or two columns, over
+/// which a straight line bridges a slanted end's ramp, or a step's blur,
+/// to under a column's ink (a 1/n dot of period at most); a heavy rule's
+/// mask hides how much ink lies under it.
+inline constexpr int kBarBridgeDots = 2;
+
 /// Dots the row's measured ink ends may lie beyond the copies' own: each
 /// end is found where the blur crosses the ink floor, to about a dot, and
 /// the last copy's ink must begin inside the row's ink to within this.
