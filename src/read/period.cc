@@ -311,6 +311,66 @@ void WeighBroadTop(double left, double right, PeriodReading* r) {
   r->reason = text;
 }
 
+/// Where a bar (copies that run together) starts, for a bar whose ink
+/// lies in samples [a, strong] at a median `level`: the left edge of its
+/// first column at half that level or more, as its end is the right edge
+/// of its last (so that the two ends' half-dot steps cancel). Where a rule
+/// hides the column before it, the start of the columns hidden there. Never
+/// before x = 0, where the first copy begins: a bar that reaches its level
+/// left of that is copies that overlap dot for dot (an underscore that
+/// overhangs both ways), whose ink does not add where they overlap, and
+/// whose end the printer's origin places better. Cannot fail.
+double BarStart(const RowProfile& p, int a, int strong, float level) {
+  int first = a;
+  while (first < strong && !(p.valid[first] && p.ink[first] >= 0.5f * level)) ++first;
+  int shown = first;
+  while (shown > 0 && !p.valid[shown - 1]) --shown;
+  return std::max(0.0, p.X(shown));
+}
+
+/// The period of a bar of `n` copies whose ink lies in samples [a, b],
+/// read from its ends as `fromEnds` dots with its start at `start` dots:
+/// all its ink from x = 0 on (kBarEdgeDots of blur either side, the
+/// columns rules hide bridged) over its mean level in a whole number of
+/// periods of its middle, a period clear of either end, over n. Copies
+/// whose ink adds make n periods of the level whatever their shape;
+/// copies that overlap dot for dot (an underscore's overhang) make the
+/// ink from x = 0 to where they end, as the ends read them. The period in
+/// `*period`; returns false, leaving it alone, where a rule hides the
+/// column before the first ink (how much lies under it is not seen: an
+/// underscore that starts under the rule at x = 0 reads short by it), or
+/// more than kBarBridgeDots columns past the last, or where the middle
+/// holds no whole period or no ink.
+bool BarPeriodFromInk(const RowProfile& p, int a, int b, double start, double fromEnds, int n,
+                      double* period) {
+  const int size = static_cast<int>(p.ink.size());
+  if (a < 1 || !p.valid[a - 1]) return false;
+  int shown = b + 1;  // the first column past the ink that shows
+  while (shown < size && !p.valid[shown]) ++shown;
+  if (shown >= size || shown - b - 1 > kBarBridgeDots) return false;
+  const RowProfile bridged = BridgeHoles(p);
+  double total = 0;
+  for (int i = std::max({0, p.origin, a - kBarEdgeDots}); i < std::min(size, b + 1 + kBarEdgeDots); ++i)
+    total += bridged.ink[i];
+  const double end = start + n * fromEnds;
+  double q = fromEnds;
+  // Twice: a middle of whole periods at the ends' reading is off by a
+  // share of a dot, and at the ink's reading by nothing that counts.
+  for (int pass = 0; pass < 2; ++pass) {
+    const int whole = static_cast<int>(std::floor((end - start) / q)) - 2;
+    if (whole < 1) return false;
+    const int from = static_cast<int>(std::lround(start + q)) + p.origin;
+    const int to = static_cast<int>(std::lround(start + q * (1 + whole))) + p.origin;
+    if (from < 0 || to > size || to <= from) return false;
+    double inMiddle = 0;
+    for (int i = from; i < to; ++i) inMiddle += bridged.ink[i];
+    if (inMiddle <= 0) return false;
+    q = total / (inMiddle / (to - from)) / n;
+  }
+  *period = q;
+  return true;
+}
+
 }  // namespace
 
 PeriodReading ReadPeriod(const RowProfile& p, int n, int pointDots) {
@@ -514,16 +574,31 @@ PeriodReading ReadPeriod(const RowProfile& p, int n, int pointDots) {
       return out;
     }
     out.ok = true;
-    out.period = out.inkEnd / n;
-    // Only the end tells, to half a dot in the open, or anywhere in the
-    // rule that covers it; and a glyph that overhangs its advance makes
-    // a bar that ends late by the overhang, which no scan shows.
-    out.uncertainty = (underRule ? p.X(clear) - out.inkEnd : 0.5) / n;
+    // Where the first copy's ink climbs to the bar's level over a stretch
+    // (slashes that lean into each other), the last one falls from it
+    // over as long, n periods on: measured from the start, not from x = 0,
+    // the end says n periods whatever the glyph's bearings.
+    const double start = BarStart(p, a, strong, level);
+    out.period = (out.inkEnd - start) / n;
+    // Those ends lie half the level in, and where the copies pile up most
+    // ink where they meet (a bump on the level, just where the ends
+    // ramp), half the level is not the same point of a copy at both: the
+    // ink, which adds, says n periods of the level wholly. Where the end
+    // shows, or a light rule's mask hides no more of it than a straight
+    // line bridges (kBarBridgeDots): a heavy rule hides how much is there.
+    const bool endShows = clear - strong - 1 <= kBarBridgeDots;
+    const bool fromInk = endShows && BarPeriodFromInk(p, a, b, start, out.period, n, &out.period);
+    // Only the ends tell, to half a dot in the open, or anywhere in the
+    // rule that covers it; and a glyph whose copies overlap dot for dot
+    // (an underscore that overhangs its advance) makes a bar that ends
+    // late by the overlap, which no scan shows.
+    out.uncertainty = (underRule && !fromInk ? p.X(clear) - out.inkEnd : 0.5) / n;
     // Under a rule the end lies between the last solid column and the
-    // rule's far side, no further either way: bounds, not a spread.
-    if (underRule) {
-      out.least = (p.X(strong + 1) - kBarEndDots) / n;
-      out.most = (p.X(clear) + kBarEndDots) / n;
+    // rule's far side, no further either way: bounds, not a spread. Read
+    // from the ink, the bar's half level is no bound of it.
+    if (underRule && !fromInk) {
+      out.least = (p.X(strong + 1) - kBarEndDots - start) / n;
+      out.most = (p.X(clear) + kBarEndDots - start) / n;
     }
     out.confidence = 0.5;
     return out;

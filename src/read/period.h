@@ -57,7 +57,8 @@ struct PeriodReading {
 /// for a dozen copies or fewer, every pair of copies pooled, for more the
 /// correlation across the whole row (first copy against last), to fix it
 /// to a small fraction of a dot. Copies that run together are read from
-/// where the row ends; the sheet's rules stand every `copies` dots, so a
+/// where the row's ink first reaches half its level (not before x = 0) to
+/// where it ends; the sheet's rules stand every `copies` dots, so a
 /// row that ends under rules whose masks join cannot say at which. The
 /// row's runs of ink are parted by paper, not by a hairline too faint to
 /// be a run (the bar of a "+" beside a stem ten times as dark). Faint
@@ -167,6 +168,13 @@ inline constexpr double kBarEndDots = 0.5;
 inline constexpr double kBarPastPoints = 0.5;
 inline constexpr int kBarPastMinDots = 4;
 inline constexpr double kBarPastShare = 0.15;
+
+/// Dots of a rule's mask that may hide a bar's end where the bar is read
+/// from its ink: a light rule and its flank hide one or two columns, over
+/// which a straight line bridges a slanted end's ramp, or a step's blur,
+/// to under a column's ink (a 1/n dot of period at most); a heavy rule's
+/// mask hides how much ink lies under it.
+inline constexpr int kBarBridgeDots = 2;
 
 /// Dots the row's measured ink ends may lie beyond the copies' own: each
 /// end is found where the blur crosses the ink floor, to about a dot, and

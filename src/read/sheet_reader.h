@@ -16,7 +16,8 @@
 //   mask     the columns a rule and its flanks make invalid in a profile
 //   comb     the pooled correlation of a row's copies at one trial period
 //   bar      a row whose copies run together and show no spacing (the
-//            underscore), read from where it ends
+//            underscore, leaning slashes), read from where it starts (at
+//            half its level, not before x = 0) to where it ends
 //
 // Known limits: a bar that ends under a rule is read at the rule's near
 // edge or not at all (its end is hidden); a glyph that overhangs its

@@ -334,6 +334,56 @@ TEST(ReadPeriodTest, ACombWithABroadTopLeavesTheWidthsItSpansOpen) {
   }
 }
 
+TEST(ReadPeriodTest, ABarOfLeaningCopiesIsReadFromItsStartNotFromXZero) {
+  // Copies that lean into each other fill every column alike, and the row
+  // is read from its ends; but the first copy's ink climbs to the bar's
+  // level over a stretch right of x = 0, and the last one falls from it
+  // as far past the last advance. Read from x = 0, a URW Gothic Oblique
+  // "/" (87 dots, 9 copies) read 88.44: width 88 or 89; from its ends at
+  // half its level, 87.33, since the copies pile up more ink where they
+  // meet, just where the ends climb and fall. An underscore
+  // that reaches its level left of x = 0 (copies that overlap dot for dot
+  // both ways) is still read from x = 0.
+  auto leaning = [] {  // 9 copies 40 dots apart, each rising over 5..25, level 25..45, falling over 45..65
+    RowProfile p = Blank(420);
+    for (int k = 0; k < 9; ++k)
+      for (int x = 5; x < 65; ++x) {
+        const double rise = std::clamp((x + 0.5 - 5) / 20, 0.0, 1.0), fall = std::clamp((65 - x - 0.5) / 20, 0.0, 1.0);
+        p.ink[k * 40 + x + p.origin] += static_cast<float>(10 * std::min(rise, fall));
+      }
+    Hide(&p, 0, 1);
+    return p;
+  };
+  auto underscore = [] {  // ink from -3 to 9 * 40 + 3 dots, even
+    RowProfile p = Blank(420);
+    for (int x = -3; x < 363; ++x) p.ink[x + p.origin] = 6.f;
+    return p;
+  };
+  struct Case {
+    const char* name;
+    RowProfile row;
+    int copies, pointDots;
+    double period, within;  // dots
+  };
+  const Case cases[] = {
+      {"leaning copies", leaning(), 9, 100, 40, 0.15},
+      {"URW Gothic Oblique /, 48 pt", LoadProfile("urw_gothic_oblique_slash_48pt.txt"), 9, 200, 87, 0.15},
+      {"underscore overhanging x = 0", underscore(), 9, 100, 363.0 / 9, 0.15},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    ASSERT_GT(c.row.ink.size(), 400u);
+    PeriodReading r = ReadPeriod(c.row, c.copies, c.pointDots);
+    ASSERT_TRUE(r.ok) << r.reason;
+    EXPECT_NEAR(r.period, c.period, c.within);
+    DecideWholeDots(&r);
+    if (c.period == std::round(c.period)) {
+      EXPECT_TRUE(r.candidates.empty()) << r.reason;
+      EXPECT_EQ(std::lround(r.period), std::lround(c.period));
+    }
+  }
+}
+
 TEST(ReadPeriodTest, DustBeyondTheRowDoesNotLengthenIt) {
   RowProfile p = Row(12, 46);
   p.ink.resize(2400, 0.f);

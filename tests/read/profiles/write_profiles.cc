@@ -115,6 +115,14 @@ const ProfileFile kFiles[] = {
      "# top is nearly flat over a dot either way of its peak.\n"
      "# One sample per dot: x, 1 where no rule hides it, ink.\n",
      "DejaVu Sans:bold:oblique", "DejaVu Sans:bold:oblique", 72, 300, true, &kClean, 'J', 720},
+    {"urw_gothic_oblique_slash_48pt.txt",
+     "# The \"/\" row of a URW Gothic Book Oblique 48-point sheet at 300 dpi,\n"
+     "# whole-dot advance (87 dots), as rendered. Each slash leans into the\n"
+     "# next, so the copies fill every column alike and the row is read from\n"
+     "# its ends; its ink climbs to the bar's level over the first copy and\n"
+     "# ends as far past the last advance, so read from x = 0 it reads 88.44.\n"
+     "# One sample per dot: x, 1 where no rule hides it, ink.\n",
+     "URW Gothic:oblique", "URW Gothic:oblique", 48, 300, false, &kClean, '/', 840},
 };
 
 std::string Quote(const std::string& s) { return "'" + s + "'"; }
