@@ -493,7 +493,13 @@ PeriodReading ReadPeriod(const RowProfile& p, int n, int pointDots) {
       out.reason = "its end is hidden under the rules of units " + std::to_string(firstUnit) + " to " +
                    std::to_string(lastUnit);
       out.hidden = true;
-      for (int u = firstUnit; u <= lastUnit; ++u) out.candidates.push_back(u);
+      // The glyph's ink need not stop at its advance (kBarShortEm,
+      // kBarPastEm), so widths beside the rules' units are as likely.
+      const double low = p.X(strong + 1) - kBarEndDots - kBarPastEm * pointDots;
+      const double high = p.X(clear) + kBarEndDots + kBarShortEm * pointDots;
+      const int from = std::min(firstUnit, static_cast<int>(std::floor(low / n + 0.5)));
+      const int to = std::max(lastUnit, static_cast<int>(std::floor(high / n + 0.5)));
+      for (int u = from; u <= to; ++u) out.candidates.push_back(u);
       return out;
     }
     // A rule's blurred flank masks a column or two before its own dots: a
@@ -515,16 +521,17 @@ PeriodReading ReadPeriod(const RowProfile& p, int n, int pointDots) {
     }
     out.ok = true;
     out.period = out.inkEnd / n;
-    // Only the end tells, to half a dot in the open, or anywhere in the
-    // rule that covers it; and a glyph that overhangs its advance makes
-    // a bar that ends late by the overhang, which no scan shows.
-    out.uncertainty = (underRule ? p.X(clear) - out.inkEnd : 0.5) / n;
-    // Under a rule the end lies between the last solid column and the
-    // rule's far side, no further either way: bounds, not a spread.
-    if (underRule) {
-      out.least = (p.X(strong + 1) - kBarEndDots) / n;
-      out.most = (p.X(clear) + kBarEndDots) / n;
-    }
+    // Only the end tells: to half a dot in the open, or anywhere in the
+    // rule that covers it. And it tells where the last copy's ink stops,
+    // not where its advance does: the glyph may stop short of it or run
+    // past it (kBarShortEm, kBarPastEm), and the first copy, which would
+    // show how it sits in its cell, is cut at x = 0, where the printer
+    // clips. So the period is bounded, not spread, and the bounds are wide.
+    const double endLow = underRule ? p.X(strong + 1) - kBarEndDots : out.inkEnd - kBarEndDots;
+    const double endHigh = underRule ? p.X(clear) + kBarEndDots : out.inkEnd + kBarEndDots;
+    out.least = (endLow - kBarPastEm * pointDots) / n;
+    out.most = (endHigh + kBarShortEm * pointDots) / n;
+    out.uncertainty = std::max(out.period - out.least, out.most - out.period);
     out.confidence = 0.5;
     return out;
   }
@@ -770,12 +777,28 @@ bool LocateEndMark(const RowProfile& folded, const RowProfile& clear, const RowP
 }
 
 void DecideWholeDots(PeriodReading* r) {
-  if (!r->ok) return;
+  if (!r->ok || !r->candidates.empty()) return;
   // A printer rounds a half up; where the period's bounds round alike, so
   // does every period between them.
-  if (r->most > r->least && std::floor(r->least + 0.5) == std::floor(r->most + 0.5)) {
-    const double off = std::abs(r->period - std::round(r->period));
-    r->confidence = std::min(r->confidence, std::max(0.0, 1 - kConfidenceLostPerDotOff * off));
+  if (r->most > 0 && r->most >= r->least) {
+    const int from = static_cast<int>(std::floor(r->least + 0.5)), to = static_cast<int>(std::floor(r->most + 0.5));
+    if (from == to) {
+      const double off = std::abs(r->period - std::round(r->period));
+      r->confidence = std::min(r->confidence, std::max(0.0, 1 - kConfidenceLostPerDotOff * off));
+      return;
+    }
+    // Bounds are all the row tells: every width they span is as likely.
+    char text[200];
+    if (to - from < kMostRivalCandidates) {
+      for (int w = from; w <= to; ++w) r->candidates.push_back(w);
+      std::snprintf(text, sizeof text, "its width is %d to %d dots: its end places it only between %.2f and %.2f",
+                    from, to, r->least, r->most);
+    } else {
+      r->ok = false;
+      std::snprintf(text, sizeof text, "its end places its width only between %.2f and %.2f dots", r->least,
+                    r->most);
+    }
+    r->reason = text;
     return;
   }
   const double below = std::floor(r->period);

@@ -50,6 +50,9 @@ struct CharacterReading {
   double confidence = 0;    ///< 0..1
   double uncertainty = 0;   ///< dots, how far off the estimate may be
   std::vector<int> candidates;  ///< whole-dot widths left open (see PeriodReading)
+  /// The least and the most the estimate can be, dots, where the row's
+  /// evidence bounds it outright (see PeriodReading); both 0 where not.
+  double least = 0, most = 0;
 
   /// The whole-dot width is given: read, and nothing left open.
   bool widthGiven() const { return ok && candidates.empty(); }
@@ -152,7 +155,10 @@ void ReadSpace(const std::vector<PageReading>& pages, std::vector<CharacterReadi
 /// widths already open) neither count nor change. The space, read from
 /// one mark, is held first to where its mark stands: where the rows
 /// stand on whole dots by their own uncertainties, it is not read when
-/// that mark is off a whole-dot place (kSpaceMarkSlackDots).
+/// that mark is off a whole-dot place (kSpaceMarkSlackDots). There, too,
+/// a row whose bounds (least, most) left its width open, or spanned too
+/// many widths to be read, has only the whole dots between its bounds
+/// left: given where one is, open where a few are (kMostRivalCandidates).
 void CheckWholeDotSteps(std::vector<CharacterReading>* characters);
 
 /// What makes a job's rows say whole dots: half of them read within this

@@ -202,6 +202,8 @@ TEST_P(HiddenBarEnd, IsDecidedWhereItsBoundsRoundAlike) {
   Hide(&bar, end + c.maskFrom, end + c.maskTo);
   PeriodReading r = ReadPeriod(bar, c.copies, c.pointDots);
   ASSERT_TRUE(r.ok) << r.reason;
+  EXPECT_LE(r.least, c.width);
+  EXPECT_GE(r.most, c.width);
   DecideWholeDots(&r);
   if (c.decided) {
     EXPECT_TRUE(r.candidates.empty()) << r.reason;
@@ -214,9 +216,13 @@ TEST_P(HiddenBarEnd, IsDecidedWhereItsBoundsRoundAlike) {
 INSTANTIATE_TEST_SUITE_P(
     Bars, HiddenBarEnd,
     testing::Values(
-        // 19 points, rules 24 dots apart: the heavy rule covers 10 dots,
-        // under half a dot of the width.
-        HiddenBarEndCase{"under_a_heavy_rule_of_24_copies", 24, 40, 79, -3, 6, true},
+        // 6 points, rules 76 dots apart: the heavy rule covers 10 dots,
+        // and the glyph's bearings a few more, a fifth of a dot of the width.
+        HiddenBarEndCase{"under_a_heavy_rule_of_76_copies", 76, 13, 25, -3, 6, true},
+        // 19 points, 24 copies: the rule covers under half a dot of the
+        // width, but with the bearings the bounds reach past it (the job's
+        // other rows, where they say whole dots, decide it).
+        HiddenBarEndCase{"under_a_heavy_rule_of_24_copies", 24, 40, 79, -3, 6, false},
         // 12 copies: the same rule covers most of a dot of the width.
         HiddenBarEndCase{"under_a_heavy_rule_of_12_copies", 12, 40, 50, -3, 6, false}),
     test::CaseName());
