@@ -340,6 +340,23 @@ TEST(ReadPeriodTest, ACombWithABroadTopLeavesTheWidthsItSpansOpen) {
   }
 }
 
+TEST(ReadPeriodTest, ABarWhoseGlyphStopsShortOfItsAdvanceIsNotReadShort) {
+  // Six C059 Italic "_" at 72 points, 150 dots each: the glyph sits 8
+  // dots left in its cell, the printer clips the first copy at x = 0, and
+  // the bar ends at 892 dots, in the open. Read as 892 / 6 it was 148 or
+  // 149; nothing in the row says the bar's end is not the advance's.
+  const RowProfile p = LoadProfile("c059_italic_underscore_72pt.txt");
+  PeriodReading r = ReadPeriod(p, 6, 300);
+  ASSERT_TRUE(r.ok) << r.reason;
+  EXPECT_LE(r.least, 150);
+  EXPECT_GE(r.most, 150);
+  EXPECT_GE(r.uncertainty, 1.5);  // no tiny spread: the bearing is unseen
+  DecideWholeDots(&r);
+  EXPECT_FALSE(r.ok && r.candidates.empty()) << "read " << r.period;
+  if (r.ok) EXPECT_NE(std::find(r.candidates.begin(), r.candidates.end(), 150), r.candidates.end()) << r.reason;
+  else EXPECT_NE(r.reason.find("between"), std::string::npos) << r.reason;
+}
+
 TEST(ReadPeriodTest, DustBeyondTheRowDoesNotLengthenIt) {
   RowProfile p = Row(12, 46);
   p.ink.resize(2400, 0.f);
