@@ -167,12 +167,12 @@ inline constexpr int kBarEdgeDots = 1;
 /// copy's ink does, and the row cannot show how the glyph sits in its
 /// cell, since its first copy, which would, starts at x = 0, where the
 /// printer clips whatever lies left of it. An italic's underscore sits
-/// under its slanted letters, shifted left by up to about 0.06 em (half
-/// its depth below the baseline, or more, times the slant), so that its
-/// ink stops that far short; an upright one that joins its neighbours by
-/// overlapping them runs past by as much as 0.05 em. The bar's period is
-/// bounded by these over its copies, which at large sizes, few copies a
-/// row, spans several widths, and at small ones none.
+/// under its slanted letters, shifted left by up to about 0.06 em, so
+/// that its ink stops that far short; an upright one that joins its
+/// neighbours by overlapping them runs past by as much as 0.05 em. Each a
+/// little wider than those. The bar's period is bounded by these over its
+/// copies, which at large sizes, few copies a row, spans several widths,
+/// and at small ones none.
 inline constexpr double kBarShortEm = 0.08;
 inline constexpr double kBarPastEm = 0.06;
 /// Dots either way a bar's end is placed to: in the open, where its blur

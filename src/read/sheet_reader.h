@@ -19,8 +19,11 @@
 //            underscore), read from where it ends
 //
 // Known limits: a bar that ends under a rule is read at the rule's near
-// edge or not at all (its end is hidden); a glyph that overhangs its
-// advance reads long by the overhang over the row length; copies that
+// edge or not at all (its end is hidden); a bar is only bounded by how far
+// its glyph may stop short of its advance or run past it (the row cannot
+// show it), so at large sizes, few copies a row, its width is left open
+// or not read, and a glyph past those bounds reads off by the excess over
+// the row length; copies that
 // overlap their neighbours by much of a glyph (connected scripts at large
 // sizes) can read a dot off.
 #ifndef GLYFRULE_READ_SHEET_READER_H_
