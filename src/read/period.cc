@@ -499,7 +499,12 @@ PeriodReading ReadPeriod(const RowProfile& p, int n, int pointDots) {
       const double high = p.X(clear) + kBarEndDots + kBarShortEm * pointDots;
       const int from = std::min(firstUnit, static_cast<int>(std::floor(low / n + 0.5)));
       const int to = std::max(lastUnit, static_cast<int>(std::floor(high / n + 0.5)));
-      for (int u = from; u <= to; ++u) out.candidates.push_back(u);
+      if (from < firstUnit || to > lastUnit)
+        out.reason += ", and its glyph may stop short of its advance or run past it: its width is " +
+                      std::to_string(from) + " to " + std::to_string(to) + " dots";
+      // A longer list tells no more (kMostRivalCandidates).
+      if (to - from < kMostRivalCandidates)
+        for (int u = from; u <= to; ++u) out.candidates.push_back(u);
       return out;
     }
     // A rule's blurred flank masks a column or two before its own dots: a
