@@ -529,8 +529,12 @@ INSTANTIATE_TEST_SUITE_P(
         // A bar that stops short of the flank ends where it stops.
         BarEndCase{"BeforeTheFlank", 46, 46 * 25 - 2, 1149, 1155, "", 1148.0 / 46},
         // 72 points: the 6-dot rule of unit 180 and the next one's masks
-        // join; the bar may end at either.
-        BarEndCase{"JoinedRules", 6, 6 * 181, 1079, 1087, "its end is hidden under the rules of units 180 to 181", 0}),
+        // join; the bar may end at either, and its glyph's bearings (of a
+        // 10-point em, as the row is read) reach a width either side.
+        BarEndCase{"JoinedRules", 6, 6 * 181, 1079, 1087,
+                   "its end is hidden under the rules of units 180 to 181, and its glyph may stop short of its "
+                   "advance or run past it: its width is 179 to 182 dots",
+                   0}),
     test::CaseName());
 
 // Rows whose ink is not all the row's copies: what passes for copies at a
