@@ -553,7 +553,18 @@ PeriodReading ReadPeriod(const RowProfile& p, int n, int pointDots) {
       out.reason = "its end is hidden under the rules of units " + std::to_string(firstUnit) + " to " +
                    std::to_string(lastUnit);
       out.hidden = true;
-      for (int u = firstUnit; u <= lastUnit; ++u) out.candidates.push_back(u);
+      // The glyph's ink need not stop at its advance (kBarShortEm,
+      // kBarPastEm), so widths beside the rules' units are as likely.
+      const double low = p.X(strong + 1) - kBarEndDots - kBarPastEm * pointDots;
+      const double high = p.X(clear) + kBarEndDots + kBarShortEm * pointDots;
+      const int from = std::min(firstUnit, static_cast<int>(std::floor(low / n + 0.5)));
+      const int to = std::max(lastUnit, static_cast<int>(std::floor(high / n + 0.5)));
+      if (from < firstUnit || to > lastUnit)
+        out.reason += ", and its glyph may stop short of its advance or run past it: its width is " +
+                      std::to_string(from) + " to " + std::to_string(to) + " dots";
+      // A longer list tells no more (kMostRivalCandidates).
+      if (to - from < kMostRivalCandidates)
+        for (int u = from; u <= to; ++u) out.candidates.push_back(u);
       return out;
     }
     // A rule's blurred flank masks a column or two before its own dots: a
@@ -579,26 +590,43 @@ PeriodReading ReadPeriod(const RowProfile& p, int n, int pointDots) {
     // over as long, n periods on: measured from the start, not from x = 0,
     // the end says n periods whatever the glyph's bearings.
     const double start = BarStart(p, a, strong, level);
+    // The start shows only where the first copy climbs clear of x = 0,
+    // beyond where the climb can be placed (kBarEndDots): at x = 0 the
+    // printer clips whatever lies left of it, which hides how the glyph
+    // sits in its cell.
+    const bool startShows = start > kBarEndDots;
     out.period = (out.inkEnd - start) / n;
-    // Those ends lie half the level in, and where the copies pile up most
-    // ink where they meet (a bump on the level, just where the ends
-    // ramp), half the level is not the same point of a copy at both: the
-    // ink, which adds, says n periods of the level wholly. Where the end
-    // shows, or a light rule's mask hides no more of it than a straight
-    // line bridges (kBarBridgeDots): a heavy rule hides how much is there.
-    const bool endShows = clear - strong - 1 <= kBarBridgeDots;
-    const bool fromInk = endShows && BarPeriodFromInk(p, a, b, start, out.period, n, &out.period);
-    // Only the ends tell, to half a dot in the open, or anywhere in the
-    // rule that covers it; and a glyph whose copies overlap dot for dot
-    // (an underscore that overhangs its advance) makes a bar that ends
-    // late by the overlap, which no scan shows.
-    out.uncertainty = (underRule && !fromInk ? p.X(clear) - out.inkEnd : 0.5) / n;
-    // Under a rule the end lies between the last solid column and the
-    // rule's far side, no further either way: bounds, not a spread. Read
-    // from the ink, the bar's half level is no bound of it.
-    if (underRule && !fromInk) {
-      out.least = (p.X(strong + 1) - kBarEndDots - start) / n;
-      out.most = (p.X(clear) + kBarEndDots - start) / n;
+    if (startShows) {
+      // Those ends lie half the level in, and where the copies pile up most
+      // ink where they meet (a bump on the level, just where the ends
+      // ramp), half the level is not the same point of a copy at both: the
+      // ink, which adds, says n periods of the level wholly. Where the end
+      // shows, or a light rule's mask hides no more of it than a straight
+      // line bridges (kBarBridgeDots): a heavy rule hides how much is there.
+      const bool endShows = clear - strong - 1 <= kBarBridgeDots;
+      const bool fromInk = endShows && BarPeriodFromInk(p, a, b, start, out.period, n, &out.period);
+      // Only the ends tell, to half a dot in the open, or anywhere in the
+      // rule that covers it.
+      out.uncertainty = (underRule && !fromInk ? p.X(clear) - out.inkEnd : 0.5) / n;
+      // Under a rule the end lies between the last solid column and the
+      // rule's far side, no further either way: bounds, not a spread. Read
+      // from the ink, the bar's half level is no bound of it.
+      if (underRule && !fromInk) {
+        out.least = (p.X(strong + 1) - kBarEndDots - start) / n;
+        out.most = (p.X(clear) + kBarEndDots - start) / n;
+      }
+    } else {
+      // Only the end tells: to half a dot in the open, or anywhere in the
+      // rule that covers it. And it tells where the last copy's ink stops,
+      // not where its advance does: the glyph may stop short of it or run
+      // past it (kBarShortEm, kBarPastEm), and the first copy, which would
+      // show how it sits in its cell, is cut at x = 0. So the period is
+      // bounded, not spread, and the bounds are wide.
+      const double endLow = underRule ? p.X(strong + 1) - kBarEndDots : out.inkEnd - kBarEndDots;
+      const double endHigh = underRule ? p.X(clear) + kBarEndDots : out.inkEnd + kBarEndDots;
+      out.least = (endLow - kBarPastEm * pointDots) / n;
+      out.most = (endHigh + kBarShortEm * pointDots) / n;
+      out.uncertainty = std::max(out.period - out.least, out.most - out.period);
     }
     out.confidence = 0.5;
     return out;
@@ -845,12 +873,28 @@ bool LocateEndMark(const RowProfile& folded, const RowProfile& clear, const RowP
 }
 
 void DecideWholeDots(PeriodReading* r) {
-  if (!r->ok) return;
+  if (!r->ok || !r->candidates.empty()) return;
   // A printer rounds a half up; where the period's bounds round alike, so
   // does every period between them.
-  if (r->most > r->least && std::floor(r->least + 0.5) == std::floor(r->most + 0.5)) {
-    const double off = std::abs(r->period - std::round(r->period));
-    r->confidence = std::min(r->confidence, std::max(0.0, 1 - kConfidenceLostPerDotOff * off));
+  if (r->most > 0 && r->most >= r->least) {
+    const int from = static_cast<int>(std::floor(r->least + 0.5)), to = static_cast<int>(std::floor(r->most + 0.5));
+    if (from == to) {
+      const double off = std::abs(r->period - std::round(r->period));
+      r->confidence = std::min(r->confidence, std::max(0.0, 1 - kConfidenceLostPerDotOff * off));
+      return;
+    }
+    // Bounds are all the row tells: every width they span is as likely.
+    char text[200];
+    if (to - from < kMostRivalCandidates) {
+      for (int w = from; w <= to; ++w) r->candidates.push_back(w);
+      std::snprintf(text, sizeof text, "its width is %d to %d dots: its end places it only between %.2f and %.2f",
+                    from, to, r->least, r->most);
+    } else {
+      r->ok = false;
+      std::snprintf(text, sizeof text, "its end places its width only between %.2f and %.2f dots", r->least,
+                    r->most);
+    }
+    r->reason = text;
     return;
   }
   const double below = std::floor(r->period);

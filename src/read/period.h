@@ -35,10 +35,10 @@ struct PeriodReading {
   /// open, in order (with ok, the period stands but its rounding does not;
   /// without, not even the period). Empty where the width is decided.
   std::vector<int> candidates;
-  /// Where the evidence bounds the period outright (a bar that ends
-  /// under a rule, somewhere between its last solid column and the
-  /// rule's far side): the least and the most it can be, dots. Both 0
-  /// where it does not.
+  /// Where the evidence bounds the period outright (a bar, whose end
+  /// lies within half a dot, or somewhere under the rule that hides it,
+  /// and whose glyph may stop short of its advance or run past it): the
+  /// least and the most it can be, dots. Both 0 where it does not.
   double least = 0, most = 0;
   double inkStart = 0;      ///< x of the first ink, dots
   double inkEnd = 0;        ///< x just past the last ink, dots
@@ -84,14 +84,16 @@ struct PeriodReading {
 PeriodReading ReadPeriod(const RowProfile& p, int copies, int pointDots);
 
 /// A reading's whole-dot width, when its evidence decides it: a printer
-/// moves by whole dots, so the width is the contract, and a period that
-/// lies within kUndecidedSpread uncertainties of a half dot leaves the two
-/// widths either side open, unless the reading's bounds (least, most)
-/// round to the same whole dot, which decides it. Gives such a reading
-/// both widths as its candidates and says so in its reason; its period
-/// stands. Any other
-/// reading keeps its width, its confidence lowered by
-/// kConfidenceLostPerDotOff for each dot it lies off.
+/// moves by whole dots, so the width is the contract. Where the reading
+/// has bounds (least, most), they decide: where both round to one whole
+/// dot, that is the width; else every width they round to is left open
+/// as its candidates (its period stands), and where that is more than
+/// kMostRivalCandidates, the row is not read. Without bounds, a period
+/// that lies within kUndecidedSpread uncertainties of a half dot leaves
+/// the two widths either side open. Either way the reason says so. A
+/// reading whose width stands keeps it, its confidence lowered by
+/// kConfidenceLostPerDotOff for each dot it lies off. Readings not ok,
+/// or with candidates already, are left alone.
 void DecideWholeDots(PeriodReading* reading);
 
 /// Confidence a whole-dot width loses for each dot its period lies off
@@ -161,9 +163,22 @@ inline constexpr float kFaintRunShare = 0.3f;
 /// is only where it sank below the floor; a neighbouring row's glyphs that
 /// reach into the band leave more.
 inline constexpr int kBarEdgeDots = 1;
-/// Dots either way a bar's end is placed to beyond the columns that bound
-/// it under a rule: where its blur crosses half its level, within half a
-/// column of the last solid one or of the first the rule leaves.
+/// Share of an em by which a bar's glyph may stop short of its advance
+/// (kBarShortEm) or run past it (kBarPastEm): the bar ends where the last
+/// copy's ink does, and the row cannot show how the glyph sits in its
+/// cell, since its first copy, which would, starts at x = 0, where the
+/// printer clips whatever lies left of it. An italic's underscore sits
+/// under its slanted letters, shifted left by up to about 0.06 em, so
+/// that its ink stops that far short; an upright one that joins its
+/// neighbours by overlapping them runs past by as much as 0.05 em. Each a
+/// little wider than those. The bar's period is bounded by these over its
+/// copies, which at large sizes, few copies a row, spans several widths,
+/// and at small ones none.
+inline constexpr double kBarShortEm = 0.08;
+inline constexpr double kBarPastEm = 0.06;
+/// Dots either way a bar's end is placed to: in the open, where its blur
+/// crosses half its level, within half a column; under a rule, as far
+/// beyond the last solid column or the first the rule leaves.
 inline constexpr double kBarEndDots = 0.5;
 inline constexpr double kBarPastPoints = 0.5;
 inline constexpr int kBarPastMinDots = 4;

@@ -397,6 +397,7 @@ PageReading ReadPage(const InkImage& img, int image, const SheetModel& model,
     c.confidence = pr.confidence;
     c.uncertainty = pr.uncertainty;
     c.candidates = pr.candidates;
+    c.least = pr.least, c.most = pr.most;
   }
   return page;
 }
@@ -444,6 +445,37 @@ void ReadSpace(const std::vector<PageReading>& pages, std::vector<CharacterReadi
   space->candidates = pr.candidates;
 }
 
+namespace {
+
+/// Leaves `c`, whose bounds left its width open or too wide to read, only
+/// the whole dots between its bounds: a printer that moves by whole dots
+/// moves by one of them. Gives the width where that is one, leaves them
+/// open where they are a few (kMostRivalCandidates), and changes nothing
+/// where they are more, or none.
+void NarrowToWholeDots(CharacterReading* c) {
+  // Bounds computed from whole-dot ends, to within a rounding's error.
+  constexpr double kBoundSlack = 1e-6;  // dots
+  const int from = static_cast<int>(std::ceil(c->least - kBoundSlack));
+  const int to = static_cast<int>(std::floor(c->most + kBoundSlack));
+  if (from > to || to - from >= kMostRivalCandidates) return;
+  c->ok = true;
+  c->candidates.clear();
+  char text[200];
+  if (from == to) {
+    c->widthDots = from;
+    c->reason.clear();
+    return;
+  }
+  for (int w = from; w <= to; ++w) c->candidates.push_back(w);
+  std::snprintf(text, sizeof text,
+                "its width is %d to %d dots: the other rows say the printer moves by whole dots, "
+                "and this one's end places it only between %.2f and %.2f",
+                from, to, c->least, c->most);
+  c->reason = text;
+}
+
+}  // namespace
+
 void CheckWholeDotSteps(std::vector<CharacterReading>* characters) {
   std::vector<double> off, spreads;  // dots, and the rows' own uncertainties, off a whole dot
   for (const CharacterReading& c : *characters)
@@ -462,6 +494,7 @@ void CheckWholeDotSteps(std::vector<CharacterReading>* characters) {
   std::nth_element(spreads.begin(), spreads.begin() + spreads.size() / 2, spreads.end());
   const bool rowsOnWholeDots = !spreads.empty() && spreads[spreads.size() / 2] < kUndecidedSpread;
   for (CharacterReading& c : *characters) {
+    if (rowsOnWholeDots && !c.widthGiven() && c.most > 0) NarrowToWholeDots(&c);
     if (!c.widthGiven()) continue;
     const double d = std::abs(c.estimate - std::round(c.estimate));
     // The space rests on one mark, whose place a whole-dot printer sets

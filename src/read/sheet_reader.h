@@ -20,8 +20,11 @@
 //            half its level, not before x = 0) to where it ends
 //
 // Known limits: a bar that ends under a rule is read at the rule's near
-// edge or not at all (its end is hidden); a glyph that overhangs its
-// advance reads long by the overhang over the row length; copies that
+// edge or not at all (its end is hidden); a bar is only bounded by how far
+// its glyph may stop short of its advance or run past it (the row cannot
+// show it), so at large sizes, few copies a row, its width is left open
+// or not read, and a glyph past those bounds reads off by the excess over
+// the row length; copies that
 // overlap their neighbours by much of a glyph (connected scripts at large
 // sizes) can read a dot off.
 #ifndef GLYFRULE_READ_SHEET_READER_H_
@@ -51,6 +54,9 @@ struct CharacterReading {
   double confidence = 0;    ///< 0..1
   double uncertainty = 0;   ///< dots, how far off the estimate may be
   std::vector<int> candidates;  ///< whole-dot widths left open (see PeriodReading)
+  /// The least and the most the estimate can be, dots, where the row's
+  /// evidence bounds it outright (see PeriodReading); both 0 where not.
+  double least = 0, most = 0;
 
   /// The whole-dot width is given: read, and nothing left open.
   bool widthGiven() const { return ok && candidates.empty(); }
@@ -153,7 +159,10 @@ void ReadSpace(const std::vector<PageReading>& pages, std::vector<CharacterReadi
 /// widths already open) neither count nor change. The space, read from
 /// one mark, is held first to where its mark stands: where the rows
 /// stand on whole dots by their own uncertainties, it is not read when
-/// that mark is off a whole-dot place (kSpaceMarkSlackDots).
+/// that mark is off a whole-dot place (kSpaceMarkSlackDots). There, too,
+/// a row whose bounds (least, most) left its width open, or spanned too
+/// many widths to be read, has only the whole dots between its bounds
+/// left: given where one is, open where a few are (kMostRivalCandidates).
 void CheckWholeDotSteps(std::vector<CharacterReading>* characters);
 
 /// What makes a job's rows say whole dots: half of them read within this

@@ -202,6 +202,8 @@ TEST_P(HiddenBarEnd, IsDecidedWhereItsBoundsRoundAlike) {
   Hide(&bar, end + c.maskFrom, end + c.maskTo);
   PeriodReading r = ReadPeriod(bar, c.copies, c.pointDots);
   ASSERT_TRUE(r.ok) << r.reason;
+  EXPECT_LE(r.least, c.width);
+  EXPECT_GE(r.most, c.width);
   DecideWholeDots(&r);
   if (c.decided) {
     EXPECT_TRUE(r.candidates.empty()) << r.reason;
@@ -214,9 +216,13 @@ TEST_P(HiddenBarEnd, IsDecidedWhereItsBoundsRoundAlike) {
 INSTANTIATE_TEST_SUITE_P(
     Bars, HiddenBarEnd,
     testing::Values(
-        // 19 points, rules 24 dots apart: the heavy rule covers 10 dots,
-        // under half a dot of the width.
-        HiddenBarEndCase{"under_a_heavy_rule_of_24_copies", 24, 40, 79, -3, 6, true},
+        // 6 points, rules 76 dots apart: the heavy rule covers 10 dots,
+        // and the glyph's bearings a few more, a fifth of a dot of the width.
+        HiddenBarEndCase{"under_a_heavy_rule_of_76_copies", 76, 13, 25, -3, 6, true},
+        // 19 points, 24 copies: the rule covers under half a dot of the
+        // width, but with the bearings the bounds reach past it (the job's
+        // other rows, where they say whole dots, decide it).
+        HiddenBarEndCase{"under_a_heavy_rule_of_24_copies", 24, 40, 79, -3, 6, false},
         // 12 copies: the same rule covers most of a dot of the width.
         HiddenBarEndCase{"under_a_heavy_rule_of_12_copies", 12, 40, 50, -3, 6, false}),
     test::CaseName());
@@ -382,6 +388,23 @@ TEST(ReadPeriodTest, ABarOfLeaningCopiesIsReadFromItsStartNotFromXZero) {
       EXPECT_EQ(std::lround(r.period), std::lround(c.period));
     }
   }
+}
+
+TEST(ReadPeriodTest, ABarWhoseGlyphStopsShortOfItsAdvanceIsNotReadShort) {
+  // Six C059 Italic "_" at 72 points, 150 dots each: the glyph sits 8
+  // dots left in its cell, the printer clips the first copy at x = 0, and
+  // the bar ends at 892 dots, in the open. Read as 892 / 6 it was 148 or
+  // 149; nothing in the row says the bar's end is not the advance's.
+  const RowProfile p = LoadProfile("c059_italic_underscore_72pt.txt");
+  PeriodReading r = ReadPeriod(p, 6, 300);
+  ASSERT_TRUE(r.ok) << r.reason;
+  EXPECT_LE(r.least, 150);
+  EXPECT_GE(r.most, 150);
+  EXPECT_GE(r.uncertainty, 1.5);  // no tiny spread: the bearing is unseen
+  DecideWholeDots(&r);
+  EXPECT_FALSE(r.ok && r.candidates.empty()) << "read " << r.period;
+  if (r.ok) EXPECT_NE(std::find(r.candidates.begin(), r.candidates.end(), 150), r.candidates.end()) << r.reason;
+  else EXPECT_NE(r.reason.find("between"), std::string::npos) << r.reason;
 }
 
 TEST(ReadPeriodTest, DustBeyondTheRowDoesNotLengthenIt) {
@@ -556,8 +579,12 @@ INSTANTIATE_TEST_SUITE_P(
         // A bar that stops short of the flank ends where it stops.
         BarEndCase{"BeforeTheFlank", 46, 46 * 25 - 2, 1149, 1155, "", 1148.0 / 46},
         // 72 points: the 6-dot rule of unit 180 and the next one's masks
-        // join; the bar may end at either.
-        BarEndCase{"JoinedRules", 6, 6 * 181, 1079, 1087, "its end is hidden under the rules of units 180 to 181", 0}),
+        // join; the bar may end at either, and its glyph's bearings (of a
+        // 10-point em, as the row is read) reach a width either side.
+        BarEndCase{"JoinedRules", 6, 6 * 181, 1079, 1087,
+                   "its end is hidden under the rules of units 180 to 181, and its glyph may stop short of its "
+                   "advance or run past it: its width is 179 to 182 dots",
+                   0}),
     test::CaseName());
 
 // Rows whose ink is not all the row's copies: what passes for copies at a

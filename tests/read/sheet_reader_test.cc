@@ -426,5 +426,58 @@ INSTANTIATE_TEST_SUITE_P(
                     WholeDotCase{"mark_of_a_printer_that_moves_by_fractions", 10.033, 120, true, {}, 0.03, 0.004}),
     test::CaseName());
 
+struct BoundedBarCase {
+  const char* name;
+  double least, most;  ///< the bar's bounds, dots
+  bool fractional;     ///< the other rows read off whole dots
+  bool given;          ///< its width comes out given
+  std::vector<int> candidates;
+};
+
+void PrintTo(const BoundedBarCase& c, std::ostream* os) { *os << c.name; }
+
+class BoundedBarTest : public testing::TestWithParam<BoundedBarCase> {};
+
+TEST_P(BoundedBarTest, KeepsTheWholeDotsWithinItsBoundsInAWholeDotJob) {
+  // A "_" whose end bounds its width between two roundings, beside twenty
+  // rows that read on whole dots (or a quarter off them).
+  const BoundedBarCase& c = GetParam();
+  std::vector<CharacterReading> chars;
+  CharacterReading bar;
+  bar.code = '_';
+  bar.estimate = (c.least + c.most) / 2;
+  bar.least = c.least, bar.most = c.most;
+  bar.confidence = 0.5;
+  PeriodReading pr;
+  pr.ok = true, pr.period = bar.estimate, pr.least = c.least, pr.most = c.most, pr.uncertainty = 1;
+  DecideWholeDots(&pr);
+  bar.ok = pr.ok, bar.candidates = pr.candidates, bar.reason = pr.reason;
+  chars.push_back(bar);
+  for (int k = 0; k < kWholeDotJobRows; ++k) {
+    CharacterReading r;
+    r.code = static_cast<uint8_t>(kFirstCode + 1 + k);
+    r.ok = true;
+    r.estimate = 10 + k + (c.fractional ? 0.25 : 0.01);
+    r.widthDots = static_cast<int>(std::lround(r.estimate));
+    r.uncertainty = 0.02;
+    r.confidence = 0.99;
+    chars.push_back(r);
+  }
+  CheckWholeDotSteps(&chars);
+  EXPECT_EQ(chars[0].widthGiven(), c.given) << chars[0].reason;
+  EXPECT_EQ(chars[0].candidates, c.candidates) << chars[0].reason;
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Bars, BoundedBarTest,
+    testing::Values(
+        // 19 points under a heavy rule: 40 lies within, 41 only rounds in.
+        BoundedBarCase{"one_whole_dot_within", 39.66, 40.58, false, true, {}},
+        BoundedBarCase{"one_whole_dot_within_by_fractions", 39.66, 40.58, true, false, {40, 41}},
+        BoundedBarCase{"three_whole_dots_within", 89.4, 92.3, false, false, {90, 91, 92}},
+        // 72 points, six copies: too many to list, either way.
+        BoundedBarCase{"seven_whole_dots_within", 145.58, 152.75, false, false, {}}),
+    test::CaseName());
+
 }  // namespace
 }  // namespace glyfrule

@@ -91,6 +91,14 @@ const ProfileFile kFiles[] = {
      "# Sections: the \"!\" template, the row without the rules' flanks, and the\n"
      "# row with them.\n",
      "Z003", "Z003", 72, 300, false, &kScanA, kFirstCode, 900},
+    {"c059_italic_underscore_72pt.txt",
+     "# The \"_\" row of a C059 Italic 72-point sheet at 300 dpi, whole-dot\n"
+     "# advance (150 dots), as rendered. The glyph's ink runs from 8 dots left\n"
+     "# of its cell to 8 dots short of its advance; the printer clips the\n"
+     "# first copy at x = 0, so the six copies make one bar from 0 to 892\n"
+     "# dots, in the open, and the row read 148.667 dots (148 or 149).\n"
+     "# One sample per dot: x, 1 where no rule hides it, ink.\n",
+     "C059:italic", "C059:italic", 72, 300, false, &kClean, '_', 1000},
     {"urw_gothic_oblique_j_72pt.txt",
      "# The \"j\" row of a URW Gothic Book Oblique 72-point sheet at 300 dpi,\n"
      "# fractional advance (60.9 dots), as rendered. Each copy's tail hooks\n"
