@@ -243,6 +243,26 @@ double RivalMargin(const std::vector<double>& trials, const std::vector<double>&
   return rival <= *lowest || rival >= 1 ? 1 : std::clamp((*highest - rival) / (1 - rival), 0.0, 1.0);
 }
 
+/// Lists the whole-dot widths `from` to `to` in `*candidates`, where
+/// they number fewer than kMostRivalCandidates + 1 (to - from under
+/// kMostRivalCandidates); a longer list tells no more, so none is listed
+/// then. Returns whether they were listed.
+bool ListWidths(int from, int to, std::vector<int>* candidates) {
+  if (to - from >= kMostRivalCandidates) return false;
+  for (int w = from; w <= to; ++w) candidates->push_back(w);
+  return true;
+}
+
+/// The least and the most a bar's period can be, in `*least` and
+/// `*most`, dots, for a bar of `n` copies whose end lies between
+/// `endLow` and `endHigh` dots: its glyph may run past its advance by
+/// up to kBarPastEm or stop short of it by up to kBarShortEm, of an em
+/// of `pointDots`.
+void BearingBounds(double endLow, double endHigh, int pointDots, int n, double* least, double* most) {
+  *least = (endLow - kBarPastEm * pointDots) / n;
+  *most = (endHigh + kBarShortEm * pointDots) / n;
+}
+
 /// Lowers the confidence of `r`, a period read from the comb whose
 /// search tried the periods `trials` and scored them `scores`, to the
 /// margin by which it beats the best rival period (RivalMargin); leaves
@@ -259,8 +279,7 @@ void WeighRival(const std::vector<double>& trials, const std::vector<double>& sc
   r->ok = false;
   const int from = static_cast<int>(std::min(read, rival)), to = static_cast<int>(std::max(read, rival));
   char text[200];
-  if (to - from < kMostRivalCandidates) {
-    for (int w = from; w <= to; ++w) r->candidates.push_back(w);
+  if (ListWidths(from, to, &r->candidates)) {
     std::snprintf(text, sizeof text, "its width is %d to %d dots: its copies repeat nearly as alike at %.2f dots as at %.2f",
                   from, to, rivalPeriod, r->period);
   } else {
@@ -294,15 +313,14 @@ void CombTop(const Score& score, double q, double best, double* left, double* ri
 /// spans more widths than kMostRivalCandidates, the row is not read.
 void WeighBroadTop(double left, double right, PeriodReading* r) {
   if (!r->ok || std::max(r->period - left, right - r->period) < kRivalApartDots) return;
-  const long from = std::lround(left), to = std::lround(right);
+  const int from = static_cast<int>(std::lround(left)), to = static_cast<int>(std::lround(right));
   if (from == to) return;
   r->ok = false;
   r->confidence = std::min(r->confidence, kRivalUndecidedMargin);
   char text[200];
-  if (to - from < kMostRivalCandidates) {
-    for (long w = from; w <= to; ++w) r->candidates.push_back(static_cast<int>(w));
+  if (ListWidths(from, to, &r->candidates)) {
     std::snprintf(text, sizeof text,
-                  "its width is %ld to %ld dots: its copies repeat nearly as alike anywhere from %.2f to %.2f dots",
+                  "its width is %d to %d dots: its copies repeat nearly as alike anywhere from %.2f to %.2f dots",
                   from, to, left, right);
   } else {
     std::snprintf(text, sizeof text, "its copies repeat nearly as alike anywhere from %.2f to %.2f dots", left,
@@ -555,16 +573,14 @@ PeriodReading ReadPeriod(const RowProfile& p, int n, int pointDots) {
       out.hidden = true;
       // The glyph's ink need not stop at its advance (kBarShortEm,
       // kBarPastEm), so widths beside the rules' units are as likely.
-      const double low = p.X(strong + 1) - kBarEndDots - kBarPastEm * pointDots;
-      const double high = p.X(clear) + kBarEndDots + kBarShortEm * pointDots;
-      const int from = std::min(firstUnit, static_cast<int>(std::floor(low / n + 0.5)));
-      const int to = std::max(lastUnit, static_cast<int>(std::floor(high / n + 0.5)));
+      double low = 0, high = 0;
+      BearingBounds(p.X(strong + 1) - kBarEndDots, p.X(clear) + kBarEndDots, pointDots, n, &low, &high);
+      const int from = std::min(firstUnit, static_cast<int>(std::floor(low + 0.5)));
+      const int to = std::max(lastUnit, static_cast<int>(std::floor(high + 0.5)));
       if (from < firstUnit || to > lastUnit)
         out.reason += ", and its glyph may stop short of its advance or run past it: its width is " +
                       std::to_string(from) + " to " + std::to_string(to) + " dots";
-      // A longer list tells no more (kMostRivalCandidates).
-      if (to - from < kMostRivalCandidates)
-        for (int u = from; u <= to; ++u) out.candidates.push_back(u);
+      ListWidths(from, to, &out.candidates);
       return out;
     }
     // A rule's blurred flank masks a column or two before its own dots: a
@@ -624,8 +640,7 @@ PeriodReading ReadPeriod(const RowProfile& p, int n, int pointDots) {
       // bounded, not spread, and the bounds are wide.
       const double endLow = underRule ? p.X(strong + 1) - kBarEndDots : out.inkEnd - kBarEndDots;
       const double endHigh = underRule ? p.X(clear) + kBarEndDots : out.inkEnd + kBarEndDots;
-      out.least = (endLow - kBarPastEm * pointDots) / n;
-      out.most = (endHigh + kBarShortEm * pointDots) / n;
+      BearingBounds(endLow, endHigh, pointDots, n, &out.least, &out.most);
       out.uncertainty = std::max(out.period - out.least, out.most - out.period);
     }
     out.confidence = 0.5;
@@ -885,8 +900,7 @@ void DecideWholeDots(PeriodReading* r) {
     }
     // Bounds are all the row tells: every width they span is as likely.
     char text[200];
-    if (to - from < kMostRivalCandidates) {
-      for (int w = from; w <= to; ++w) r->candidates.push_back(w);
+    if (ListWidths(from, to, &r->candidates)) {
       std::snprintf(text, sizeof text, "its width is %d to %d dots: its end places it only between %.2f and %.2f",
                     from, to, r->least, r->most);
     } else {
