@@ -370,6 +370,22 @@ TEST(MarkTemplateTest, FillsTheColumnsEveryCopyHidesFromTheFlanks) {
   }
 }
 
+/// Appends the kWholeDotJobRows rows of a whole-dot job beside the row a
+/// test is about: widths 10, 11, ..., each read `off` dots past its whole
+/// dot to within `uncertainty`.
+void AddWholeDotRows(double off, double uncertainty, std::vector<CharacterReading>* chars) {
+  for (int k = 0; k < kWholeDotJobRows; ++k) {
+    CharacterReading r;
+    r.code = static_cast<uint8_t>(kFirstCode + 1 + k);
+    r.ok = true;
+    r.estimate = 10 + k + off;
+    r.widthDots = 10 + k;
+    r.uncertainty = uncertainty;
+    r.confidence = 0.99;
+    chars->push_back(r);
+  }
+}
+
 struct WholeDotCase {
   const char* name;
   double estimate;     ///< the space's
@@ -398,16 +414,7 @@ TEST_P(WholeDotSpaceTest, HoldsTheSpaceToWhereItsMarkStands) {
   space.uncertainty = kSpaceMarkDots / c.rowLength;
   space.confidence = kSpaceConfidence;
   chars.push_back(space);
-  for (int k = 0; k < kWholeDotJobRows; ++k) {
-    CharacterReading r;
-    r.code = static_cast<uint8_t>(kFirstCode + 1 + k);
-    r.ok = true;
-    r.estimate = 10 + k + c.rowOff;
-    r.widthDots = 10 + k;
-    r.uncertainty = c.rowUncertainty;
-    r.confidence = 0.99;
-    chars.push_back(r);
-  }
+  AddWholeDotRows(c.rowOff, c.rowUncertainty, &chars);
   CheckWholeDotSteps(&chars);
   EXPECT_EQ(chars[0].ok, c.read) << chars[0].reason;
   EXPECT_EQ(chars[0].candidates, c.candidates);
@@ -453,16 +460,7 @@ TEST_P(BoundedBarTest, KeepsTheWholeDotsWithinItsBoundsInAWholeDotJob) {
   DecideWholeDots(&pr);
   bar.ok = pr.ok, bar.candidates = pr.candidates, bar.reason = pr.reason;
   chars.push_back(bar);
-  for (int k = 0; k < kWholeDotJobRows; ++k) {
-    CharacterReading r;
-    r.code = static_cast<uint8_t>(kFirstCode + 1 + k);
-    r.ok = true;
-    r.estimate = 10 + k + (c.fractional ? 0.25 : 0.01);
-    r.widthDots = static_cast<int>(std::lround(r.estimate));
-    r.uncertainty = 0.02;
-    r.confidence = 0.99;
-    chars.push_back(r);
-  }
+  AddWholeDotRows(c.fractional ? 0.25 : 0.01, 0.02, &chars);
   CheckWholeDotSteps(&chars);
   EXPECT_EQ(chars[0].widthGiven(), c.given) << chars[0].reason;
   EXPECT_EQ(chars[0].candidates, c.candidates) << chars[0].reason;
