@@ -90,6 +90,20 @@ double Comb(const RowProfile& p, double q, int copies, int from, int to) {
   return s.Value(8);
 }
 
+/// Share (0..1) of the samples `p` shows in [from, to) that lags of
+/// k q, for k = 1 .. copies - 1, pair with a sample shown a copy on
+/// (Comb's pairs), of those whose copy on lies within [from, to).
+double PairedShare(const RowProfile& p, double q, int copies, int from, int to) {
+  int pairs = 0, could = 0;
+  for (int k = 1; k < copies; ++k) {
+    Sums lag;
+    Accumulate(p, p, k * q, from, to, from, to, &lag);
+    pairs += lag.pairs;
+    for (int i = std::max(from, 0); i + k * q + 1 < to; ++i) could += p.valid[i];
+  }
+  return could > 0 ? static_cast<double>(pairs) / could : 0;
+}
+
 /// The lag near `centre` (within +-`reach`) where the row best matches
 /// itself, to 1/40 dot.
 double BestLag(const RowProfile& p, double centre, double reach, int from, int to,
@@ -287,6 +301,52 @@ void WeighRival(const std::vector<double>& trials, const std::vector<double>& sc
                   r->period);
   }
   r->reason = text;
+}
+
+/// Leaves the width of `r`, read at the best period of comb `score`
+/// (scored `best`), open where the comb's highest a dot either side of it
+/// (within kNeighbourReachDots of q - 1 and q + 1, to kNeighbourStepDots)
+/// is beaten by less than kRivalUndecidedMargin, the margin of
+/// RivalMargin, or both leave less than kCombFlat unmatched: the widths
+/// from the one to the other. Where rules stand close, which pairs a lag
+/// compares depends on the lag, and a lag a dot off can hide every edge
+/// where it mismatches; its peak is then narrow, parted from the best by
+/// a dip too shallow to count as a rival's, yet it matches as well. The
+/// margins cap the confidence.
+template <class Score>
+void WeighNeighbours(const Score& score, double best, PeriodReading* r) {
+  if (!r->ok) return;
+  const double q = r->period;
+  int lowest = static_cast<int>(std::lround(q)), highest = lowest;
+  double margin = 1, tied = 0;
+  for (int side : {-1, 1}) {
+    // Coarse, then fine about the coarse top: a narrow peak is a few
+    // hundredths of a dot wide at its tip but a tenth or more lower down.
+    double top = -1, at = q + side;
+    for (double c = q + side - kNeighbourReachDots; c <= q + side + kNeighbourReachDots + 1e-9; c += 4 * kNeighbourStepDots)
+      if (const double v = score(c); v > top) top = v, at = c;
+    const double coarse = at, lo = q + side - kNeighbourReachDots, hi = q + side + kNeighbourReachDots;
+    for (double c = std::max(lo, coarse - 3 * kNeighbourStepDots);
+         c <= std::min(hi, coarse + 3 * kNeighbourStepDots) + 1e-9; c += kNeighbourStepDots)
+      if (const double v = score(c); v > top) top = v, at = c;
+    // Highest at the window's near end is the best's own slope, which
+    // CombTop weighs: no peak of its own.
+    if (std::abs(at - q) < 1 - kNeighbourReachDots + 1.5 * kNeighbourStepDots) continue;
+    const double beats = 1 - top <= kCombFlat ? 0 : std::clamp((best - top) / (1 - top), 0.0, 1.0);
+    if (beats < margin) margin = beats, tied = at;
+    if (beats >= kRivalUndecidedMargin) continue;
+    const int width = static_cast<int>(std::lround(at));
+    lowest = std::min(lowest, width), highest = std::max(highest, width);
+  }
+  r->confidence = std::min(r->confidence, margin);
+  if (lowest == highest) return;
+  r->ok = false;
+  char text[200];
+  std::snprintf(text, sizeof text, "its width is %d to %d dots: its copies repeat nearly as alike at %.2f dots as at %.2f",
+                lowest, highest, tied, q);
+  r->reason = text;
+  r->candidates.clear();
+  ListWidths(lowest, highest, &r->candidates);
 }
 
 /// The comb's top about its best period `q`, scored `best` by `score`:
@@ -514,7 +574,8 @@ PeriodReading ReadPeriod(const RowProfile& p, int n, int pointDots) {
     // Copies that could hardly be compared are not shown to be unlike:
     // the scan is too blurred for rules this close, which a sharper scan
     // or more copies a row (/C) would part.
-    out.reason = LoneColumnShare(p, out.inkStart, out.inkEnd) >= kLoneColumnShare
+    out.incomparable = LoneColumnShare(p, out.inkStart, out.inkEnd) >= kLoneColumnShare;
+    out.reason = out.incomparable
                      ? "its copies cannot be compared: the rules leave most of its columns alone between their masks"
                      : "its copies do not repeat alike";
     return out;
@@ -696,6 +757,14 @@ PeriodReading ReadPeriod(const RowProfile& p, int n, int pointDots) {
     out.reason = "its ink ends at or before x = 0";
     return out;
   }
+  // Where rules stand so close that the masks leave few columns a partner
+  // a copy on, the comb's best is whichever lag pairs a handful of samples
+  // that happen to agree, and matches them perfectly.
+  if (pooled && PairedShare(p, q, n, from, to) < kMinPairedShare) {
+    out.incomparable = true;
+    out.reason = "its copies cannot be compared: the rules leave few of its columns one to match a copy on";
+    return out;
+  }
   out.ok = true;
   out.period = q;
   out.uncertainty = std::max(0.5 / span, plateau / 2);
@@ -731,6 +800,9 @@ PeriodReading ReadPeriod(const RowProfile& p, int n, int pointDots) {
   WeighRival(trials, scores, &out);
   // A plateau's width is open already: its uncertainty is half of it.
   if (pooled && plateau == 0) WeighBroadTop(topLeft, topRight, &out);
+  // With more than a dozen copies the lags pair copies at every phase of
+  // the rules' pattern, and no lag a dot off hides all it mismatches.
+  if (pooled && plateau == 0) WeighNeighbours(score, score(out.period), &out);
   return out;
 }
 

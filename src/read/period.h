@@ -28,6 +28,9 @@ struct PeriodReading {
   bool ok = false;
   std::string reason;       ///< why not, when !ok
   bool hidden = false;      ///< !ok because rules hide where the row ends
+  /// !ok because the rules leave most of the row's columns alone between
+  /// their masks (kLoneColumnShare), so its copies could not be compared.
+  bool incomparable = false;
   double period = 0;        ///< dots from one copy to the next
   double confidence = 0;    ///< 0..1, how alike the copies are
   double uncertainty = 0;   ///< dots: how far off the period may be, from the row's own evidence
@@ -80,7 +83,10 @@ struct PeriodReading {
 /// kMostRivalCandidates); so too where, for a dozen copies or fewer, the
 /// comb's top is so broad that periods kRivalApartDots or more from the
 /// best match within that margin (kTopWalkDots), with the widths the top
-/// spans.
+/// spans; and so too where the comb peaks a dot either side of the best
+/// (kNeighbourReachDots), on a narrow peak of its own that a dip too
+/// shallow for a rival's parts from it, and matches within that margin:
+/// rules close enough to hide every edge where that lag mismatches.
 PeriodReading ReadPeriod(const RowProfile& p, int copies, int pointDots);
 
 /// A reading's whole-dot width, when its evidence decides it: a printer
@@ -133,6 +139,16 @@ inline constexpr double kRivalProminence = 0.05;  ///< share of the comb's swing
 /// leaves unmatched, and which of two peaks so near alike comes out on
 /// top is the scan's noise, shading and flanks, not the copies' spacing.
 inline constexpr double kRivalUndecidedMargin = 0.25;
+/// Dots either side of the period a dot off the best within which the
+/// comb's highest is sought, and the step it is sought in: a spacing a
+/// dot off whose masks hide its mismatches peaks where the copies' ink
+/// stands on whole dots, which the best, a fraction off, need not.
+inline constexpr double kNeighbourReachDots = 0.25;
+inline constexpr double kNeighbourStepDots = 0.01;
+/// Share left unmatched under which copies match at a period as well as
+/// they can: the rounding of the sums, not a mismatch (the comb is flat
+/// to a millionth where the copies' telling edges all lie under rules).
+inline constexpr double kCombFlat = 1e-6;
 /// Widths such an open reading lists at most; where the two peaks lie
 /// further apart, the row is not read: a longer list tells no more.
 inline constexpr int kMostRivalCandidates = 5;
@@ -225,6 +241,15 @@ inline constexpr double kCopySeenShare = 0.25;
 /// have a neighbour, or by none. Under half, the pairs hold most of what
 /// the rules leave clear.
 inline constexpr double kLoneColumnShare = 0.5;
+
+/// Share (0..1) of the columns a row of a dozen copies or fewer shows
+/// that its comb at the period found pairs with a column shown a copy on
+/// (the rest fall beside a rule there), under which the comb says
+/// nothing: rules every 4 dots in a stretched 300-dpi scan leave a
+/// twentieth, and a comb of a dozen pairs that match by chance reads a
+/// period dots off at a confidence of 1. A sharp scan of the same rows
+/// pairs a third or more.
+inline constexpr double kMinPairedShare = 0.2;
 
 /// Share (0..1) of the columns `p` shows within [fromX, toX) dots that
 /// stand alone, between two columns it hides (or its ends). 0 where it

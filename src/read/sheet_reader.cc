@@ -31,9 +31,14 @@ constexpr double kCleanBandGap = 1.05;      ///< em above the first row kept fre
 /// A row's profile reaches this far past the ruler (dots), capped below:
 /// a character of the last unit may end beyond it.
 constexpr int kProfileOverrun = 200;
-/// Flank limit for the space row: its lone end mark may hide in a rule's
-/// flanks, which are then read with their share taken off.
-constexpr float kSpaceFlankLimit = 0.4f;
+/// Flank limit (the rules' share of a column, 0..1) up to which a row is
+/// read in the rules' flanks, their share taken off, where the columns
+/// clear of them show too little: the space row's lone end mark, which
+/// may hide in a flank, and rows whose rules stand so close that a scan's
+/// blur leaves their copies nothing to be compared by. Beyond it the
+/// glyph's share is too small a part of the sample to be told from the
+/// rule's noise.
+constexpr float kFlankReadLimit = 0.4f;
 /// Slots past the last expected row that may show a row of copies before
 /// the page is taken for another page: none. Ink there that reads as a
 /// row of copies means the page holds more rows than this page of the job.
@@ -128,7 +133,8 @@ void FailPage(PageReading* page, const std::string& why) {
 /// "`" needs where the line between rows of big glyphs cut it off, or
 /// where its band took in a neighbour's accents or descenders past a
 /// paper line as faint as the one it was parted at (`near`, see
-/// PageBands::nearBands).
+/// PageBands::nearBands), and the read into the rules' flanks
+/// (kFlankReadLimit) where their masks left its copies incomparable.
 PeriodReading ReadRow(const InkImage& img, const DotFrame& f, const GridMetrics& m, const BandSpec& band,
                       const BandSpec& near, const RowProfile& residue, const RowProfile& p, int rowY) {
   PeriodReading pr = ReadPeriod(p, m.rowLength, m.pointDots);
@@ -145,6 +151,14 @@ PeriodReading ReadRow(const InkImage& img, const DotFrame& f, const GridMetrics&
     const PeriodReading again =
         ReadPeriod(SampleInkedLines(img, f, m, plain, residue, nullptr), m.rowLength, m.pointDots);
     if (again.ok) pr = again;
+  }
+  // Rules so close that the blur's flanks leave the copies too little to
+  // be compared by still let the glyph show under those flanks, where
+  // the rules' share is taken off.
+  if (!pr.ok && pr.incomparable) {
+    const PeriodReading again =
+        ReadPeriod(SampleInkedLines(img, f, m, band, residue, nullptr, kFlankReadLimit), m.rowLength, m.pointDots);
+    if (again.ok || !again.candidates.empty()) pr = again;
   }
   return pr;
 }
@@ -363,14 +377,14 @@ PageReading ReadPage(const InkImage& img, int image, const SheetModel& model,
     const RowProfile& p = profiles[k - 1];
     if (c.code == kSpaceEndMark) {
       page.markRow = p, page.holdsMarkRow = true;
-      page.markInFlanks = SampleInkedLines(img, frame, m, bands[k - 1], residue, nullptr, kSpaceFlankLimit);
+      page.markInFlanks = SampleInkedLines(img, frame, m, bands[k - 1], residue, nullptr, kFlankReadLimit);
     }
     if (c.code == kFirstCode) {
       // The end mark stands alone in its row, and in small type a rule's
       // blurred flanks can cover all of it that the rule leaves: there the
       // flanks' share is taken off rather than the columns dropped.
       page.spaceRow = p, page.holdsSpaceRow = true;
-      page.spaceInFlanks = SampleInkedLines(img, frame, m, bands[k - 1], residue, nullptr, kSpaceFlankLimit);
+      page.spaceInFlanks = SampleInkedLines(img, frame, m, bands[k - 1], residue, nullptr, kFlankReadLimit);
       // Its mark is the next row's glyph on the same baseline, so it inks
       // the lines that row inks, one line height up; the mark alone may
       // show too little clear of the rules to tell its lines by itself.
@@ -379,7 +393,7 @@ PageReading ReadPage(const InkImage& img, int image, const SheetModel& model,
         lines.yTop += RowY(m, k) - RowY(m, k + 1);
         lines.yBottom += RowY(m, k) - RowY(m, k + 1);
         page.spaceRow = SampleBand(img, frame, m, lines, &residue);
-        page.spaceInFlanks = SampleBand(img, frame, m, lines, &residue, kSpaceFlankLimit);
+        page.spaceInFlanks = SampleBand(img, frame, m, lines, &residue, kFlankReadLimit);
       }
       c.reason = "its end mark is read against the \"!\" row, which was not given";
       continue;

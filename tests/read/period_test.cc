@@ -340,6 +340,35 @@ TEST(ReadPeriodTest, ACombWithABroadTopLeavesTheWidthsItSpansOpen) {
   }
 }
 
+TEST(ReadPeriodTest, APeriodADotOffThatMatchesAsWellLeavesTheWidthOpen) {
+  // Rules 4 dots apart: at 282 dots the lags pair only columns where the
+  // copies' edges agree, and the comb matched the 281-dot copies as well
+  // there as at 281, parted by a dip too shallow for a rival's. The row
+  // read 282 at 0.98.
+  const RowProfile p = LoadProfile("dejavu_mono_exclam_112pt.txt");
+  ASSERT_GT(p.ink.size(), 1000u);
+  PeriodReading r = ReadPeriod(p, 4, 466);
+  DecideWholeDots(&r);
+  if (r.ok && r.candidates.empty()) {
+    EXPECT_EQ(std::lround(r.period), 281) << r.period;
+  } else {
+    EXPECT_NE(std::find(r.candidates.begin(), r.candidates.end(), 281), r.candidates.end()) << r.reason;
+    EXPECT_LT(r.confidence, 0.9);
+  }
+}
+
+TEST(ReadPeriodTest, CopiesWhoseColumnsFewPairsShowAreNotCompared) {
+  // Rules 4 dots apart, off whole pixels in a stretched scan: the comb at
+  // the period pairs a handful of samples, and those that agree by chance
+  // put its best dots off the advance at a perfect match.
+  const RowProfile p = LoadProfile("dejavu_serif_exclam_110pt_stretch.txt");
+  ASSERT_GT(p.ink.size(), 800u);
+  PeriodReading r = ReadPeriod(p, 4, 458);
+  DecideWholeDots(&r);
+  EXPECT_FALSE(r.ok) << r.period;
+  EXPECT_TRUE(r.incomparable) << r.reason;
+}
+
 TEST(ReadPeriodTest, ABarOfLeaningCopiesIsReadFromItsStartNotFromXZero) {
   // Copies that lean into each other fill every column alike, and the row
   // is read from its ends; but the first copy's ink climbs to the bar's

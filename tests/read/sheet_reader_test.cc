@@ -90,7 +90,9 @@ TEST(ReadSheetTest, RulesFourDotsApartUnderBlurGiveNoWrongWidth) {
   // 96 points at 600 dpi, turned and blurred: the rules' flanks leave one
   // column between masks. Reading the copies through the flanks instead
   // favours spacings that are multiples of the rules' (the flanks' error
-  // repeats with them) and once read the 122-dot "!" as 120 at 0.96.
+  // repeats with them) and once read the 122-dot "!" as 120 at 0.96. So
+  // the flanks are read only where the clear columns cannot compare the
+  // copies at all; each row of glyphs here is such a row, and reads.
   const Job job = MakeJob(96, true);
   PixOwner sheet = test::DrawSheet(job.metrics, job.pages[0], 2, job.widths);
   PixOwner scan = test::Degrade(sheet.get(), {0.8, 1.0, 1, 6, 75});
@@ -99,6 +101,9 @@ TEST(ReadSheetTest, RulesFourDotsApartUnderBlurGiveNoWrongWidth) {
   ASSERT_FALSE(reading.characters.empty());
   for (const CharacterReading& r : reading.characters) {
     const int truth = job.widths.at(r.code);
+    if (r.code != kFirstCode) {
+      EXPECT_TRUE(r.widthGiven()) << "code " << int(r.code) << ": " << r.reason;
+    }
     if (r.widthGiven()) {
       EXPECT_EQ(r.widthDots, truth) << "code " << int(r.code);
     } else if (!r.candidates.empty()) {  // left open, the truth among them

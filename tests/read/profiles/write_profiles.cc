@@ -50,6 +50,7 @@ const Scan kScanA = {"+2.0 deg, +2 %, blur, noise 8, JPEG 75", {2.0, 1.02, 1, 8,
 const Scan kScanB = {"-2.0 deg, -2 %, blur, noise 5, JPEG 75", {-2.0, 0.98, 1, 5, 75}};
 const Scan kScanC = {"+0.6 deg, -1 %, blur, noise 10, JPEG 75", {0.6, 0.99, 1, 10, 75}};
 const Scan kClean = {"clean", {}};
+const Scan kStretch = {"x 0.997, y 0.993", {0, 0.997, 0, 0, 0, 0.993}};
 
 struct ProfileFile {
   const char* file;
@@ -131,6 +132,21 @@ const ProfileFile kFiles[] = {
      "# ends as far past the last advance, so read from x = 0 it reads 88.44.\n"
      "# One sample per dot: x, 1 where no rule hides it, ink.\n",
      "URW Gothic:oblique", "URW Gothic:oblique", 48, 300, false, &kClean, '/', 840},
+    {"dejavu_mono_exclam_112pt.txt",
+     "# The \"!\" row of a DejaVu Sans Mono 112-point sheet at 300 dpi,\n"
+     "# whole-dot advance (281 dots), as rendered: four copies over rules 4\n"
+     "# dots apart, which leave three columns in four. The comb matches the\n"
+     "# copies perfectly at 281.00 and at 282.00, with a dip of six ten-\n"
+     "# thousandths between, and the row read 282.015 dots at 0.98.\n"
+     "# One sample per dot: x, 1 where no rule hides it, ink.\n",
+     "dejavu", "DejaVu Sans Mono", 112, 300, false, &kClean, '!', 1200},
+    {"dejavu_serif_exclam_110pt_stretch.txt",
+     "# The \"!\" row of a DejaVu Serif 110-point sheet at 300 dpi, whole-dot\n"
+     "# advance (184 dots), scanned 0.3 % narrow and 0.7 % short: four copies\n"
+     "# over rules 4 dots apart that no longer stand on whole pixels, so that\n"
+     "# their masks leave few columns beside each other.\n"
+     "# One sample per dot: x, 1 where no rule hides it, ink.\n",
+     "dejavu", "DejaVu Serif", 110, 300, false, &kStretch, '!', 900},
 };
 
 std::string Quote(const std::string& s) { return "'" + s + "'"; }
