@@ -78,7 +78,7 @@ double Correlate(const RowProfile& a, const RowProfile& b, double shift, int fro
 /// draws each copy's stems on whole pixels, so neighbours stand a pixel
 /// nearer or further); it weighs sqrt(k) times as much, not k, since a
 /// far lag's few pairs jump as one of them slips under a rule.
-double Comb(const RowProfile& p, double q, int copies, int from, int to) {
+Sums CombSums(const RowProfile& p, double q, int copies, int from, int to) {
   Sums s;
   for (int k = 1; k < copies; ++k) {
     Sums lag;
@@ -87,21 +87,26 @@ double Comb(const RowProfile& p, double q, int copies, int from, int to) {
     s.ab += w * lag.ab, s.aa += w * lag.aa, s.bb += w * lag.bb;
     s.pairs += lag.pairs;
   }
-  return s.Value(8);
+  return s;
 }
 
-/// Share (0..1) of the samples `p` shows in [from, to) that lags of
-/// k q, for k = 1 .. copies - 1, pair with a sample shown a copy on
-/// (Comb's pairs), of those whose copy on lies within [from, to).
-double PairedShare(const RowProfile& p, double q, int copies, int from, int to) {
-  int pairs = 0, could = 0;
+double Comb(const RowProfile& p, double q, int copies, int from, int to) {
+  return CombSums(p, q, copies, from, to).Value(8);
+}
+
+/// How many copies' worth of samples the comb of `copies` copies `q`
+/// dots apart compares: its pairs over every lag (Comb's, within [from,
+/// to)) over the samples one copy shows, on average, of the ink in
+/// samples [inkFrom, inkTo].
+double PairedCopies(const RowProfile& p, double q, int copies, int from, int to, int inkFrom, int inkTo) {
+  int pairs = 0, shown = 0;
   for (int k = 1; k < copies; ++k) {
     Sums lag;
     Accumulate(p, p, k * q, from, to, from, to, &lag);
     pairs += lag.pairs;
-    for (int i = std::max(from, 0); i + k * q + 1 < to; ++i) could += p.valid[i];
   }
-  return could > 0 ? static_cast<double>(pairs) / could : 0;
+  for (int i = inkFrom; i <= inkTo; ++i) shown += p.valid[i];
+  return shown > 0 ? static_cast<double>(pairs) * copies / shown : 0;
 }
 
 /// The lag near `centre` (within +-`reach`) where the row best matches
@@ -307,14 +312,14 @@ void WeighRival(const std::vector<double>& trials, const std::vector<double>& sc
 /// (scored `best`), open where the comb's highest a dot either side of it
 /// (within kNeighbourReachDots of q - 1 and q + 1, to kNeighbourStepDots)
 /// is beaten by less than kRivalUndecidedMargin, the margin of
-/// RivalMargin, or both leave less than kCombFlat unmatched: the widths
+/// RivalMargin, or it leaves no more unmatched than `flat`: the widths
 /// from the one to the other. Where rules stand close, which pairs a lag
 /// compares depends on the lag, and a lag a dot off can hide every edge
 /// where it mismatches; its peak is then narrow, parted from the best by
 /// a dip too shallow to count as a rival's, yet it matches as well. The
 /// margins cap the confidence.
 template <class Score>
-void WeighNeighbours(const Score& score, double best, PeriodReading* r) {
+void WeighNeighbours(const Score& score, double best, double flat, PeriodReading* r) {
   if (!r->ok) return;
   const double q = r->period;
   int lowest = static_cast<int>(std::lround(q)), highest = lowest;
@@ -332,7 +337,7 @@ void WeighNeighbours(const Score& score, double best, PeriodReading* r) {
     // Highest at the window's near end is the best's own slope, which
     // CombTop weighs: no peak of its own.
     if (std::abs(at - q) < 1 - kNeighbourReachDots + 1.5 * kNeighbourStepDots) continue;
-    const double beats = 1 - top <= kCombFlat ? 0 : std::clamp((best - top) / (1 - top), 0.0, 1.0);
+    const double beats = 1 - top <= flat ? 0 : std::clamp((best - top) / (1 - top), 0.0, 1.0);
     if (beats < margin) margin = beats, tied = at;
     if (beats >= kRivalUndecidedMargin) continue;
     const int width = static_cast<int>(std::lround(at));
@@ -760,9 +765,9 @@ PeriodReading ReadPeriod(const RowProfile& p, int n, int pointDots) {
   // Where rules stand so close that the masks leave few columns a partner
   // a copy on, the comb's best is whichever lag pairs a handful of samples
   // that happen to agree, and matches them perfectly.
-  if (pooled && PairedShare(p, q, n, from, to) < kMinPairedShare) {
+  if (pooled && PairedCopies(p, q, n, from, to, a, b) < kMinPairedCopies) {
     out.incomparable = true;
-    out.reason = "its copies cannot be compared: the rules leave few of its columns one to match a copy on";
+    out.reason = "its copies cannot be compared: the rules leave fewer of its columns a partner a copy on than one copy shows";
     return out;
   }
   out.ok = true;
@@ -802,7 +807,18 @@ PeriodReading ReadPeriod(const RowProfile& p, int n, int pointDots) {
   if (pooled && plateau == 0) WeighBroadTop(topLeft, topRight, &out);
   // With more than a dozen copies the lags pair copies at every phase of
   // the rules' pattern, and no lag a dot off hides all it mismatches.
-  if (pooled && plateau == 0) WeighNeighbours(score, score(out.period), &out);
+  if (pooled && plateau == 0) {
+    // Copies that match but for where the samples stand (kSampleSlipDots
+    // on the darkest column's edge, in the nearest lag) match: the share
+    // that leaves unmatched, or the sums' rounding, is no mismatch.
+    const Sums sums = CombSums(p, out.period, n, from, to);
+    float darkest = 0;
+    for (int i = a; i <= b; ++i)
+      if (p.valid[i]) darkest = std::max(darkest, p.ink[i]);
+    const double slip = kSampleSlipDots * darkest;
+    const double flat = std::max(kCombFlat, sums.aa + sums.bb > 0 ? slip * slip / (sums.aa + sums.bb) : 0);
+    WeighNeighbours(score, score(out.period), flat, &out);
+  }
   return out;
 }
 

@@ -149,6 +149,11 @@ inline constexpr double kNeighbourStepDots = 0.01;
 /// they can: the rounding of the sums, not a mismatch (the comb is flat
 /// to a millionth where the copies' telling edges all lie under rules).
 inline constexpr double kCombFlat = 1e-6;
+/// Dots a sample may stand off where the copies' spacing puts it, on a
+/// page registered as well as a clean one is (a residual of a few
+/// hundredths of a dot): what a copy a dot off that shows no mismatch
+/// still leaves unmatched, so it matches as well as the best.
+inline constexpr double kSampleSlipDots = 0.05;
 /// Widths such an open reading lists at most; where the two peaks lie
 /// further apart, the row is not read: a longer list tells no more.
 inline constexpr int kMostRivalCandidates = 5;
@@ -242,14 +247,16 @@ inline constexpr double kCopySeenShare = 0.25;
 /// the rules leave clear.
 inline constexpr double kLoneColumnShare = 0.5;
 
-/// Share (0..1) of the columns a row of a dozen copies or fewer shows
-/// that its comb at the period found pairs with a column shown a copy on
-/// (the rest fall beside a rule there), under which the comb says
-/// nothing: rules every 4 dots in a stretched 300-dpi scan leave a
-/// twentieth, and a comb of a dozen pairs that match by chance reads a
-/// period dots off at a confidence of 1. A sharp scan of the same rows
-/// pairs a third or more.
-inline constexpr double kMinPairedShare = 0.2;
+/// Copies' worth of samples (the samples one copy shows, on average)
+/// under which the comb of a row of a dozen copies or fewer, at the
+/// period found, says nothing: its lags together then match less than
+/// one copy against another. Rules every 4 dots in a stretched 300-dpi
+/// scan can leave a fifth of a copy's worth, and a comb of nine pairs
+/// that agree by chance read a period 7 dots off at a confidence of 1.
+/// The same rows scanned sharp pair one and a half copies' worth or more,
+/// and blurred 600-dpi scans of rules 6 dots apart (72 points) two or
+/// more.
+inline constexpr double kMinPairedCopies = 1;
 
 /// Share (0..1) of the columns `p` shows within [fromX, toX) dots that
 /// stand alone, between two columns it hides (or its ends). 0 where it

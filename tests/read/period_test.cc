@@ -359,8 +359,9 @@ TEST(ReadPeriodTest, APeriodADotOffThatMatchesAsWellLeavesTheWidthOpen) {
 
 TEST(ReadPeriodTest, CopiesWhoseColumnsFewPairsShowAreNotCompared) {
   // Rules 4 dots apart, off whole pixels in a stretched scan: the comb at
-  // the period pairs a handful of samples, and those that agree by chance
-  // put its best dots off the advance at a perfect match.
+  // its best period pairs nine samples, a fifth of what one copy shows,
+  // and those agree by chance: it read 195.49 dots, a perfect match, for
+  // an advance of 184.
   const RowProfile p = LoadProfile("dejavu_serif_exclam_110pt_stretch.txt");
   ASSERT_GT(p.ink.size(), 800u);
   PeriodReading r = ReadPeriod(p, 4, 458);
