@@ -29,7 +29,8 @@ struct PeriodReading {
   std::string reason;       ///< why not, when !ok
   bool hidden = false;      ///< !ok because rules hide where the row ends
   /// !ok because the rules leave most of the row's columns alone between
-  /// their masks (kLoneColumnShare), so its copies could not be compared.
+  /// their masks (kLoneColumnShare), or its comb pairs less than a copy's
+  /// worth of them (kMinPairedCopies): its copies could not be compared.
   bool incomparable = false;
   double period = 0;        ///< dots from one copy to the next
   double confidence = 0;    ///< 0..1, how alike the copies are
@@ -68,7 +69,8 @@ struct PeriodReading {
 /// runs that trail the row (kFaintRunShare) are not its copies. Fails
 /// with a reason when the row has no ink, when its ink does not look like
 /// `copies` copies (or the rules leave most of its columns alone, see
-/// kLoneColumnShare, so that they cannot be compared), or when its end
+/// kLoneColumnShare, or its comb at the period pairs less than
+/// kMinPairedCopies, so that they cannot be compared), or when its end
 /// is hidden that way; when the copies at
 /// the period found do not fit the ink (the first starts within half a
 /// period of x = 0, the last must begin inside the ink, to kCopyEndSlack,

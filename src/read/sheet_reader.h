@@ -26,7 +26,10 @@
 // or not read, and a glyph past those bounds reads off by the excess over
 // the row length; copies that
 // overlap their neighbours by much of a glyph (connected scripts at large
-// sizes) can read a dot off.
+// sizes) can read a dot off; rows of 4 copies, over rules 4 dots apart,
+// are read in the rules' flanks where the clear columns cannot compare
+// them, and can still read a dot off where the masks hide every edge
+// that tells two spacings a dot apart.
 #ifndef GLYFRULE_READ_SHEET_READER_H_
 #define GLYFRULE_READ_SHEET_READER_H_
 
