@@ -138,13 +138,17 @@ void FailPage(PageReading* page, const std::string& why) {
 PeriodReading ReadRow(const InkImage& img, const DotFrame& f, const GridMetrics& m, const BandSpec& band,
                       const BandSpec& near, const RowProfile& residue, const RowProfile& p, int rowY) {
   PeriodReading pr = ReadPeriod(p, m.rowLength, m.pointDots);
-  // No band shows an end the rules hide.
-  if (!pr.ok && !pr.hidden && (near.yTop != band.yTop || near.yBottom != band.yBottom)) {
+  // No band shows an end the rules hide. A row left open between
+  // candidates was read: another band's lines cannot decide what its own
+  // copies leave open, and a taller band's reading of a row that was
+  // read is the worse one (it takes in the neighbours' ink).
+  const bool unread = !pr.ok && !pr.hidden && pr.candidates.empty();
+  if (unread && (near.yTop != band.yTop || near.yBottom != band.yBottom)) {
     const PeriodReading again =
         ReadPeriod(SampleInkedLines(img, f, m, near, residue, nullptr), m.rowLength, m.pointDots);
     if (again.ok) pr = again;
   }
-  for (int retry = 0; retry < 2 && !pr.ok && !pr.hidden; ++retry) {
+  for (int retry = 0; retry < 2 && unread && !pr.ok; ++retry) {
     BandSpec plain = band;
     if (retry == 0) plain.yBottom = std::max(plain.yBottom, rowY + static_cast<int>(std::ceil(kLoneMarkDepth * m.pointDots)));
     else plain.yTop = std::min(plain.yTop, rowY - static_cast<int>(kLoneMarkHeight * m.pointDots));
