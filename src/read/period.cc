@@ -94,17 +94,12 @@ double Comb(const RowProfile& p, double q, int copies, int from, int to) {
   return CombSums(p, q, copies, from, to).Value(8);
 }
 
-/// How many copies' worth of samples the comb of `copies` copies `q`
-/// dots apart compares: its pairs over every lag (Comb's, within [from,
-/// to)) over the samples one copy shows, on average, of the ink in
-/// samples [inkFrom, inkTo].
-double PairedCopies(const RowProfile& p, double q, int copies, int from, int to, int inkFrom, int inkTo) {
-  int pairs = 0, shown = 0;
-  for (int k = 1; k < copies; ++k) {
-    Sums lag;
-    Accumulate(p, p, k * q, from, to, from, to, &lag);
-    pairs += lag.pairs;
-  }
+/// How many copies' worth of samples a comb of `copies` copies that
+/// compares `pairs` pairs (CombSums) compares: those pairs over the
+/// samples one copy of `p` shows, on average, of the ink in samples
+/// [inkFrom, inkTo].
+double PairedCopies(const RowProfile& p, int pairs, int copies, int inkFrom, int inkTo) {
+  int shown = 0;
   for (int i = inkFrom; i <= inkTo; ++i) shown += p.valid[i];
   return shown > 0 ? static_cast<double>(pairs) * copies / shown : 0;
 }
@@ -327,10 +322,11 @@ void WeighNeighbours(const Score& score, double best, double flat, PeriodReading
   for (int side : {-1, 1}) {
     // Coarse, then fine about the coarse top: a narrow peak is a few
     // hundredths of a dot wide at its tip but a tenth or more lower down.
+    const double lo = q + side - kNeighbourReachDots, hi = q + side + kNeighbourReachDots;
     double top = -1, at = q + side;
-    for (double c = q + side - kNeighbourReachDots; c <= q + side + kNeighbourReachDots + 1e-9; c += 4 * kNeighbourStepDots)
+    for (double c = lo; c <= hi + 1e-9; c += 4 * kNeighbourStepDots)
       if (const double v = score(c); v > top) top = v, at = c;
-    const double coarse = at, lo = q + side - kNeighbourReachDots, hi = q + side + kNeighbourReachDots;
+    const double coarse = at;
     for (double c = std::max(lo, coarse - 3 * kNeighbourStepDots);
          c <= std::min(hi, coarse + 3 * kNeighbourStepDots) + 1e-9; c += kNeighbourStepDots)
       if (const double v = score(c); v > top) top = v, at = c;
@@ -765,7 +761,8 @@ PeriodReading ReadPeriod(const RowProfile& p, int n, int pointDots) {
   // Where rules stand so close that the masks leave few columns a partner
   // a copy on, the comb's best is whichever lag pairs a handful of samples
   // that happen to agree, and matches them perfectly.
-  if (pooled && PairedCopies(p, q, n, from, to, a, b) < kMinPairedCopies) {
+  const Sums atPeriod = pooled ? CombSums(p, q, n, from, to) : Sums{};
+  if (pooled && PairedCopies(p, atPeriod.pairs, n, a, b) < kMinPairedCopies) {
     out.incomparable = true;
     out.reason = "its copies cannot be compared: the rules leave fewer of its columns a partner a copy on than one copy shows";
     return out;
@@ -804,19 +801,18 @@ PeriodReading ReadPeriod(const RowProfile& p, int n, int pointDots) {
   }
   WeighRival(trials, scores, &out);
   // A plateau's width is open already: its uncertainty is half of it.
-  if (pooled && plateau == 0) WeighBroadTop(topLeft, topRight, &out);
   // With more than a dozen copies the lags pair copies at every phase of
   // the rules' pattern, and no lag a dot off hides all it mismatches.
   if (pooled && plateau == 0) {
+    WeighBroadTop(topLeft, topRight, &out);
     // Copies that match but for where the samples stand (kSampleSlipDots
     // on the darkest column's edge, in the nearest lag) match: the share
     // that leaves unmatched, or the sums' rounding, is no mismatch.
-    const Sums sums = CombSums(p, out.period, n, from, to);
     float darkest = 0;
     for (int i = a; i <= b; ++i)
       if (p.valid[i]) darkest = std::max(darkest, p.ink[i]);
-    const double slip = kSampleSlipDots * darkest;
-    const double flat = std::max(kCombFlat, sums.aa + sums.bb > 0 ? slip * slip / (sums.aa + sums.bb) : 0);
+    const double slip = kSampleSlipDots * darkest, spread = atPeriod.aa + atPeriod.bb;
+    const double flat = std::max(kCombFlat, spread > 0 ? slip * slip / spread : 0);
     WeighNeighbours(score, score(out.period), flat, &out);
   }
   return out;

@@ -190,7 +190,8 @@ inline constexpr int kBarEdgeDots = 1;
 /// (kBarShortEm) or run past it (kBarPastEm): the bar ends where the last
 /// copy's ink does, and where the first copy's ink reaches x = 0, where
 /// the printer clips whatever lies left of it, the row cannot show how
-/// the glyph sits in its cell (a bar whose start shows is read from it). An italic's underscore sits
+/// the glyph sits in its cell (a bar whose start shows is read from it).
+/// An italic's underscore sits
 /// under its slanted letters, shifted left by up to about 0.06 em, so
 /// that its ink stops that far short; an upright one that joins its
 /// neighbours by overlapping them runs past by as much as 0.05 em. Each a

@@ -138,31 +138,28 @@ void FailPage(PageReading* page, const std::string& why) {
 PeriodReading ReadRow(const InkImage& img, const DotFrame& f, const GridMetrics& m, const BandSpec& band,
                       const BandSpec& near, const RowProfile& residue, const RowProfile& p, int rowY) {
   PeriodReading pr = ReadPeriod(p, m.rowLength, m.pointDots);
+  auto readIn = [&](const BandSpec& lines, float flankLimit) {
+    return ReadPeriod(SampleInkedLines(img, f, m, lines, residue, nullptr, flankLimit), m.rowLength, m.pointDots);
+  };
   // No band shows an end the rules hide. A row left open between
   // candidates was read: another band's lines cannot decide what its own
   // copies leave open, and a taller band's reading of a row that was
   // read is the worse one (it takes in the neighbours' ink).
   const bool unread = !pr.ok && !pr.hidden && pr.candidates.empty();
   if (unread && (near.yTop != band.yTop || near.yBottom != band.yBottom)) {
-    const PeriodReading again =
-        ReadPeriod(SampleInkedLines(img, f, m, near, residue, nullptr), m.rowLength, m.pointDots);
-    if (again.ok) pr = again;
+    if (PeriodReading again = readIn(near, kFlankLimit); again.ok) pr = again;
   }
   for (int retry = 0; retry < 2 && unread && !pr.ok; ++retry) {
     BandSpec plain = band;
     if (retry == 0) plain.yBottom = std::max(plain.yBottom, rowY + static_cast<int>(std::ceil(kLoneMarkDepth * m.pointDots)));
     else plain.yTop = std::min(plain.yTop, rowY - static_cast<int>(kLoneMarkHeight * m.pointDots));
-    const PeriodReading again =
-        ReadPeriod(SampleInkedLines(img, f, m, plain, residue, nullptr), m.rowLength, m.pointDots);
-    if (again.ok) pr = again;
+    if (PeriodReading again = readIn(plain, kFlankLimit); again.ok) pr = again;
   }
   // Rules so close that the blur's flanks leave the copies too little to
   // be compared by still let the glyph show under those flanks, where
   // the rules' share is taken off.
   if (!pr.ok && pr.incomparable) {
-    const PeriodReading again =
-        ReadPeriod(SampleInkedLines(img, f, m, band, residue, nullptr, kFlankReadLimit), m.rowLength, m.pointDots);
-    if (again.ok || !again.candidates.empty()) pr = again;
+    if (PeriodReading again = readIn(band, kFlankReadLimit); again.ok || !again.candidates.empty()) pr = again;
   }
   return pr;
 }

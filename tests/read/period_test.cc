@@ -315,6 +315,17 @@ TEST(ReadPeriodTest, APeriodThatARivalNearlyTiesIsNoSureWidth) {
   }
 }
 
+/// Expects `r`, after DecideWholeDots, to give `width`, or to leave its
+/// width open with `width` among the candidates and under 0.9 confidence.
+void ExpectWidthOrOpenWithIt(const PeriodReading& r, int width) {
+  if (r.ok && r.candidates.empty()) {
+    EXPECT_EQ(std::lround(r.period), width) << r.period;
+  } else {
+    EXPECT_NE(std::find(r.candidates.begin(), r.candidates.end(), width), r.candidates.end()) << r.reason;
+    EXPECT_LT(r.confidence, 0.9);
+  }
+}
+
 TEST(ReadPeriodTest, ACombWithABroadTopLeavesTheWidthsItSpansOpen) {
   // Rows whose copies match within a few thousandths over a dot or more
   // of spacing, so that the comb's highest point is chance: each read a
@@ -331,12 +342,7 @@ TEST(ReadPeriodTest, ACombWithABroadTopLeavesTheWidthsItSpansOpen) {
     ASSERT_GT(p.ink.size(), 400u);
     PeriodReading r = ReadPeriod(p, 6, 300);
     DecideWholeDots(&r);
-    if (r.ok && r.candidates.empty()) {
-      EXPECT_EQ(std::lround(r.period), c.width) << r.period;
-    } else {
-      EXPECT_NE(std::find(r.candidates.begin(), r.candidates.end(), c.width), r.candidates.end()) << r.reason;
-      EXPECT_LT(r.confidence, 0.9);
-    }
+    ExpectWidthOrOpenWithIt(r, c.width);
   }
 }
 
@@ -349,12 +355,7 @@ TEST(ReadPeriodTest, APeriodADotOffThatMatchesAsWellLeavesTheWidthOpen) {
   ASSERT_GT(p.ink.size(), 1000u);
   PeriodReading r = ReadPeriod(p, 4, 466);
   DecideWholeDots(&r);
-  if (r.ok && r.candidates.empty()) {
-    EXPECT_EQ(std::lround(r.period), 281) << r.period;
-  } else {
-    EXPECT_NE(std::find(r.candidates.begin(), r.candidates.end(), 281), r.candidates.end()) << r.reason;
-    EXPECT_LT(r.confidence, 0.9);
-  }
+  ExpectWidthOrOpenWithIt(r, 281);
 }
 
 TEST(ReadPeriodTest, CopiesWhoseColumnsFewPairsShowAreNotCompared) {
