@@ -18,7 +18,18 @@ Escapement EscapementOf(long advanceUnits, int quarterPoints, int unitsPerEm) {
   Escapement e;
   e.exactDots = static_cast<double>(num) / static_cast<double>(den);
   e.wholeDots = static_cast<int>((2 * num + den) / (2 * den));
+  e.dotsNumerator = num;
+  e.dotsDenominator = den;
   return e;
+}
+
+double UnitAdvanceDots(const Escapement& e, int unitsPerInch) {
+  if (unitsPerInch <= 0 || e.dotsDenominator <= 0 || e.dotsNumerator < 0) return 0;
+  // units = dots * U / 300, rounded half up in integers as wholeDots is.
+  const long long num = e.dotsNumerator * unitsPerInch;
+  const long long den = e.dotsDenominator * kDefaultUnitsPerInch;
+  const long long units = (2 * num + den) / (2 * den);
+  return static_cast<double>(units) * kDefaultUnitsPerInch / unitsPerInch;
 }
 
 }  // namespace glyfrule

@@ -122,7 +122,10 @@ void PrintChar(Run& run, unsigned char code) {
   const Escapement e = run.device.EscapementOf(font, code);
   run.device.DrawChar(font, code, run.setup.page.logicalLeft + run.s.x, run.s.topMargin + run.s.y);
   Mark(run);
-  const double step = run.setup.fractionalAdvance ? e.exactDots : e.wholeDots;
+  // A PCL 5 printer moves by the advance rounded to the unit of measure in
+  // force: under ESC&u1200D a 18.5-dot "e" moves 18.5 dots, at 300 units 19.
+  const double step =
+      run.setup.fractionalAdvance ? e.exactDots : UnitAdvanceDots(e, run.s.unitsPerInch);
   run.s.x += step;
   run.s.lastEscapement = step;
 }
@@ -275,8 +278,12 @@ void Parameter(Run& run, const PclEvent& e) {
   if (p == '*' && g == 'p' && l == 'X') return MoveX(run, e, e.value * run.s.unit);
   if (p == '*' && g == 'p' && l == 'Y') return MoveY(run, e, e.value * run.s.unit);
   if (p == '&' && g == 'u' && l == 'D') {
-    // Unit of measure: PCL units per inch for the cursor and rectangles.
-    if (e.value >= 96 && e.value <= 7200) run.s.unit = 300 / e.value;
+    // Unit of measure: PCL units per inch for the cursor, rectangles and
+    // characters' advances. Its values are whole numbers.
+    if (e.value >= 96 && e.value <= 7200) {
+      run.s.unitsPerInch = static_cast<int>(std::lround(e.value));
+      run.s.unit = 300.0 / run.s.unitsPerInch;
+    }
     return;
   }
   if (p == '&' && g == 'a' && l == 'H') return MoveX(run, e, e.value * 300 / 720);

@@ -17,7 +17,8 @@ namespace glyfrule {
 /// Settings of a run that the stream cannot change.
 struct PrinterSetup {
   PageGeometry page = GeometryOf(Paper::kLetter);
-  bool fractionalAdvance = false;  ///< move by exact advances, not whole dots
+  /// Move by exact advances, not by advances rounded to the unit of measure.
+  bool fractionalAdvance = false;
   /// A stream that would end more pages than this stops there; 0 sets no
   /// limit. A run of form feeds is cheap to send and costly to render.
   int maxPages = 0;
@@ -53,6 +54,7 @@ struct PrinterState {
   double x = 0;              ///< cursor, PCL units from the PCL origin
   double y = 0;
   double unit = 1;           ///< dots per PCL unit (ESC&u#D; 1 at 300 units an inch)
+  int unitsPerInch = kDefaultUnitsPerInch;  ///< ESC&u#D: characters advance by whole units
   double vmi = 50;           ///< line spacing, dots (6 lines per inch)
   double topMargin = 150;    ///< from the top of the logical page
   double textBottom = 3000;  ///< end of the text length below the top margin, dots

@@ -24,7 +24,7 @@ class CheckingDevice : public PageDevice {
   }
   Escapement EscapementOf(int font, unsigned char) override {
     if (font != 0) std::abort();
-    return {25.0, 25};
+    return {25.0, 25, 25, 1};
   }
   void DrawChar(int, unsigned char, double x, double y) override {
     if (!Finite(x) || !Finite(y)) std::abort();

@@ -33,6 +33,30 @@ TEST(EscapementTest, RoundsHalfUpExactly) {
   EXPECT_EQ(EscapementOf(100, 40, 0).wholeDots, 0);
 }
 
+TEST(EscapementTest, UnitAdvanceRoundsHalfUpToTheUnit) {
+  struct Case {
+    long advance;  // on a 1000-unit em at 10 points: advance / 24 dots
+    int unitsPerInch;
+    double dots;
+  } cases[] = {
+      {564, 300, 24},      // 23.5: half up to a whole dot, as wholeDots
+      {564, 600, 23.5},    // 47 units exactly
+      {564, 1200, 23.5},
+      {564, 150, 24},      // 11.75 units: 12
+      {444, 1200, 18.5},   // 18.5 dots: the serif "e" of 10 points
+      {443, 1200, 18.5},   // 73.83 quarter dots: 74
+      {441, 1200, 18.5},   // 73.5 quarter dots: half up to 74
+      {440, 1200, 18.25},  // 73.33 quarter dots: 73
+      {13, 7200, 13 / 24.0},  // 13 units of 1/7200 inch exactly
+      {0, 1200, 0},
+  };
+  for (const Case& c : cases)
+    EXPECT_DOUBLE_EQ(UnitAdvanceDots(EscapementOf(c.advance, 40, 1000), c.unitsPerInch), c.dots)
+        << c.advance << " at " << c.unitsPerInch;
+  EXPECT_EQ(UnitAdvanceDots(EscapementOf(564, 40, 1000), 0), 0);
+  EXPECT_EQ(UnitAdvanceDots(Escapement{}, 300), 0);
+}
+
 TEST(EscapementTest, QuarterPoints) {
   EXPECT_EQ(QuarterPoints(10), 40);
   EXPECT_EQ(QuarterPoints(10.1), 40);

@@ -20,7 +20,7 @@ class FakeDevice : public PageDevice {
                          r.heightQuarters / 4.0, r.typeface, r.strokeWeight, r.style, r.fontId));
     return static_cast<int>(requests.size()) - 1;
   }
-  Escapement EscapementOf(int, unsigned char) override { return {10.4, 10}; }
+  Escapement EscapementOf(int, unsigned char) override { return {10.4, 10, 52, 5}; }
   void DrawChar(int font, unsigned char code, double x, double y) override {
     log.push_back(Format("char %c f%d @%g,%g", code, font, x, y));
   }
@@ -130,6 +130,25 @@ TEST(PrinterTest, FractionalAdvanceAddsExactWidths) {
   EXPECT_EQ(Print("ABC", nullptr, setup),
             (std::vector<std::string>{kFont, "char A f0 @75,187.5", "char B f0 @85.4,187.5",
                                       "char C f0 @95.8,187.5", "page"}));
+}
+
+TEST(PrinterTest, AdvancesRoundToTheUnitOfMeasure) {
+  // The 10.4-dot character moves by 10.4 rounded half up to a whole unit.
+  const struct {
+    const char* units;
+    std::vector<std::string> log;
+  } cases[] = {
+      {"", {kFont, "char A f0 @75,187.5", "char B f0 @85,187.5", "char C f0 @95,187.5", "page"}},
+      {"\x1b&u600D", {kFont, "char A f0 @75,187.5", "char B f0 @85.5,187.5", "char C f0 @96,187.5", "page"}},
+      {"\x1b&u1200D", {kFont, "char A f0 @75,187.5", "char B f0 @85.5,187.5", "char C f0 @96,187.5", "page"}},
+      {"\x1b&u7200D", {kFont, "char A f0 @75,187.5", "char B f0 @85.4167,187.5", "char C f0 @95.8333,187.5", "page"}},
+      {"\x1b&u96D", {kFont, "char A f0 @75,187.5", "char B f0 @84.375,187.5", "char C f0 @93.75,187.5", "page"}},
+      {"\x1b&u50D", {kFont, "char A f0 @75,187.5", "char B f0 @85,187.5", "char C f0 @95,187.5", "page"}},
+      {"\x1b&u1200D\x1b&u7201D", {kFont, "char A f0 @75,187.5", "char B f0 @85.5,187.5", "char C f0 @96,187.5", "page"}},
+  };
+  for (const auto& c : cases) EXPECT_EQ(Print(std::string(c.units) + "ABC"), c.log) << c.units + 1;
+  // A reset brings back 300 units.
+  EXPECT_EQ(Print("\x1b&u1200D\x1b" "EAB"), (std::vector<std::string>{kFont, "char A f0 @75,187.5", "char B f0 @85,187.5", "page"}));
 }
 
 TEST(PrinterTest, A4LogicalPageAndTextLength) {
