@@ -1,6 +1,7 @@
 #include "render/font_face.h"
 
 #include FT_ADVANCES_H
+#include FT_BBOX_H
 #include FT_OUTLINE_H
 
 #include <cstring>
@@ -116,6 +117,17 @@ const GlyphBitmap* RenderGlyph(SizedFont& font, unsigned char code, int phase) {
   if (font.cachedBytes) *font.cachedBytes += bytes;
   font.ownBytes += bytes;
   return &font.rendered.emplace(key, std::move(out)).first->second;
+}
+
+bool GlyphBoxOf(SizedFont& font, unsigned char code, GlyphBox* box) {
+  FT_Outline* outline = LoadOutline(font, code, 0);
+  if (!outline || outline->n_points == 0) return false;
+  FT_BBox b;
+  if (FT_Outline_Get_BBox(outline, &b) != 0 || b.xMax <= b.xMin || b.yMax <= b.yMin) return false;
+  // 26.6 pixels at the font's resolution.
+  const double dots = 300.0 / (64.0 * font.dpi);
+  *box = {b.xMin * dots, b.yMin * dots, b.xMax * dots, b.yMax * dots};
+  return true;
 }
 
 }  // namespace glyfrule

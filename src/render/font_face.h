@@ -92,6 +92,18 @@ const GlyphBitmap* RenderGlyph(SizedFont& font, unsigned char code, int phase);
 /// code has no outline glyph. Valid until the face loads another glyph.
 FT_Outline* LoadOutline(SizedFont& font, unsigned char code, int phase);
 
+/// A glyph's ink as its outline bounds it: dots of 1/300 inch from its
+/// origin on the baseline, y up (bottom is negative below the baseline).
+struct GlyphBox {
+  double left = 0, bottom = 0, right = 0, top = 0;
+};
+
+/// The exact box of the unhinted outline of `code` at the font's size
+/// (FT_Outline_Get_BBox, not the control points' box), in 300-dpi dots
+/// whatever the font's output resolution. False when the code has no
+/// outline or an empty one, as the space has.
+bool GlyphBoxOf(SizedFont& font, unsigned char code, GlyphBox* box);
+
 }  // namespace glyfrule
 
 #endif  // GLYFRULE_RENDER_FONT_FACE_H_

@@ -9,6 +9,7 @@
 #include "render/font_resolve.h"
 #include "render/input.h"
 #include "render/paper_notes.h"
+#include "render/placements_out.h"
 #include "render/printer.h"
 #include "render/progress_device.h"
 #include "render/raster_device.h"
@@ -73,6 +74,8 @@ int Run(int argc, char** argv) {
   printer.page = device.page;
   printer.fractionalAdvance = options.fractionalAdvance;
   printer.maxPages = options.maxPages;
+  std::vector<PlacedCharacter> placements;
+  if (!options.placements.empty()) printer.placements = &placements;
   // -v lists every page on standard error itself; a progress line
   // between those lines would only garble them.
   ProgressLine progress(0, WantsProgress(options.quiet) && !options.verbose);
@@ -82,11 +85,17 @@ int Run(int argc, char** argv) {
   for (const std::string& note : PaperNotes(report, options.paper)) Note(note);
 
   if (!options.widths.empty()) {
-    const SizedFont& font = raster.Font(report.measuredFont);
+    SizedFont& font = raster.Font(report.measuredFont);
     std::vector<WidthRow> rows;
-    for (int code = 32; code <= 126; ++code) rows.push_back({code, font.escapement[code]});
+    for (int code = 32; code <= 126; ++code) {
+      WidthRow row{code, font.escapement[code], std::nullopt};
+      if (GlyphBox box; GlyphBoxOf(font, static_cast<unsigned char>(code), &box)) row.box = box;
+      rows.push_back(row);
+    }
     if (!WriteWidths(options.widths, rows, &error)) Fatal(error);
   }
+  if (!options.placements.empty() && !WritePlacements(options.placements, placements, &error))
+    Fatal(error);
   if (options.verbose) {
     for (const auto& [name, count] : report.skipped)
       Note("skipped " + name + " x" + std::to_string(count));

@@ -120,7 +120,8 @@ void PrintChar(Run& run, unsigned char code) {
   // End-of-line wrap is off: a character at the right edge is dropped.
   if (run.s.x >= run.setup.page.logicalWidth) return;
   const Escapement e = run.device.EscapementOf(font, code);
-  run.device.DrawChar(font, code, run.setup.page.logicalLeft + run.s.x, run.s.topMargin + run.s.y);
+  const double x = run.setup.page.logicalLeft + run.s.x, y = run.s.topMargin + run.s.y;
+  run.device.DrawChar(font, code, x, y);
   Mark(run);
   // A PCL 5 printer moves by the advance rounded to the unit of measure in
   // force: under ESC&u1200D a 18.5-dot "e" moves 18.5 dots, at 300 units 19.
@@ -128,6 +129,7 @@ void PrintChar(Run& run, unsigned char code) {
       run.setup.fractionalAdvance ? e.exactDots : UnitAdvanceDots(e, run.s.unitsPerInch);
   run.s.x += step;
   run.s.lastEscapement = step;
+  if (run.setup.placements) run.setup.placements->push_back({run.report.pages + 1, code, x, y, step});
 }
 
 void Control(Run& run, unsigned char c) {

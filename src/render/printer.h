@@ -7,12 +7,21 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "render/page_device.h"
 #include "render/page_geometry.h"
 #include "render/pcl_tokenizer.h"
 
 namespace glyfrule {
+
+/// One character as the printer put it down.
+struct PlacedCharacter {
+  int page = 0;             ///< 1-based: the page under way
+  unsigned char code = 0;
+  double x = 0, y = 0;      ///< its origin on the baseline, dots from the paper's top-left corner
+  double advance = 0;       ///< dots the cursor moved by after it
+};
 
 /// Settings of a run that the stream cannot change.
 struct PrinterSetup {
@@ -22,6 +31,8 @@ struct PrinterSetup {
   /// A stream that would end more pages than this stops there; 0 sets no
   /// limit. A run of form feeds is cheap to send and costly to render.
   int maxPages = 0;
+  /// When set, every character printed is added here, in order.
+  std::vector<PlacedCharacter>* placements = nullptr;
 };
 
 /// What a run of the printer leaves behind.

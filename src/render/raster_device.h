@@ -50,7 +50,7 @@ class RasterDevice : public PageDevice {
   void EndPage() override;
 
   /// The font behind handle `font`, made again if it was let go.
-  const SizedFont& Font(int font) { return Live(font); }
+  SizedFont& Font(int font) { return Live(font); }
 
   /// The name a request resolves to for `slot`: a --typeface mapping or
   /// the slot's font.

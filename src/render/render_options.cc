@@ -30,7 +30,7 @@ bool ParseNumber(const std::string& text, long* out) {
 
 /// The values as the command line gave them, before they are checked.
 struct RawOptions {
-  std::string output, paper, dpi, font, secondaryFont, widths, maxPages;
+  std::string output, paper, dpi, font, secondaryFont, widths, placements, maxPages;
   std::vector<std::string> typefaces, inputs;
   bool outputGiven = false;
 };
@@ -70,6 +70,10 @@ bool Check(const RawOptions& raw, const CLI::App& app, RenderOptions* o, std::st
       return Fail(error, "--typeface wants NUMBER=FONT, not '" + value + "'");
     o->typefaces[static_cast<int>(number)] = value.substr(eq + 1);
   }
+  if (app.count("--placements")) {
+    if (raw.placements.empty()) return Fail(error, "--placements needs a file name");
+    o->placements = raw.placements;
+  }
   if (app.count("--widths")) {
     if (raw.widths.empty()) return Fail(error, "--widths needs a file name");
     o->widths = raw.widths;
@@ -100,6 +104,7 @@ bool ParseRenderOptions(int argc, char** argv, RenderOptions* o, std::string* er
   app.add_option("--secondary-font", raw.secondaryFont)->multi_option_policy(last);
   app.add_option("--typeface", raw.typefaces);
   app.add_option("--widths", raw.widths)->multi_option_policy(last);
+  app.add_option("--placements", raw.placements)->multi_option_policy(last);
   app.add_option("--max-pages", raw.maxPages)->multi_option_policy(last);
   app.add_flag("--fractional-advance", o->fractionalAdvance)->disable_flag_override();
   app.add_flag("--mono", o->mono)->disable_flag_override();
@@ -148,9 +153,10 @@ const char* RenderUsage() {
          "                            secondary font (default: fontconfig's serif)\n"
          "      --typeface=N=NAME|FILE\n"
          "                            font for typeface number (or font ID) N; repeatable\n"
-         "      --fractional-advance  move by exact advances, not whole dots\n"
-         "      --widths=FILE         write the measured font's widths of codes 32..126\n"
-         "                            (CSV; JSON when FILE ends in .json)\n"
+         "      --fractional-advance  move by exact advances, not by whole units\n"
+         "      --widths=FILE         write the measured font's widths and glyph boxes of\n"
+         "                            codes 32..126 (CSV; JSON when FILE ends in .json)\n"
+         "      --placements=FILE     write where every character printed stands (CSV)\n"
          "      --mono                1-bit pages (default: 8-bit grey)\n"
          "      --max-pages=N         stop after N pages (default: 1000; 0: no limit)\n"
          "      --quiet               no progress line on a terminal\n"

@@ -19,6 +19,7 @@ struct RenderOptions {
   std::map<int, std::string> typefaces;
   bool fractionalAdvance = false;
   std::string widths;             ///< empty: no widths file
+  std::string placements;         ///< empty: no placements file
   bool mono = false;
   int maxPages = 1000;            ///< 0: no limit; the sheets never pass 95
   bool verbose = false;

@@ -11,10 +11,19 @@
 namespace glyfrule {
 namespace {
 
-std::string Decimals4(double v) {
+std::string Decimals(double v, int decimals) {
   char buf[64];
-  std::snprintf(buf, sizeof buf, "%.4f", v);
+  std::snprintf(buf, sizeof buf, "%.*f", decimals, v);
   return buf;
+}
+
+std::string Decimals4(double v) { return Decimals(v, 4); }
+
+/// The box's sides as they are written: 2 decimals, a hundredth of a dot.
+std::vector<std::string> BoxFields(const std::optional<GlyphBox>& box) {
+  if (!box) return {"", "", "", ""};
+  return {Decimals(box->left, 2), Decimals(box->bottom, 2), Decimals(box->right, 2),
+          Decimals(box->top, 2)};
 }
 
 }  // namespace
@@ -29,14 +38,25 @@ std::string FormatWidths(const std::vector<WidthRow>& rows, bool json) {
       row["width_dots"] = r.escapement.wholeDots;
       // Four decimals, as in the CSV, kept as a JSON number.
       row["advance_dots"] = nlohmann::ordered_json::parse(Decimals4(r.escapement.exactDots));
+      nlohmann::ordered_json box = nullptr;
+      if (r.box) {
+        box = nlohmann::ordered_json::array();
+        for (const std::string& side : BoxFields(r.box)) box.push_back(nlohmann::ordered_json::parse(side));
+      }
+      row["ink_box"] = std::move(box);
       table.push_back(std::move(row));
     }
     return table.dump(1) + "\n";
   }
-  std::string text = CsvRecord({"code", "char", "width_dots", "advance_dots"});
-  for (const WidthRow& r : rows)
-    text += CsvRecord({std::to_string(r.code), std::string(1, static_cast<char>(r.code)),
-                       std::to_string(r.escapement.wholeDots), Decimals4(r.escapement.exactDots)});
+  std::string text = CsvRecord({"code", "char", "width_dots", "advance_dots", "ink_left_dots",
+                                "ink_bottom_dots", "ink_right_dots", "ink_top_dots"});
+  for (const WidthRow& r : rows) {
+    std::vector<std::string> fields = {std::to_string(r.code), std::string(1, static_cast<char>(r.code)),
+                                       std::to_string(r.escapement.wholeDots),
+                                       Decimals4(r.escapement.exactDots)};
+    for (std::string& side : BoxFields(r.box)) fields.push_back(std::move(side));
+    text += CsvRecord(fields);
+  }
   return text;
 }
 

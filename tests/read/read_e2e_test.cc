@@ -70,7 +70,7 @@ class ReadEndToEnd : public testing::Test {
     int rows = 0;
     while (std::getline(want, w)) {
       ASSERT_TRUE(std::getline(got, g));
-      EXPECT_EQ(Head(g, 5), Head(w, 1));
+      EXPECT_EQ(Head(g, 5), Head(w, 5));
       EXPECT_EQ(Head(g, 2).back(), ',');  // read, so no reason
       EXPECT_EQ(g.back(), ',');           // ... and no widths left open
       ++rows;
@@ -272,8 +272,11 @@ std::map<int, int> TruthWidths(const std::string& csv) {
   std::string line;
   std::getline(in, line);
   while (std::getline(in, line)) {
-    const size_t last = line.rfind(','), before = line.rfind(',', last - 1);
-    widths[std::stoi(line)] = std::stoi(line.substr(before + 1, last - before - 1));
+    // code, char (quoted where CSV would misread it), width_dots, ...
+    const size_t charAt = line.find(',') + 1;
+    const size_t charEnd = line[charAt] == '"' ? line.find("\",", charAt + 1 + (line[charAt + 1] == '"') * 2) + 1
+                                               : line.find(',', charAt);
+    widths[std::stoi(line)] = std::stoi(line.substr(charEnd + 1));
   }
   return widths;
 }
@@ -449,7 +452,7 @@ TEST_F(ReadEndToEnd, ReadsASheetAnA4PrinterClipped) {
   while (std::getline(got, g)) {
     const int code = std::stoi(g);
     while (std::getline(want, w) && std::stoi(w) != code) {}
-    EXPECT_EQ(Head(g, 5), Head(w, 1));
+    EXPECT_EQ(Head(g, 5), Head(w, 5));
   }
 }
 

@@ -154,10 +154,12 @@ TEST_F(RenderTest, DefaultSheetLandsOnThePrintersDots) {
   EXPECT_LE(label.first, 78);
 
   const std::string csv = Read("w.csv");
-  EXPECT_EQ(csv.substr(0, csv.find('\n', 60) + 1),
-            "code,char,width_dots,advance_dots\n32,\" \",10,10.4167\n33,!,14,13.8753\n");
-  EXPECT_NE(csv.find("\n65,A,30,30.0903\n"), std::string::npos);
-  EXPECT_NE(csv.find("\n87,W,39,39.3270\n"), std::string::npos);
+  // The boxes are the outlines' at 10 points: "W" dips below the baseline.
+  EXPECT_EQ(csv.substr(0, csv.find('\n', 120) + 1),
+            "code,char,width_dots,advance_dots,ink_left_dots,ink_bottom_dots,ink_right_dots,ink_top_dots\n"
+            "32,\" \",10,10.4167,,,,\n33,!,14,13.8753,4.45,-0.59,9.38,27.28\n");
+  EXPECT_NE(csv.find("\n65,A,30,30.0903,0.41,0.00,29.78,27.52\n"), std::string::npos);
+  EXPECT_NE(csv.find("\n87,W,39,39.3270,0.05,-0.62,39.25,27.28\n"), std::string::npos);
   EXPECT_EQ(std::count(csv.begin(), csv.end(), '\n'), 96);
 }
 
@@ -254,7 +256,7 @@ TEST_F(RenderTest, WidthsOfTheMeasuredFontAsJson) {
   const Outcome big = Render({kSerif, kSans, "-o", Path("b"), "--widths=" + Path("b.csv")},
                              Sheet({"/P=12", "X"}));
   EXPECT_EQ(big.status, 0);
-  EXPECT_NE(Read("b.csv").find("\n65,A,36,36.1084\n"), std::string::npos);
+  EXPECT_NE(Read("b.csv").find("\n65,A,36,36.1084,"), std::string::npos);
 }
 
 TEST_F(RenderTest, A4PageAndOffset) {
