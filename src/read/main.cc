@@ -13,10 +13,12 @@
 #include "cli/version_line.h"
 #include "options/parse_result.h"
 #include "progress/progress_line.h"
+#include "read/groff_directory.h"
 #include "read/image_input.h"
 #include "read/ink_image.h"
 #include "read/job_reader.h"
 #include "read/label_line.h"
+#include "read/metric_files.h"
 #include "read/overlay.h"
 #include "read/page_sources.h"
 #include "read/read_command_line.h"
@@ -159,6 +161,13 @@ int Run(int argc, char** argv) {
   for (const std::string& note : job.notes) Note(note);
   if (!overlayError.empty()) Fatal(overlayError, kExitOutput);
   if (!any) Fatal(job.failure, kExitBadInput);
+  if (!options.groffDir.empty()) {
+    const std::string name = options.fontName.empty() ? DefaultFontName(job.settings) : options.fontName;
+    std::string why;
+    if (!WriteGroffDirectory(options.groffDir, name,
+                             FormatGroffFont(job.sheet.characters, job.settings, name), &why))
+      Fatal(why, kExitOutput);
+  }
   Show(FormatTable(job.sheet.characters, options.format, job.settings, job.metrics, options.fontName));
   if (job.sheet.unread() == 0) return kExitAllRead;
   ListUnread(job);

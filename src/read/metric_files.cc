@@ -11,11 +11,13 @@ namespace {
 constexpr int kDotsPerInch = 300;
 constexpr int kPointsPerInch = 72;
 constexpr int kAfmUnitsPerEm = 1000;
-/// groff's devlj4/DESC: "res 1200", "unitwidth 6350", "sizescale 4": the
-/// widths are for a size of 6350 scaled points, a quarter point each.
-constexpr int kLj4UnitsPerInch = 1200;
-constexpr int kLj4UnitWidth = 6350;
-constexpr int kLj4SizeScale = 4;
+/// The lj4 device of FormatGroffDesc: a unit a dot ("res 300"), widths
+/// for a size of 25400 scaled points ("unitwidth"), a quarter point each
+/// ("sizescale 4"). The system's DESC has res 1200 and unitwidth 6350,
+/// the same widths in inches for its fonts.
+constexpr int kGroffUnitsPerInch = 300;
+constexpr int kGroffUnitWidth = 25400;
+constexpr int kGroffSizeScale = 4;
 /// The symbol set glyfrule's sheets select, PC-8 (10U = 10 × 32 + 'U' −
 /// 64); grolj4 takes a character's symbol set from its code divided by 256.
 constexpr int kSheetSymbolSet = 10 * 32 + ('U' - 64);
@@ -120,10 +122,32 @@ int AfmUnits(int widthDots, int pointSize) {
                       static_cast<long long>(kDotsPerInch) * pointSize));
 }
 
-int Lj4Units(int widthDots, int pointSize) {
+int GroffUnits(int widthDots, int pointSize) {
   return static_cast<int>(RoundedQuotient(
-      static_cast<long long>(widthDots) * kLj4UnitsPerInch * kLj4UnitWidth,
-      static_cast<long long>(kDotsPerInch) * pointSize * kLj4SizeScale));
+      static_cast<long long>(widthDots) * kGroffUnitsPerInch * kGroffUnitWidth,
+      static_cast<long long>(kDotsPerInch) * pointSize * kGroffSizeScale));
+}
+
+std::string FormatGroffDesc() {
+  // Debian's devlj4/DESC line for line but res and unitwidth; its fonts
+  // and sizes stay as they are, so the system's lj4 fonts set as before.
+  return "# groff's lj4 device at 300 units an inch, written by glyfrule-read " + std::string(kVersion) +
+         ":\n"
+         "# a PCL 5 printer moves each character by its advance rounded to the unit\n"
+         "# of measure, and at 300 units that is the whole dots the sheets measure\n"
+         "res " + std::to_string(kGroffUnitsPerInch) + "\n"
+         "unitwidth " + std::to_string(kGroffUnitWidth) + "\n"
+         "hor 1\n"
+         "vert 1\n"
+         "sizescale " + std::to_string(kGroffSizeScale) + "\n"
+         "sizes 1-3999 0\n"
+         "styles R I B BI\n"
+         "fonts 6 0 0 0 0 0 S\n"
+         "family T\n"
+         "tcommand\n"
+         "postpro grolj4\n"
+         "papersize /etc/papersize a4\n"
+         "print lpr\n";
 }
 
 std::string FormatAfm(const std::vector<CharacterReading>& characters,
@@ -165,8 +189,10 @@ std::string FormatGroffFont(const std::vector<CharacterReading>& characters,
   std::string text = std::string("# Widths read by glyfrule-read ") + kVersion +
                      " from measuring sheets printed at 300 dpi: " + JobWords(settings) + "\n";
   text += "# Each width is the ruler's whole-dot reading at " + std::to_string(settings.pointSize) +
-          " points, in units of 1/" + std::to_string(kLj4UnitsPerInch) + " inch at " +
-          std::to_string(kLj4UnitWidth) + " quarter points; the sheets measure no heights\n";
+          " points, in units of 1/" + std::to_string(kGroffUnitsPerInch) + " inch at " +
+          std::to_string(kGroffUnitWidth) + " quarter points; the sheets measure no heights\n";
+  text += "# They hold for jobs at 300 units an inch: use the DESC of res " +
+          std::to_string(kGroffUnitsPerInch) + " that glyfrule-read --groff-dir writes beside it\n";
   std::string charset;
   std::string spaceWidth;
   for (const CharacterReading& c : characters) {
@@ -177,7 +203,7 @@ std::string FormatGroffFont(const std::vector<CharacterReading>& characters,
               "): " + OneLine(c.reason) + "\n";
       continue;
     }
-    const std::string units = std::to_string(Lj4Units(c.widthDots, settings.pointSize));
+    const std::string units = std::to_string(GroffUnits(c.widthDots, settings.pointSize));
     if (c.code == ' ') {
       spaceWidth = units;
       continue;

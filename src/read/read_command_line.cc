@@ -40,12 +40,12 @@ bool IsOwnShortLetter(char c) { return c == 'h' || c == 'j' || c == 'v'; }
 /// not given with "=": that argument is a value, whatever it looks like.
 bool TakesNextArgument(std::string_view arg) {
   return arg == "-j" || arg == "--jobs" || arg == "--format" || arg == "--overlay" ||
-         arg == "--overlay-scale" || arg == "--font-name";
+         arg == "--overlay-scale" || arg == "--font-name" || arg == "--groff-dir";
 }
 
 /// The values CLI11 collected, before they are checked.
 struct RawOptions {
-  std::string format, fontName, overlay, overlayScale, jobs;
+  std::string format, fontName, groffDir, overlay, overlayScale, jobs;
   std::vector<std::string> images;
   bool help = false, version = false;
 };
@@ -80,6 +80,10 @@ ReadParse Check(const RawOptions& raw, const CLI::App& app, ReadOptions* o) {
       return Usage("--font-name wants 1 to " + std::to_string(kMaxFontNameLength) +
                    " letters, digits, '.', '_' or '-', not '" + raw.fontName + "'");
     o->fontName = raw.fontName;
+  }
+  if (app.count("--groff-dir")) {
+    if (raw.groffDir.empty()) return Usage("--groff-dir needs a folder");
+    o->groffDir = raw.groffDir;
   }
   if (app.count("--overlay")) {
     if (raw.overlay.empty()) return Usage("--overlay needs a PREFIX");
@@ -121,6 +125,9 @@ const std::string& ReadHelpText() {
       "            needs -F=n), on standard output\n"
       "--font-name=NAME  the font's name in afm and groff files (default: PCL and\n"
       "            the -F number, as PCL4101)\n"
+      "--groff-dir=DIR  also write the groff font as DIR/devlj4/NAME, with the\n"
+      "            DESC of an lj4 device at 300 units it needs (needs -F=n); then\n"
+      "            groff -Tlj4 -F DIR -fNAME sets text with these widths\n"
       "--overlay=PREFIX  also write PREFIX-1.png, PREFIX-2.png, ...: each scan with\n"
       "            the rules found, the x = 0 edge and every row's end and reading\n"
       "--overlay-scale=F  overlays at F times the scan's size, 0 < F <= 1\n"
@@ -178,6 +185,7 @@ ReadParse ParseReadCommandLine(const std::vector<std::string_view>& args, ReadOp
   const auto last = CLI::MultiOptionPolicy::TakeLast;
   app.add_option("--format", raw.format)->multi_option_policy(last);
   app.add_option("--font-name", raw.fontName)->multi_option_policy(last);
+  app.add_option("--groff-dir", raw.groffDir)->multi_option_policy(last);
   app.add_option("--overlay", raw.overlay)->multi_option_policy(last);
   app.add_option("--overlay-scale", raw.overlayScale)->multi_option_policy(last);
   app.add_option("-j,--jobs", raw.jobs)->multi_option_policy(last);
@@ -201,10 +209,15 @@ ReadParse ParseReadCommandLine(const std::vector<std::string_view>& args, ReadOp
 
   if (const ParseResult r = CheckSettings(o->settings); !r.ok())
     return {ReadParse::Kind::kJobError, Escaped(r.text)};
-  if (o->format == TableFormat::kGroff && o->settings.softFont)
-    return Usage("--format=groff cannot select a soft font by its ID (-S)");
-  if (o->format == TableFormat::kGroff && o->settings.fontNumber.empty())
-    return Usage("--format=groff needs the typeface the sheets were printed with (-F=n)");
+  const bool groff = o->format == TableFormat::kGroff;
+  const std::string groffWay = groff ? "--format=groff" : "--groff-dir";
+  if ((groff || !o->groffDir.empty()) && o->settings.softFont)
+    return Usage(groffWay + " cannot select a soft font by its ID (-S)");
+  if ((groff || !o->groffDir.empty()) && o->settings.fontNumber.empty())
+    return Usage(groffWay + " needs the typeface the sheets were printed with (-F=n)");
+  // The font is a file beside the device's DESC.
+  if (!o->groffDir.empty() && (o->fontName == "DESC" || o->fontName.starts_with(".")))
+    return Usage("--groff-dir cannot write a font named '" + o->fontName + "'");
   if (o->images.empty()) return Usage("no image given");
   return {};
 }

@@ -21,6 +21,7 @@ struct ReadOptions {
   bool jobGiven = false;            ///< -P, -C or -N named the grid; else the label lines tell it
   TableFormat format = TableFormat::kText;
   std::string fontName;             ///< --font-name; empty: DefaultFontName
+  std::string groffDir;             ///< --groff-dir; empty: no font directory written
   std::string overlayPrefix;        ///< empty: no overlays
   double overlayScale = 1;          ///< overlays' size against the scan, 0 < s <= 1
   int jobs = 1;                     ///< pages read at once; the parser sets the core count

@@ -157,7 +157,7 @@ void CheckGroff(const std::vector<CharacterReading>& chars, int pointSize, const
       if (std::none_of(lines.begin(), charset, [&](const std::string& l) { return l.starts_with(want); }))
         std::abort();
     } else if (c.code != ' ') {
-      const std::string want = "\t" + std::to_string(Lj4Units(c.widthDots, pointSize)) + "\t0\t";
+      const std::string want = "\t" + std::to_string(GroffUnits(c.widthDots, pointSize)) + "\t0\t";
       if (std::none_of(charset, lines.end(), [&](const std::string& l) { return l.find(want) != l.npos; }))
         std::abort();
     }

@@ -25,7 +25,7 @@ TEST(MetricUnitsTest, ConvertWholeDotsAndRoundHalfUp) {
   };
   for (const Case& c : cases) {
     EXPECT_EQ(AfmUnits(c.dots, c.points), c.afm) << c.dots << " at " << c.points;
-    EXPECT_EQ(Lj4Units(c.dots, c.points), c.lj4) << c.dots << " at " << c.points;
+    EXPECT_EQ(GroffUnits(c.dots, c.points), c.lj4) << c.dots << " at " << c.points;
   }
 }
 

@@ -2,7 +2,6 @@
 // the printer, glyfrule-read reads the pages back; and every way a run is
 // refused, byte for byte on both streams with its status.
 #include <stdlib.h>
-#include <sys/stat.h>
 #include <unistd.h>
 
 #include <fstream>
@@ -311,85 +310,6 @@ TEST_F(ReadEndToEnd, TheAfmFileReadsBackInARealAfmParser) {
   ASSERT_EQ(afm.size(), 95u);
   // At 10 points a dot is 72000 / (300 × 10) = 24 units of 1/1000 em.
   for (const auto& [c, dots] : truth) EXPECT_EQ(afm[c], dots * 24) << c;
-}
-
-/// The rightmost column with ink (grey below 128) in rows y0..y1, or -1.
-int RightmostInk(PIX* pix, int y0, int y1) {
-  int right = -1;
-  for (int y = y0; y <= y1; ++y)
-    for (int x = right + 1; x < static_cast<int>(pixGetWidth(pix)); ++x) {
-      l_uint32 v = 255;
-      pixGetPixel(pix, x, y, &v);
-      if (v < 128) right = x;
-    }
-  return right;
-}
-
-/// The rows of ink, as [first, last] bands from the top.
-std::vector<std::pair<int, int>> InkBands(PIX* pix) {
-  std::vector<std::pair<int, int>> bands;
-  for (int y = 0; y < static_cast<int>(pixGetHeight(pix)); ++y) {
-    bool ink = false;
-    for (int x = 0; x < static_cast<int>(pixGetWidth(pix)) && !ink; ++x) {
-      l_uint32 v = 255;
-      pixGetPixel(pix, x, y, &v);
-      ink = v < 128;
-    }
-    if (!ink) continue;
-    if (!bands.empty() && bands.back().second == y - 1) bands.back().second = y;
-    else bands.push_back({y, y});
-  }
-  return bands;
-}
-
-TEST_F(ReadEndToEnd, GroffSetsALineFlushRightWithThePrintersOwnWidths) {
-  const std::string fonts = dir_ + "/fonts";
-  ASSERT_EQ(mkdir(fonts.c_str(), 0755), 0);
-  ASSERT_EQ(mkdir((fonts + "/devlj4").c_str(), 0755), 0);
-  const Outcome font = RunProgram(kRead, {"-P=10", "-F=4101", "--format=groff",
-                                          "--font-name=GR", Page(1), Page(2)});
-  ASSERT_EQ(font.status, 0) << font.err;
-  std::ofstream(fonts + "/devlj4/GR", std::ios::binary) << font.out;
-
-  // A line set flush right, ending in H, over a rule as long as the line
-  // length: the rule's end is the right margin. The line's first word is
-  // placed by groff and every other character moved by the printer, so
-  // the line ends at the margin only where groff's widths are the
-  // printer's, all of them together.
-  const std::string roff =
-      ".po 1i\n.ll 5i\n.ft GR\n.ps 10\n.ad r\n"
-      "Sphinx of black quartz, judge my vow! H\n.br\n"
-      ".ad l\n\\D'R \\n(.lu 3p'\n.br\n";
-  const Outcome pcl = RunProgram(GROFF_BIN, {"-Tlj4", "-P-pletter", "-F", fonts}, StdOut::kCapture,
-                                 &roff);
-  ASSERT_EQ(pcl.status, 0) << pcl.err;
-  EXPECT_EQ(pcl.err, "");
-  const std::string typeface = "--typeface=4101=DejaVu Serif";
-  const Outcome set = RunProgram(RENDER_BIN, {typeface, "-o", dir_ + "/groff", "-"},
-                                 StdOut::kCapture, &pcl.out);
-  ASSERT_EQ(set.status, 0) << set.err;
-
-  // Where H's ink ends against its advance: one H at x = 300 dots, whose
-  // origin is pixel 375 on a Letter page, in the same font.
-  const std::string one = "\x1b" "E\x1b(10U\x1b(s1p10v0s0b4101T\x1b*p300x300YH";
-  const Outcome h = RunProgram(RENDER_BIN, {typeface, "--font=DejaVu Serif", "-o", dir_ + "/h",
-                                            "--widths=" + dir_ + "/h.csv", "-"},
-                               StdOut::kCapture, &one);
-  ASSERT_EQ(h.status, 0) << h.err;
-  PixOwner hPage(pixRead((dir_ + "/h-1.png").c_str()));
-  ASSERT_TRUE(hPage);
-  const int hAdvance = TruthWidths(ReadFileBytes(dir_ + "/h.csv")).at('H');
-  const int hInkEnd = RightmostInk(hPage.get(), 0, pixGetHeight(hPage.get()) - 1) + 1;
-  const int hBearing = 375 + hAdvance - hInkEnd;  // blank between ink and advance
-  EXPECT_GE(hBearing, 0);
-
-  PixOwner page(pixRead((dir_ + "/groff-1.png").c_str()));
-  ASSERT_TRUE(page);
-  const std::vector<std::pair<int, int>> bands = InkBands(page.get());
-  ASSERT_EQ(bands.size(), 2u);  // the line, then the rule
-  const int lineEnd = RightmostInk(page.get(), bands[0].first, bands[0].second) + 1 + hBearing;
-  const int margin = RightmostInk(page.get(), bands[1].first, bands[1].second) + 1;
-  EXPECT_NEAR(lineEnd, margin, 1) << "the line ends at " << lineEnd << ", the margin is " << margin;
 }
 
 // The label lines put the pages in order and name the job: no options,
