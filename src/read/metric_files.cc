@@ -1,6 +1,9 @@
 #include "read/metric_files.h"
 
+#include <algorithm>
+#include <cmath>
 #include <cstdio>
+#include <optional>
 
 #include "glyfrule/version.h"
 
@@ -93,6 +96,33 @@ std::string JobWords(const JobSettings& s) {
   return words;
 }
 
+/// PCL's stroke weights 0..7 (-B) in AFM's words.
+const char* WeightName(int strokeWeight) {
+  static const char* const kWeights[] = {"Medium", "Semibold", "Demibold", "Bold",
+                                         "Extrabold", "Black", "Extrablack", "Ultrablack"};
+  return kWeights[std::clamp(strokeWeight, 0, 7)];
+}
+
+/// `dots` at `pointSize` points in 1/1000 em, to the nearest unit (half
+/// away from zero: a box's sides lie either side of the origin).
+int AfmCoordinate(double dots, int pointSize) {
+  return static_cast<int>(std::lround(dots * kPointsPerInch * kAfmUnitsPerEm / (kDotsPerInch * pointSize)));
+}
+
+struct AfmBox {
+  int left = 0, bottom = 0, right = 0, top = 0;
+};
+
+AfmBox AfmBoxOf(const InkBox& b, int pointSize) {
+  return {AfmCoordinate(b.left, pointSize), AfmCoordinate(b.bottom, pointSize),
+          AfmCoordinate(b.right, pointSize), AfmCoordinate(b.top, pointSize)};
+}
+
+std::string BoxText(const AfmBox& b) {
+  return std::to_string(b.left) + " " + std::to_string(b.bottom) + " " + std::to_string(b.right) + " " +
+         std::to_string(b.top);
+}
+
 bool AllReadAlike(const std::vector<CharacterReading>& characters) {
   int width = -1;
   for (const CharacterReading& c : characters) {
@@ -160,8 +190,11 @@ std::string FormatAfm(const std::vector<CharacterReading>& characters,
   head += "Comment Each width is the ruler's whole-dot reading, the dots the printer moves by;\n";
   head += "Comment one dot is " + Fixed3(unitsPerDot) + " units of 1/1000 em at " +
           std::to_string(settings.pointSize) + " points\n";
-  head += "Comment The sheets do not measure bounding boxes: they are given as 0 0 0 0\n";
-  std::string metrics;
+  head += "Comment Each box is the ink the rows show, to about a dot; a box the rules hide is\n";
+  head += "Comment given as 0 0 0 0 and named below\n";
+  std::string metrics, hidden;
+  std::optional<AfmBox> all;
+  std::optional<int> capHeight, xHeight, ascender, descender;
   int read = 0;
   for (const CharacterReading& c : characters) {
     const GlyphNames* names = NamesOf(c.code);
@@ -172,14 +205,44 @@ std::string FormatAfm(const std::vector<CharacterReading>& characters,
       continue;
     }
     ++read;
+    AfmBox box;
+    const AfmBox sides = AfmBoxOf(c.box, settings.pointSize);
+    // The heights need only their own side.
+    if (c.code == 'H' && c.box.topShown) capHeight = sides.top;
+    if (c.code == 'x' && c.box.topShown) xHeight = sides.top;
+    if (c.code == 'd' && c.box.topShown) ascender = sides.top;
+    if (c.code == 'p' && c.box.bottomShown) descender = sides.bottom;
+    if (c.box.shown()) {
+      box = sides;
+      if (!all) all = box;
+      all->left = std::min(all->left, box.left), all->bottom = std::min(all->bottom, box.bottom);
+      all->right = std::max(all->right, box.right), all->top = std::max(all->top, box.top);
+    } else if (c.code != ' ') {
+      hidden += "Comment Box not measured: " + std::to_string(c.code) + " (" + names->postscript +
+                "): " + OneLine(c.box.hidden.empty() ? "not read" : c.box.hidden + " hidden") + "\n";
+    }
     metrics += "C " + std::to_string(c.code) + " ; WX " +
                std::to_string(AfmUnits(c.widthDots, settings.pointSize)) + " ; N " +
-               names->postscript + " ; B 0 0 0 0 ;\n";
+               names->postscript + " ; B " + BoxText(box) + " ;\n";
   }
+  head += hidden;
+  std::string fullName = fontName;
+  if (settings.strokeWeight != 0) fullName += std::string(" ") + WeightName(settings.strokeWeight);
+  if (settings.italic) fullName += " Italic";
   head += "FontName " + fontName + "\n";
+  head += "FullName " + fullName + "\n";
+  head += "FamilyName " + fontName + "\n";
+  head += std::string("Weight ") + WeightName(settings.strokeWeight) + "\n";
+  // The job says whether the font is italic, not by how much it leans.
+  if (settings.italic) head += "Comment The sheets do not measure the italic angle\n";
+  else head += "ItalicAngle 0\n";
   head += "EncodingScheme FontSpecific\n";
   head += std::string("IsFixedPitch ") + (AllReadAlike(characters) ? "true" : "false") + "\n";
-  head += "FontBBox 0 0 0 0\n";
+  head += "FontBBox " + BoxText(all.value_or(AfmBox{})) + "\n";
+  if (capHeight) head += "CapHeight " + std::to_string(*capHeight) + "\n";
+  if (xHeight) head += "XHeight " + std::to_string(*xHeight) + "\n";
+  if (ascender) head += "Ascender " + std::to_string(*ascender) + "\n";
+  if (descender) head += "Descender " + std::to_string(*descender) + "\n";
   return head + "StartCharMetrics " + std::to_string(read) + "\n" + metrics +
          "EndCharMetrics\nEndFontMetrics\n";
 }

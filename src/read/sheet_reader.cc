@@ -413,6 +413,7 @@ PageReading ReadPage(const InkImage& img, int image, const SheetModel& model,
     c.uncertainty = pr.uncertainty;
     c.candidates = pr.candidates;
     c.least = pr.least, c.most = pr.most;
+    if (c.ok) c.box = MeasureInkBox(img, frame, bands[k - 1], inked[k - 1], p, c.rowY, c.estimate, m.rowLength);
   }
   return page;
 }

@@ -40,6 +40,7 @@
 #include "glyfrule/grid_metrics.h"
 #include "glyfrule/job_settings.h"
 #include "read/dot_frame.h"
+#include "read/ink_box.h"
 #include "read/ink_image.h"
 #include "read/period.h"
 #include "read/registration.h"
@@ -66,6 +67,7 @@ struct CharacterReading {
   std::string reason;       ///< why it was not read, when !ok
   int page = 0;             ///< 1-based index of its page image (0: no image held it)
   int rowY = 0;             ///< baseline, dots
+  InkBox box;               ///< the glyph's ink, measured where its width was read
 };
 
 /// What was found on one page image.

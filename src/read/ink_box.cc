@@ -1,0 +1,257 @@
+#include "read/ink_box.h"
+
+#include <algorithm>
+#include <cmath>
+#include <vector>
+
+namespace glyfrule {
+namespace {
+
+/// Dots between the samples along a scan towards an edge: a quarter dot,
+/// so that the interpolated crossing is good to a tenth of a dot or so.
+constexpr double kEdgeStep = 0.25;
+/// Dots between the lines (for a side) or columns (for the top and
+/// bottom) whose most ink a sample of a scan takes: two a dot, so that a
+/// glyph's tip between them still reaches the edge level.
+constexpr double kAcrossStep = 0.5;
+/// Dots between the columns of a coarse scan of the top and bottom, and
+/// between its lines: the crossing is then found again finely.
+constexpr double kCoarseStep = 1.0;
+/// Ink of a dot column (summed over the row's lines) from which the
+/// column counts as inked in the coarse fold of the copies: a tenth of a
+/// dot, above what the rules' residue leaves.
+constexpr double kFoldInk = 0.1;
+/// Ink, as a share of solid, below which a sample is paper.
+constexpr double kPaperLevel = 0.1;
+/// Dots the copies' readings of one side may spread over and still be
+/// one edge: blur and a scan's noise move an edge by a few tenths.
+constexpr double kEdgeSpread = 1.0;
+
+struct Sampler {
+  const InkImage& img;
+  const DotFrame& frame;
+  const RowProfile& profile;
+
+  /// Ink at (x, y) dots; false where a rule or the image's end hides it.
+  bool At(double x, double y, double* ink) const {
+    if (!Clear(x)) return false;
+    double px, py;
+    frame.ToPixel(x, y, &px, &py);
+    bool inside = true;
+    *ink = img.Sample(px, py, &inside);
+    return inside;
+  }
+
+  /// The dot columns a sample at x takes its pixels from are all clear.
+  bool Clear(double x) const {
+    for (double at : {x - 0.5, x + 0.5}) {
+      const long i = static_cast<long>(std::floor(at)) + profile.origin;
+      if (i < 0 || i >= static_cast<long>(profile.valid.size()) || !profile.valid[i]) return false;
+    }
+    return true;
+  }
+};
+
+/// The most ink of column x over lines [yTop, yBottom); false where x is hidden.
+bool ColumnInk(const Sampler& s, double x, double yTop, double yBottom, double* most) {
+  *most = 0;
+  for (double y = yTop + kAcrossStep / 2; y < yBottom; y += kAcrossStep) {
+    double v = 0;
+    if (!s.At(x, y, &v)) return false;
+    *most = std::max(*most, static_cast<double>(v));
+  }
+  return true;
+}
+
+/// From `from`, on paper, towards `direction` (+1 right, -1 left) for at
+/// most `reach` dots: where the column ink first reaches kInkEdgeLevel,
+/// interpolated. False when a hidden column or ink comes first, or no edge.
+bool SideEdge(const Sampler& s, double from, int direction, double reach, double yTop, double yBottom,
+              double* edge) {
+  double before = 0;
+  if (!ColumnInk(s, from, yTop, yBottom, &before) || before >= kPaperLevel) return false;
+  for (double d = kEdgeStep; d <= reach; d += kEdgeStep) {
+    const double x = from + direction * d;
+    double v = 0;
+    if (!ColumnInk(s, x, yTop, yBottom, &v)) return false;
+    if (v >= kInkEdgeLevel) {
+      const double t = (kInkEdgeLevel - before) / (v - before);
+      *edge = x - direction * kEdgeStep * (1 - t);
+      return true;
+    }
+    before = v;
+  }
+  return false;
+}
+
+double Median(std::vector<double> v) {
+  std::sort(v.begin(), v.end());
+  const size_t n = v.size();
+  return n % 2 ? v[n / 2] : (v[n / 2 - 1] + v[n / 2]) / 2;
+}
+
+/// The coarse extent of one copy's ink against its pen, from the copies'
+/// fold at the period: [*left, *right], and whether paper parts them.
+bool FoldedExtent(const RowProfile& p, double period, int copies, double* left, double* right, bool* parted) {
+  const int cells = std::max(1, static_cast<int>(std::ceil(period)));
+  std::vector<double> sum(cells, 0);
+  std::vector<int> count(cells, 0);
+  for (size_t i = 0; i < p.ink.size(); ++i) {
+    if (!p.valid[i]) continue;
+    const double x = p.X(static_cast<double>(i)) + 0.5;
+    if (x < -period / 2 || x >= copies * period + period / 2) continue;
+    double phase = std::fmod(x, period);
+    if (phase < 0) phase += period;
+    const int c = std::min(cells - 1, static_cast<int>(phase));
+    sum[c] += p.ink[i], ++count[c];
+  }
+  std::vector<unsigned char> inked(cells);
+  bool any = false, allInked = true;
+  for (int c = 0; c < cells; ++c) {
+    inked[c] = count[c] > 0 && sum[c] / count[c] > kFoldInk;
+    any |= inked[c];
+    allInked &= inked[c] || count[c] == 0;
+  }
+  if (!any) return false;
+  *parted = !allInked;
+  if (!*parted) {
+    // No paper between copies: the row's first and last inked columns.
+    long first = -1, last = -1;
+    for (size_t i = 0; i < p.ink.size(); ++i)
+      if (p.valid[i] && p.ink[i] > kFoldInk) {
+        if (first < 0) first = static_cast<long>(i);
+        last = static_cast<long>(i);
+      }
+    *left = p.X(static_cast<double>(first));
+    *right = p.X(static_cast<double>(last)) + 1 - (copies - 1) * period;
+    return true;
+  }
+  // The longest run of paper, cyclically; the ink lies between its ends.
+  int bestStart = 0, bestLength = 0;
+  for (int start = 0; start < cells; ++start) {
+    if (inked[start] || inked[(start + cells - 1) % cells] == 0) continue;
+    int length = 0;
+    while (length < cells && !inked[(start + length) % cells]) ++length;
+    if (length > bestLength) bestStart = start, bestLength = length;
+  }
+  double inkFrom = (bestStart + bestLength) % cells;  // phase of the first inked cell
+  const double inkCells = cells - bestLength;
+  // A glyph mostly begins right of its pen: a phase past half the period
+  // is a negative bearing.
+  if (inkFrom > period / 2) inkFrom -= period;
+  *left = inkFrom;
+  *right = inkFrom + inkCells;
+  return true;
+}
+
+/// The second most inked copy's ink on line y, over each copy's columns
+/// [pen + left, pen + right] every `step` dots: a speck reaches one copy only.
+double LineInk(const Sampler& s, double y, double left, double right, double period, int copies,
+               double step) {
+  double most = 0, second = 0;
+  // A dozen copies spread over the row show every phase against the rules
+  // that many more would, at a fraction of the samples in long rows.
+  constexpr int kCopiesLooked = 12;
+  const int stride = std::max(1, copies / kCopiesLooked);
+  for (int k = 0; k < copies; k += stride) {
+    double copyMost = 0;
+    for (double x = k * period + left; x <= k * period + right; x += step) {
+      double v = 0;
+      if (s.At(x, y, &v)) copyMost = std::max(copyMost, static_cast<double>(v));
+    }
+    if (copyMost > most) second = most, most = copyMost;
+    else second = std::max(second, copyMost);
+  }
+  return second;
+}
+
+/// From the band's edge `from` towards `direction` (+1 down, -1 up): the
+/// first line whose ink reaches kInkEdgeLevel, interpolated, as y dots.
+/// False when the band's edge line is not paper or no line reaches it.
+bool VerticalEdge(const Sampler& s, double from, int direction, double reach, double left, double right,
+                  double period, int copies, double* edge) {
+  auto ink = [&](double y, double step) { return LineInk(s, y, left, right, period, copies, step); };
+  if (ink(from, kCoarseStep) >= kPaperLevel) return false;
+  double y = from;
+  for (double d = kCoarseStep; d <= reach; d += kCoarseStep) {
+    const double next = from + direction * d;
+    if (ink(next, kCoarseStep) >= kPaperLevel) break;
+    y = next;
+  }
+  // y is paper; the edge lies within a couple of coarse steps on.
+  double before = ink(y, kAcrossStep);
+  for (double d = kEdgeStep; d <= 3 * kCoarseStep + reach; d += kEdgeStep) {
+    const double at = y + direction * d;
+    if (direction * (at - from) > reach) return false;
+    const double v = ink(at, kAcrossStep);
+    if (v >= kInkEdgeLevel) {
+      const double t = (kInkEdgeLevel - before) / (v - before);
+      *edge = at - direction * kEdgeStep * (1 - t);
+      return true;
+    }
+    before = v;
+  }
+  return false;
+}
+
+void Hide(InkBox* box, const char* side) {
+  box->hidden += box->hidden.empty() ? "" : ", ";
+  box->hidden += side;
+}
+
+}  // namespace
+
+InkBox MeasureInkBox(const InkImage& img, const DotFrame& frame, const BandSpec& band,
+                     const BandSpec& inked, const RowProfile& profile, int baselineY, double period,
+                     int rowLength) {
+  InkBox box;
+  if (period <= 0 || rowLength < 1) return box;
+  const Sampler s{img, frame, profile};
+  double left = 0, right = 0;
+  bool parted = false;
+  if (!FoldedExtent(profile, period, rowLength, &left, &right, &parted)) {
+    box.hidden = "no ink";
+    return box;
+  }
+  // The paper before each copy: midway between its neighbour's ink and
+  // its own where paper parts them, a couple of dots out at the row's ends.
+  constexpr double kOutside = 2;  // dots from the coarse edge, past its blur
+  const double gap = parted ? period - (right - left) : 0;
+  const double reach = gap / 2 + 2 * kOutside;
+  std::vector<double> lefts, rights;
+  for (int k = 0; k <= rowLength; ++k) {
+    const double pen = k * period;
+    const double before = k == 0 || !parted ? pen + left - kOutside : pen + left - gap / 2;
+    const double after = k == rowLength || !parted ? pen - period + right + kOutside : pen + left - gap / 2;
+    double edge = 0;
+    if (k < rowLength && (parted || k == 0) &&
+        SideEdge(s, before, +1, (k == 0 || !parted ? 2 * kOutside : reach), inked.yTop, inked.yBottom, &edge))
+      lefts.push_back(edge - pen);
+    if (k > 0 && (parted || k == rowLength) &&
+        SideEdge(s, after, -1, (k == rowLength || !parted ? 2 * kOutside : reach), inked.yTop, inked.yBottom,
+                 &edge))
+      rights.push_back(edge - (pen - period));
+  }
+  auto agreed = [](const std::vector<double>& v) {
+    return !v.empty() && *std::max_element(v.begin(), v.end()) - *std::min_element(v.begin(), v.end()) <= kEdgeSpread;
+  };
+  if ((box.leftShown = agreed(lefts))) box.left = Median(lefts);
+  else Hide(&box, "left");
+  if ((box.rightShown = agreed(rights))) box.right = Median(rights);
+  else Hide(&box, "right");
+  // The top and bottom are looked for over the copies' ink as measured.
+  const double l = box.leftShown ? box.left : left, r = box.rightShown ? box.right : right;
+  double top = 0, bottom = 0;
+  if ((box.topShown = VerticalEdge(s, band.yTop + 0.5, +1, band.yBottom - band.yTop, l, r, period, rowLength, &top)))
+    box.top = baselineY - top;
+  else
+    Hide(&box, "top");
+  if ((box.bottomShown =
+           VerticalEdge(s, band.yBottom - 0.5, -1, band.yBottom - band.yTop, l, r, period, rowLength, &bottom)))
+    box.bottom = baselineY - bottom;
+  else
+    Hide(&box, "bottom");
+  return box;
+}
+
+}  // namespace glyfrule
