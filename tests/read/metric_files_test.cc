@@ -56,6 +56,17 @@ std::vector<CharacterReading> Sample() {
   }
   rows[4].ok = false;
   rows[4].reason = "its end is hidden under the rules\nof units 150 to 151";
+  // At 12 points a dot is 20 units of 1/1000 em; boxes round to the unit.
+  auto shown = [](double l, double b, double r, double t) {
+    InkBox box{l, b, r, t, true, true, true, true, ""};
+    return box;
+  };
+  rows[1].box = shown(2.5, 12.02, 5.1, 19.6);    // the apostrophe, high above the baseline
+  rows[2].box = shown(0.9, 5, 8.04, 7.5);
+  rows[3].box = shown(-0.3, -0.2, 22.1, 21.4);  // "A" overhangs its pen
+  rows[5].box.topShown = rows[5].box.bottomShown = true;  // "~": its sides hidden
+  rows[5].box.top = 12, rows[5].box.bottom = 9;
+  rows[5].box.hidden = "left, right";
   return rows;
 }
 
@@ -76,20 +87,51 @@ TEST(FormatAfmTest, WholeDotWidthsInThousandthsOfAnEm) {
                 "weight 3, italic\n"
                 "Comment Each width is the ruler's whole-dot reading, the dots the printer moves by;\n"
                 "Comment one dot is 20.000 units of 1/1000 em at 12 points\n"
-                "Comment The sheets do not measure bounding boxes: they are given as 0 0 0 0\n"
+                "Comment Each box is the ink the rows show, to about a dot; a box the rules hide is\n"
+                "Comment given as 0 0 0 0 and named below\n"
                 "Comment Not read: 95 (underscore): its end is hidden under the rules of units 150 to 151\n"
+                "Comment Box not measured: 126 (asciitilde): left, right hidden\n"
                 "FontName Serif-12\n"
+                "FullName Serif-12 Bold Italic\n"
+                "FamilyName Serif-12\n"
+                "Weight Bold\n"
+                "Comment The sheets do not measure the italic angle\n"
                 "EncodingScheme FontSpecific\n"
                 "IsFixedPitch false\n"
-                "FontBBox 0 0 0 0\n"
+                "FontBBox -6 -4 442 428\n"
                 "StartCharMetrics 5\n"
                 "C 32 ; WX 400 ; N space ; B 0 0 0 0 ;\n"
-                "C 39 ; WX 420 ; N quotesingle ; B 0 0 0 0 ;\n"
-                "C 45 ; WX 440 ; N hyphen ; B 0 0 0 0 ;\n"
-                "C 65 ; WX 460 ; N A ; B 0 0 0 0 ;\n"
+                "C 39 ; WX 420 ; N quotesingle ; B 50 240 102 392 ;\n"
+                "C 45 ; WX 440 ; N hyphen ; B 18 100 161 150 ;\n"
+                "C 65 ; WX 460 ; N A ; B -6 -4 442 428 ;\n"
                 "C 126 ; WX 500 ; N asciitilde ; B 0 0 0 0 ;\n"
                 "EndCharMetrics\n"
                 "EndFontMetrics\n");
+}
+
+TEST(FormatAfmTest, HeightsFromTheirLettersWhereTheirSideIsShown) {
+  // H, x, d and p give the cap height, x-height, ascender and descender,
+  // each from its own side even where the others are hidden; an upright
+  // medium font leans by 0.
+  std::vector<CharacterReading> rows;
+  for (int code : {'H', 'd', 'p', 'x'}) {
+    CharacterReading c;
+    c.code = static_cast<uint8_t>(code);
+    c.ok = true;
+    c.widthDots = 30;
+    c.box.top = 29, c.box.bottom = code == 'p' ? -9.1 : 0;
+    c.box.topShown = code != 'd';
+    c.box.bottomShown = true;
+    c.box.hidden = "left, right";
+    rows.push_back(c);
+  }
+  JobSettings job;
+  job.pointSize = 10;
+  const std::string afm = FormatAfm(rows, job, "M");
+  EXPECT_NE(afm.find("\nFullName M\nFamilyName M\nWeight Medium\nItalicAngle 0\n"), std::string::npos) << afm;
+  EXPECT_NE(afm.find("\nFontBBox 0 0 0 0\nCapHeight 696\nXHeight 696\nDescender -218\nStartCharMetrics 4\n"),
+            std::string::npos)
+      << afm;
 }
 
 TEST(FormatAfmTest, AFontWhoseWidthsAreAllAlikeIsFixedPitch) {
@@ -100,14 +142,16 @@ TEST(FormatAfmTest, AFontWhoseWidthsAreAllAlikeIsFixedPitch) {
   EXPECT_NE(FormatAfm(rows, Job(), "M").find("\nIsFixedPitch true\n"), std::string::npos);
 }
 
-TEST(FormatGroffFontTest, SelectsTheSheetsFontAndGivesLj4Widths) {
+TEST(FormatGroffFontTest, SelectsTheSheetsFontAndGivesWidthsAt300Units) {
   // PC-8 is symbol set 341: codes are 341 * 256 + the character.
   EXPECT_EQ(FormatGroffFont(Sample(), Job(), "SR"),
             std::string("# Widths read by glyfrule-read ") + kVersion +
                 " from measuring sheets printed at 300 dpi: 12 points, typeface 4101, stroke "
                 "weight 3, italic\n"
-                "# Each width is the ruler's whole-dot reading at 12 points, in units of 1/1200 "
-                "inch at 6350 quarter points; the sheets measure no heights\n"
+                "# Each width is the ruler's whole-dot reading at 12 points, in units of 1/300 "
+                "inch at 25400 quarter points; the sheets measure no heights\n"
+                "# They hold for jobs at 300 units an inch: use the DESC of res 300 that "
+                "glyfrule-read --groff-dir writes beside it\n"
                 "# Not read: 95 (underscore): its end is hidden under the rules of units 150 to 151\n"
                 "name SR\n"
                 "spacewidth 10583\n"
