@@ -7,7 +7,9 @@
 
 #include <filesystem>
 #include <fstream>
+#include <map>
 #include <memory>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -173,6 +175,66 @@ TEST_F(RenderTest, RowOfSpacesEndsAtItsWholeWidth) {
   const auto bang = InkSpan(p.get(), 0, 0, 3299);
   EXPECT_GE(bang.first, 535);
   EXPECT_LT(bang.second, 535 + 14);
+}
+
+// Rows of 20 and of 40 copies of every printable character under units
+// of 1/300, 1/600 and 1/1200 inch: each copy moves by its exact advance
+// rounded to a whole unit (at 300 the whole dots of the widths file), so
+// each row ends at the copies' count times that.
+TEST_F(RenderTest, RowsOfCopiesEndWhereTheUnitOfMeasurePutsThem) {
+  for (int units : {300, 600, 1200}) {
+    std::string job = "\x1b" "E\x1b(10U\x1b(s1p10v0s0b4099T\x1b&u" + std::to_string(units) + "D";
+    for (int code = 33; code <= 126; ++code)
+      for (int copies : {20, 40}) job += "\r\n" + std::string(copies, static_cast<char>(code));
+    const std::string tag = "u" + std::to_string(units);
+    const Outcome o = Render({kSerif, "-o", Path(tag), "--widths=" + Path(tag + ".csv"),
+                              "--placements=" + Path(tag + "-placed.csv")}, job);
+    ASSERT_EQ(o.status, 0) << o.err;
+    std::map<int, std::pair<int, double>> widths;  // code: whole dots, exact advance
+    std::istringstream w(Read(tag + ".csv"));
+    std::string line;
+    std::getline(w, line);
+    while (std::getline(w, line)) {
+      // code,char,width_dots,advance_dots,...: the char may be quoted.
+      const size_t charEnd = line[line.find(',') + 1] == '"' ? line.find("\",", line.find(',') + 2) + 1
+                                                             : line.find(',', line.find(',') + 1);
+      const size_t widthEnd = line.find(',', charEnd + 1);
+      widths[std::stoi(line)] = {std::stoi(line.substr(charEnd + 1)), std::stod(line.substr(widthEnd + 1))};
+    }
+    struct Row { int code = 0, count = 0; double start = 0, end = 0; };
+    std::vector<Row> rows;
+    std::istringstream placed(Read(tag + "-placed.csv"));
+    std::getline(placed, line);  // page,code,char,x_dots,y_dots,advance_dots
+    double lastY = -1;
+    while (std::getline(placed, line)) {
+      const int code = std::stoi(line.substr(line.find(',') + 1));
+      std::vector<double> n;  // x, y, advance: the last three fields
+      for (size_t at = line.size(), k = 0; k < 3; ++k) {
+        const size_t comma = line.rfind(',', at - 1);
+        n.insert(n.begin(), std::stod(line.substr(comma + 1, at - comma - 1)));
+        at = comma;
+      }
+      if (rows.empty() || n[1] != lastY) rows.push_back({code, 0, n[0], n[0]});
+      lastY = n[1];
+      Row& row = rows.back();
+      ++row.count;
+      row.end = n[0] + n[2];
+      // The advance is a whole number of units, the nearest to the exact one.
+      const double inUnits = n[2] * units / 300;
+      EXPECT_NEAR(inUnits, std::round(inUnits), 1e-9) << units << " code " << code;
+      EXPECT_LE(std::abs(n[2] - widths[code].second), 150.0 / units + 1e-4) << units << " code " << code;
+      if (units == 300) {
+        EXPECT_EQ(n[2], widths[code].first) << code;
+      }
+    }
+    ASSERT_EQ(rows.size(), 2u * 94) << units;
+    for (const Row& row : rows) {
+      const double step = (row.end - row.start) / row.count;
+      EXPECT_NEAR(step * units / 300, std::round(step * units / 300), 1e-6) << units << " code " << row.code;
+      EXPECT_NEAR(row.end - row.start, row.count * std::round(widths[row.code].second * units / 300) * 300 / units,
+                  1e-6) << units << " code " << row.code;
+    }
+  }
 }
 
 TEST_F(RenderTest, FractionalAdvanceMovesByExactWidths) {
