@@ -26,6 +26,9 @@ constexpr double kPaperLevel = 0.1;
 /// Dots the copies' readings of one side may spread over and still be
 /// one edge: blur and a scan's noise move an edge by a few tenths.
 constexpr double kEdgeSpread = 1.0;
+/// Dots of clear paper a side's edge must follow: an edge right past a
+/// rule's flank may be the glyph's ink running on under the rule.
+constexpr double kPaperBeforeEdge = 1.0;
 
 struct Sampler {
   const InkImage& img;
@@ -52,6 +55,12 @@ struct Sampler {
   }
 };
 
+double Median(std::vector<double> v) {
+  std::sort(v.begin(), v.end());
+  const size_t n = v.size();
+  return n % 2 ? v[n / 2] : (v[n / 2 - 1] + v[n / 2]) / 2;
+}
+
 /// The most ink of column x over lines [yTop, yBottom); false where x is hidden.
 bool ColumnInk(const Sampler& s, double x, double yTop, double yBottom, double* most) {
   *most = 0;
@@ -63,31 +72,64 @@ bool ColumnInk(const Sampler& s, double x, double yTop, double yBottom, double* 
   return true;
 }
 
-/// From `from`, on paper, towards `direction` (+1 right, -1 left) for at
-/// most `reach` dots: where the column ink first reaches kInkEdgeLevel,
-/// interpolated. False when a hidden column or ink comes first, or no edge.
+/// From `from`, between the copies, towards `direction` (+1 right, -1
+/// left) for at most `reach` dots: where the column ink first reaches
+/// kInkEdgeLevel, interpolated. A scan over clear columns only must start
+/// on paper; one that crossed columns a rule hides (`*throughHidden`),
+/// where ink of the glyph may lie unseen, must see kPaperBeforeEdge of
+/// clear paper past them before the edge. False when no edge is found so.
 bool SideEdge(const Sampler& s, double from, int direction, double reach, double yTop, double yBottom,
-              double* edge) {
-  double before = 0;
-  if (!ColumnInk(s, from, yTop, yBottom, &before) || before >= kPaperLevel) return false;
-  for (double d = kEdgeStep; d <= reach; d += kEdgeStep) {
+              double* edge, bool* throughHidden) {
+  *throughHidden = false;
+  double before = 0, paper = 0;
+  bool seen = false;  // `before` holds the last clear sample
+  bool startsOnPaper = false;
+  for (double d = 0; d <= reach; d += kEdgeStep) {
     const double x = from + direction * d;
     double v = 0;
-    if (!ColumnInk(s, x, yTop, yBottom, &v)) return false;
+    if (!ColumnInk(s, x, yTop, yBottom, &v)) {
+      *throughHidden = true, seen = false, paper = 0;
+      continue;
+    }
+    if (d == 0) startsOnPaper = v < kPaperLevel;
     if (v >= kInkEdgeLevel) {
+      if (!seen || (*throughHidden ? paper < kPaperBeforeEdge : !startsOnPaper)) return false;
       const double t = (kInkEdgeLevel - before) / (v - before);
       *edge = x - direction * kEdgeStep * (1 - t);
       return true;
     }
-    before = v;
+    if (v < kPaperLevel && seen) paper += kEdgeStep;
+    before = v, seen = true;
   }
   return false;
 }
 
-double Median(std::vector<double> v) {
-  std::sort(v.begin(), v.end());
-  const size_t n = v.size();
-  return n % 2 ? v[n / 2] : (v[n / 2 - 1] + v[n / 2]) / 2;
+/// One copy's reading of a side, and where the rules stand against its
+/// pen (its pen's dots past the last unit rule).
+struct SideReading {
+  double at = 0;
+  bool throughHidden = false;
+  int phase = 0;
+};
+
+/// The side the readings agree on: all within kEdgeSpread, and either one
+/// read over clear paper only, or readings past the rules at two phases
+/// at least (ink that one copy's rule hides, another copy shows, and the
+/// two would disagree). False where they do not.
+bool AgreedSide(const std::vector<SideReading>& readings, double* side) {
+  if (readings.empty()) return false;
+  std::vector<double> at;
+  bool clear = false;
+  std::vector<int> phases;
+  for (const SideReading& r : readings) {
+    at.push_back(r.at);
+    clear |= !r.throughHidden;
+    if (std::find(phases.begin(), phases.end(), r.phase) == phases.end()) phases.push_back(r.phase);
+  }
+  if (*std::max_element(at.begin(), at.end()) - *std::min_element(at.begin(), at.end()) > kEdgeSpread) return false;
+  if (!clear && phases.size() < 2) return false;
+  *side = Median(at);
+  return true;
 }
 
 /// The coarse extent of one copy's ink against its pen, from the copies'
@@ -218,27 +260,25 @@ InkBox MeasureInkBox(const InkImage& img, const DotFrame& frame, const BandSpec&
   constexpr double kOutside = 2;  // dots from the coarse edge, past its blur
   const double gap = parted ? period - (right - left) : 0;
   const double reach = gap / 2 + 2 * kOutside;
-  std::vector<double> lefts, rights;
+  std::vector<SideReading> lefts, rights;
+  auto phaseOf = [&](double pen) { return static_cast<int>(std::lround(pen)) % rowLength; };
   for (int k = 0; k <= rowLength; ++k) {
     const double pen = k * period;
     const double before = k == 0 || !parted ? pen + left - kOutside : pen + left - gap / 2;
     const double after = k == rowLength || !parted ? pen - period + right + kOutside : pen + left - gap / 2;
     double edge = 0;
+    bool hidden = false;
     if (k < rowLength && (parted || k == 0) &&
-        SideEdge(s, before, +1, (k == 0 || !parted ? 2 * kOutside : reach), inked.yTop, inked.yBottom, &edge))
-      lefts.push_back(edge - pen);
+        SideEdge(s, before, +1, (k == 0 || !parted ? 2 * kOutside : reach), inked.yTop, inked.yBottom, &edge,
+                 &hidden))
+      lefts.push_back({edge - pen, hidden, phaseOf(pen)});
     if (k > 0 && (parted || k == rowLength) &&
         SideEdge(s, after, -1, (k == rowLength || !parted ? 2 * kOutside : reach), inked.yTop, inked.yBottom,
-                 &edge))
-      rights.push_back(edge - (pen - period));
+                 &edge, &hidden))
+      rights.push_back({edge - (pen - period), hidden, phaseOf(pen - period)});
   }
-  auto agreed = [](const std::vector<double>& v) {
-    return !v.empty() && *std::max_element(v.begin(), v.end()) - *std::min_element(v.begin(), v.end()) <= kEdgeSpread;
-  };
-  if ((box.leftShown = agreed(lefts))) box.left = Median(lefts);
-  else Hide(&box, "left");
-  if ((box.rightShown = agreed(rights))) box.right = Median(rights);
-  else Hide(&box, "right");
+  if (!(box.leftShown = AgreedSide(lefts, &box.left))) Hide(&box, "left");
+  if (!(box.rightShown = AgreedSide(rights, &box.right))) Hide(&box, "right");
   // The top and bottom are looked for over the copies' ink as measured.
   const double l = box.leftShown ? box.left : left, r = box.rightShown ? box.right : right;
   double top = 0, bottom = 0;
