@@ -146,6 +146,23 @@ TEST_F(FontFilesEndToEnd, OneWidthADotOffMovesTheLineEnds) {
   EXPECT_EQ(off, static_cast<int>(lines.size()) - 1);
 }
 
+TEST_F(FontFilesEndToEnd, AFolderOfAnotherDevicesFontsIsLeftAsItIs) {
+  const std::string fonts = FontDirectory("Liberation Serif", 10);
+  const std::string desc = fonts + "/devlj4/DESC", system = "res 1200\nunitwidth 6350\n";
+  std::ofstream(desc, std::ios::binary) << system;
+  std::vector<std::string> args = Sheets("Liberation Serif", 10);
+  args.push_back("--groff-dir=" + fonts);
+  args.push_back("--font-name=GB");
+  const Outcome o = RunProgram(READ_BIN, args);
+  EXPECT_EQ(o.status, 74);
+  EXPECT_EQ(o.out, "");
+  EXPECT_EQ(o.err, "glyfrule-read: " + desc +
+                       " describes another device; glyfrule-read's fonts need its own DESC at 300 units an "
+                       "inch: give another folder\n");
+  EXPECT_EQ(ReadFileBytes(desc), system);
+  EXPECT_FALSE(std::filesystem::exists(fonts + "/devlj4/GB"));
+}
+
 /// A renderer's widths file: code to its glyph box [left, bottom, right,
 /// top] in dots, for the glyphs with ink.
 std::map<int, std::vector<double>> RendererBoxes(const std::string& csv) {

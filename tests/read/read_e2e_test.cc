@@ -179,6 +179,15 @@ INSTANTIATE_TEST_SUITE_P(
                 "glyfrule-read: --format=groff needs the typeface the sheets were printed with "
                 "(-F=n) (see glyfrule-read --help)\n",
                 2},
+        Refusal{"groff_dir_without_typeface", {"@1", "--groff-dir=fonts"}, "",
+                "glyfrule-read: --groff-dir needs the typeface the sheets were printed with "
+                "(-F=n) (see glyfrule-read --help)\n",
+                2},
+        Refusal{"groff_dir_font_named_desc", {"@1", "-F=4101", "--font-name=DESC", "--groff-dir=fonts"}, "",
+                "glyfrule-read: --groff-dir cannot write a font named 'DESC' (see glyfrule-read --help)\n",
+                2},
+        Refusal{"groff_dir_empty", {"@1", "-F=4101", "--groff-dir="}, "",
+                "glyfrule-read: --groff-dir needs a folder (see glyfrule-read --help)\n", 2},
         // An argument's own line break stays inside the one line that quotes it.
         Refusal{"line_break_quoted", {"-Q\n", "@1"}, "",
                 "glyfrule-read: unknown job option '-Q\\n' (see glyfrule-read --help)\n", 2},
