@@ -104,6 +104,17 @@ bool SideEdge(const Sampler& s, double from, int direction, double reach, double
   return false;
 }
 
+/// The clear column within `within` dots of `x` (a quarter dot apart)
+/// with the least ink over [yTop, yBottom); `x` itself where none is clear.
+double PalestNear(const Sampler& s, double x, double within, double yTop, double yBottom) {
+  double best = x, least = 2;
+  for (double d = -within; d <= within; d += kEdgeStep) {
+    double v = 0;
+    if (ColumnInk(s, x + d, yTop, yBottom, &v) && v < least) least = v, best = x + d;
+  }
+  return best;
+}
+
 /// One copy's reading of a side, and where the rules stand against its
 /// pen (its pen's dots past the last unit rule).
 struct SideReading {
@@ -132,9 +143,36 @@ bool AgreedSide(const std::vector<SideReading>& readings, double* side) {
   return true;
 }
 
-/// The coarse extent of one copy's ink against its pen, from the copies'
-/// fold at the period: [*left, *right], and whether paper parts them.
-bool FoldedExtent(const RowProfile& p, double period, int copies, double* left, double* right, bool* parted) {
+/// The row's first and last inked columns, as x dots (the last one's
+/// right edge): where the first copy's ink begins and the last copy's
+/// ends, or later and earlier where a rule hides their edge. A column is
+/// inked where its ink reaches kInkEdgeLevel on some line of
+/// [yTop, yBottom): the sums of a rule's flank, what its share taken off
+/// leaves over many lines, are no glyph.
+bool RowEnds(const Sampler& s, const RowProfile& p, double yTop, double yBottom, double* first, double* last) {
+  auto inked = [&](long i) {
+    double most = 0;
+    return p.valid[i] && p.ink[i] > kFoldInk && ColumnInk(s, p.X(static_cast<double>(i)) + 0.5, yTop, yBottom, &most) &&
+           most >= kInkEdgeLevel;
+  };
+  const long n = static_cast<long>(p.ink.size());
+  long a = 0, b = n - 1;
+  while (a < n && !inked(a)) ++a;
+  if (a == n) return false;
+  while (b > a && !inked(b)) --b;
+  *first = p.X(static_cast<double>(a));
+  *last = p.X(static_cast<double>(b)) + 1;
+  return true;
+}
+
+/// The coarse extent of one copy's ink against its pen, [*left, *right],
+/// and whether paper parts the copies. The copies' fold at the period
+/// shows the runs of paper in a cell; a glyph of parts (a double quote)
+/// has paper between them too, so the run between copies is the one that
+/// puts the ink's ends nearest the row's ends `first` and `last`. Without
+/// paper between copies, the row's ends themselves.
+void FoldedExtent(const RowProfile& p, double period, int copies, double first, double last, double* left,
+                  double* right, bool* parted) {
   const int cells = std::max(1, static_cast<int>(std::ceil(period)));
   std::vector<double> sum(cells, 0);
   std::vector<int> count(cells, 0);
@@ -148,54 +186,57 @@ bool FoldedExtent(const RowProfile& p, double period, int copies, double* left, 
     sum[c] += p.ink[i], ++count[c];
   }
   std::vector<unsigned char> inked(cells);
-  bool any = false, allInked = true;
-  for (int c = 0; c < cells; ++c) {
-    inked[c] = count[c] > 0 && sum[c] / count[c] > kFoldInk;
-    any |= inked[c];
-    allInked &= inked[c] || count[c] == 0;
-  }
-  if (!any) return false;
-  *parted = !allInked;
-  if (!*parted) {
-    // No paper between copies: the row's first and last inked columns.
-    long first = -1, last = -1;
-    for (size_t i = 0; i < p.ink.size(); ++i)
-      if (p.valid[i] && p.ink[i] > kFoldInk) {
-        if (first < 0) first = static_cast<long>(i);
-        last = static_cast<long>(i);
-      }
-    *left = p.X(static_cast<double>(first));
-    *right = p.X(static_cast<double>(last)) + 1 - (copies - 1) * period;
-    return true;
-  }
-  // The longest run of paper, cyclically; the ink lies between its ends.
-  int bestStart = 0, bestLength = 0;
+  for (int c = 0; c < cells; ++c) inked[c] = count[c] > 0 && sum[c] / count[c] > kFoldInk;
+  const double lastRight = last - (copies - 1) * period;  // the last copy's ink end against its pen
+  *left = first, *right = lastRight, *parted = false;
+  double best = 0;
   for (int start = 0; start < cells; ++start) {
-    if (inked[start] || inked[(start + cells - 1) % cells] == 0) continue;
+    // A run of paper starts after an inked cell; the ink starts at its end.
+    if (inked[start] || !inked[(start + cells - 1) % cells]) continue;
     int length = 0;
     while (length < cells && !inked[(start + length) % cells]) ++length;
-    if (length > bestLength) bestStart = start, bestLength = length;
+    // Its ends as the ink's ends, shifted by whole periods to lie nearest
+    // the row's.
+    const double inkFrom = start + length, inkTo = start;
+    const double l = inkFrom + std::round((first - inkFrom) / period) * period;
+    double r = inkTo + std::round((lastRight - inkTo) / period) * period;
+    if (r <= l) r += period;
+    const double miss = std::abs(l - first) + std::abs(r - lastRight);
+    if (!*parted || miss < best) *left = l, *right = r, *parted = true, best = miss;
   }
-  double inkFrom = (bestStart + bestLength) % cells;  // phase of the first inked cell
-  const double inkCells = cells - bestLength;
-  // A glyph mostly begins right of its pen: a phase past half the period
-  // is a negative bearing.
-  if (inkFrom > period / 2) inkFrom -= period;
-  *left = inkFrom;
-  *right = inkFrom + inkCells;
-  return true;
+  if (*parted && *right - *left >= period) *parted = false, *left = first, *right = lastRight;
 }
+
+/// Whether a side read at `edge` disagrees with the row's end `rowEnd`
+/// (its first inked column for the left side, -1 in `direction`; its last
+/// for the right, +1): it lies inside the row's end by more than
+/// kEdgeSpread (the row shows ink the side says is not there), or beyond
+/// it past a clear column of paper (ink the side says is there and the row
+/// does not show). Columns a rule hides say nothing.
+bool ContradictsRowEnd(const RowProfile& p, double edge, double rowEnd, int direction) {
+  if (direction * (rowEnd - edge) > kEdgeSpread) return true;
+  // A column with half of solid ink somewhere counts as inked; the edge's
+  // own column may hold less.
+  const double from = direction < 0 ? edge + 1 : rowEnd, to = direction < 0 ? rowEnd : edge - 1;
+  for (double x = std::ceil(from); x + 1 <= to; x += 1) {
+    const long i = static_cast<long>(x) + p.origin;
+    if (i >= 0 && i < static_cast<long>(p.valid.size()) && p.valid[i] && p.ink[i] <= kFoldInk) return true;
+  }
+  return false;
+}
+
+/// A dozen copies spread over the row show every phase against the rules
+/// that many more would, at a fraction of the samples in long rows.
+constexpr int kCopiesLooked = 12;
+
+int CopyStride(int copies) { return std::max(1, copies / kCopiesLooked); }
 
 /// The second most inked copy's ink on line y, over each copy's columns
 /// [pen + left, pen + right] every `step` dots: a speck reaches one copy only.
 double LineInk(const Sampler& s, double y, double left, double right, double period, int copies,
                double step) {
   double most = 0, second = 0;
-  // A dozen copies spread over the row show every phase against the rules
-  // that many more would, at a fraction of the samples in long rows.
-  constexpr int kCopiesLooked = 12;
-  const int stride = std::max(1, copies / kCopiesLooked);
-  for (int k = 0; k < copies; k += stride) {
+  for (int k = 0; k < copies; k += CopyStride(copies)) {
     double copyMost = 0;
     for (double x = k * period + left; x <= k * period + right; x += step) {
       double v = 0;
@@ -207,11 +248,29 @@ double LineInk(const Sampler& s, double y, double left, double right, double per
   return second;
 }
 
+/// Whether the ink half a dot inside the edge at `y` (towards
+/// `direction`) reaches a column a rule hides in any copy looked at: where
+/// every copy stands alike against the rules, the glyph may reach further
+/// there, unseen.
+bool EdgeMeetsARule(const Sampler& s, double y, int direction, double left, double right, double period,
+                    int copies) {
+  const double inside = y + direction * 0.5;
+  for (int k = 0; k < copies; k += CopyStride(copies))
+    for (double x = k * period + left; x <= k * period + right; x += kAcrossStep) {
+      double v = 0;
+      if (s.At(x, inside, &v) && v >= kInkEdgeLevel && (!s.Clear(x - kAcrossStep) || !s.Clear(x + kAcrossStep)))
+        return true;
+    }
+  return false;
+}
+
 /// From the band's edge `from` towards `direction` (+1 down, -1 up): the
 /// first line whose ink reaches kInkEdgeLevel, interpolated, as y dots.
-/// False when the band's edge line is not paper or no line reaches it.
+/// False when the band's edge line is not paper or no line reaches it,
+/// and, where the copies all stand alike against the rules (`alike`),
+/// when the edge's ink meets a rule.
 bool VerticalEdge(const Sampler& s, double from, int direction, double reach, double left, double right,
-                  double period, int copies, double* edge) {
+                  double period, int copies, bool alike, double* edge) {
   auto ink = [&](double y, double step) { return LineInk(s, y, left, right, period, copies, step); };
   if (ink(from, kCoarseStep) >= kPaperLevel) return false;
   double y = from;
@@ -229,7 +288,7 @@ bool VerticalEdge(const Sampler& s, double from, int direction, double reach, do
     if (v >= kInkEdgeLevel) {
       const double t = (kInkEdgeLevel - before) / (v - before);
       *edge = at - direction * kEdgeStep * (1 - t);
-      return true;
+      return !alike || !EdgeMeetsARule(s, *edge, direction, left, right, period, copies);
     }
     before = v;
   }
@@ -249,12 +308,14 @@ InkBox MeasureInkBox(const InkImage& img, const DotFrame& frame, const BandSpec&
   InkBox box;
   if (period <= 0 || rowLength < 1) return box;
   const Sampler s{img, frame, profile};
-  double left = 0, right = 0;
-  bool parted = false;
-  if (!FoldedExtent(profile, period, rowLength, &left, &right, &parted)) {
+  double first = 0, last = 0;
+  if (!RowEnds(s, profile, inked.yTop, inked.yBottom, &first, &last)) {
     box.hidden = "no ink";
     return box;
   }
+  double left = 0, right = 0;
+  bool parted = false;
+  FoldedExtent(profile, period, rowLength, first, last, &left, &right, &parted);
   // The paper before each copy: midway between its neighbour's ink and
   // its own where paper parts them, a couple of dots out at the row's ends.
   constexpr double kOutside = 2;  // dots from the coarse edge, past its blur
@@ -264,8 +325,11 @@ InkBox MeasureInkBox(const InkImage& img, const DotFrame& frame, const BandSpec&
   auto phaseOf = [&](double pen) { return static_cast<int>(std::lround(pen)) % rowLength; };
   for (int k = 0; k <= rowLength; ++k) {
     const double pen = k * period;
-    const double before = k == 0 || !parted ? pen + left - kOutside : pen + left - gap / 2;
-    const double after = k == rowLength || !parted ? pen - period + right + kOutside : pen + left - gap / 2;
+    double before = k == 0 || !parted ? pen + left - kOutside : pen + left - gap / 2;
+    double after = k == rowLength || !parted ? pen - period + right + kOutside : pen + left - gap / 2;
+    // Between copies the coarse extent places the paper to a dot or so:
+    // the scans start from the palest clear column near it.
+    if (parted && k > 0 && k < rowLength) before = after = PalestNear(s, before, gap / 2 + 1, inked.yTop, inked.yBottom);
     double edge = 0;
     bool hidden = false;
     if (k < rowLength && (parted || k == 0) &&
@@ -277,17 +341,25 @@ InkBox MeasureInkBox(const InkImage& img, const DotFrame& frame, const BandSpec&
                  &edge, &hidden))
       rights.push_back({edge - (pen - period), hidden, phaseOf(pen - period)});
   }
-  if (!(box.leftShown = AgreedSide(lefts, &box.left))) Hide(&box, "left");
-  if (!(box.rightShown = AgreedSide(rights, &box.right))) Hide(&box, "right");
+  // The row's ends bound the first copy's left side and the last one's
+  // right: a side that puts ink where the row shows paper was read off
+  // the wrong part of a glyph of parts.
+  box.leftShown = AgreedSide(lefts, &box.left) && !ContradictsRowEnd(profile, box.left, first, -1);
+  box.rightShown = AgreedSide(rights, &box.right) &&
+                   !ContradictsRowEnd(profile, (rowLength - 1) * period + box.right, last, +1);
+  if (!box.leftShown) Hide(&box, "left");
+  if (!box.rightShown) Hide(&box, "right");
   // The top and bottom are looked for over the copies' ink as measured.
   const double l = box.leftShown ? box.left : left, r = box.rightShown ? box.right : right;
+  bool alike = true;
+  for (int k = 0; k < rowLength; k += CopyStride(rowLength)) alike &= phaseOf(k * period) == phaseOf(0);
+  const double height = band.yBottom - band.yTop;
   double top = 0, bottom = 0;
-  if ((box.topShown = VerticalEdge(s, band.yTop + 0.5, +1, band.yBottom - band.yTop, l, r, period, rowLength, &top)))
+  if ((box.topShown = VerticalEdge(s, band.yTop + 0.5, +1, height, l, r, period, rowLength, alike, &top)))
     box.top = baselineY - top;
   else
     Hide(&box, "top");
-  if ((box.bottomShown =
-           VerticalEdge(s, band.yBottom - 0.5, -1, band.yBottom - band.yTop, l, r, period, rowLength, &bottom)))
+  if ((box.bottomShown = VerticalEdge(s, band.yBottom - 0.5, -1, height, l, r, period, rowLength, alike, &bottom)))
     box.bottom = baselineY - bottom;
   else
     Hide(&box, "bottom");

@@ -39,7 +39,9 @@ inline constexpr double kInkEdgeLevel = 0.5;
 /// stands beside them; where a rule hides one of them, it is read in the
 /// copies within the row whose neighbour's ink the other side bounds.
 /// The top and bottom are where the copies' ink (the second most inked
-/// copy, so that a speck is no glyph) crosses kInkEdgeLevel. Each edge is
+/// copy, so that a speck is no glyph) crosses kInkEdgeLevel; where every
+/// copy stands alike against the rules, one whose ink meets a rule is not
+/// taken, as the glyph may reach on under it. Each edge is
 /// interpolated between samples a quarter of a dot apart. A side that no
 /// copy shows, whose copies disagree, or ink that runs on to the band's
 /// edge is not shown, and named in `hidden`; it is never guessed. Cannot
