@@ -324,6 +324,8 @@ InkBox MeasureInkBox(const InkImage& img, const DotFrame& frame, const BandSpec&
   std::vector<SideReading> lefts, rights;
   auto phaseOf = [&](double pen) { return static_cast<int>(std::lround(pen)) % rowLength; };
   for (int k = 0; k <= rowLength; ++k) {
+    // The row's ends, and the copies between as the top and bottom take them.
+    if (k != 0 && k != rowLength && k % CopyStride(rowLength) != 0) continue;
     const double pen = k * period;
     double before = k == 0 || !parted ? pen + left - kOutside : pen + left - gap / 2;
     double after = k == rowLength || !parted ? pen - period + right + kOutside : pen + left - gap / 2;
