@@ -9,6 +9,17 @@
 
 namespace glyfrule {
 
+std::string CoarseScanNote(double edgeDots) {
+  if (!(edgeDots > kEdgePlacedDots)) return {};
+  const double pixelsPerDot = 0.5 / edgeDots;
+  char text[120];
+  std::snprintf(text, sizeof text, " (scanned at about %.0f dpi, a pixel %.1f dots: 300 dpi or more may decide it)",
+                25.0 * std::lround(12 * pixelsPerDot), 1 / pixelsPerDot);
+  return text;
+}
+
+double EdgeDotsAt(double pixelsPerDot) { return std::max(kEdgePlacedDots, 0.5 / pixelsPerDot); }
+
 bool InkAt(const RowProfile& p, double x, double* ink) {
   const double at = x + p.origin;
   const int j = static_cast<int>(std::floor(at));
@@ -454,6 +465,8 @@ bool BarPeriodFromInk(const RowProfile& p, int a, int b, double start, double fr
 
 PeriodReading ReadPeriod(const RowProfile& p, int n, int pointDots) {
   PeriodReading out;
+  // A coarse scan places a bar's end no more finely than any other edge.
+  const double endDots = std::max(kBarEndDots, p.edgeDots);
   const int size = static_cast<int>(p.ink.size());
   float peak = 0;
   for (int i = 0; i < size; ++i)
@@ -636,7 +649,7 @@ PeriodReading ReadPeriod(const RowProfile& p, int n, int pointDots) {
       // The glyph's ink need not stop at its advance (kBarShortEm,
       // kBarPastEm), so widths beside the rules' units are as likely.
       double low = 0, high = 0;
-      BearingBounds(p.X(strong + 1) - kBarEndDots, p.X(clear) + kBarEndDots, pointDots, n, &low, &high);
+      BearingBounds(p.X(strong + 1) - endDots, p.X(clear) + endDots, pointDots, n, &low, &high);
       const int from = std::min(firstUnit, static_cast<int>(std::floor(low + 0.5)));
       const int to = std::max(lastUnit, static_cast<int>(std::floor(high + 0.5)));
       if (from < firstUnit || to > lastUnit)
@@ -669,10 +682,10 @@ PeriodReading ReadPeriod(const RowProfile& p, int n, int pointDots) {
     // the end says n periods whatever the glyph's bearings.
     const double start = BarStart(p, a, strong, level);
     // The start shows only where the first copy climbs clear of x = 0,
-    // beyond where the climb can be placed (kBarEndDots): at x = 0 the
+    // beyond where the climb can be placed (kBarEndDots, or a coarse scan's edge): at x = 0 the
     // printer clips whatever lies left of it, which hides how the glyph
     // sits in its cell.
-    const bool startShows = start > kBarEndDots;
+    const bool startShows = start > endDots;
     out.period = (out.inkEnd - start) / n;
     if (startShows) {
       // Those ends lie half the level in, and where the copies pile up most
@@ -685,13 +698,13 @@ PeriodReading ReadPeriod(const RowProfile& p, int n, int pointDots) {
       const bool fromInk = endShows && BarPeriodFromInk(p, a, b, start, out.period, n, &out.period);
       // Only the ends tell, to half a dot in the open, or anywhere in the
       // rule that covers it.
-      out.uncertainty = (underRule && !fromInk ? p.X(clear) - out.inkEnd : 0.5) / n;
+      out.uncertainty = (underRule && !fromInk ? p.X(clear) - out.inkEnd : endDots) / n;
       // Under a rule the end lies between the last solid column and the
       // rule's far side, no further either way: bounds, not a spread. Read
       // from the ink, the bar's half level is no bound of it.
       if (underRule && !fromInk) {
-        out.least = (p.X(strong + 1) - kBarEndDots - start) / n;
-        out.most = (p.X(clear) + kBarEndDots - start) / n;
+        out.least = (p.X(strong + 1) - endDots - start) / n;
+        out.most = (p.X(clear) + endDots - start) / n;
       }
     } else {
       // Only the end tells: to half a dot in the open, or anywhere in the
@@ -700,8 +713,8 @@ PeriodReading ReadPeriod(const RowProfile& p, int n, int pointDots) {
       // past it (kBarShortEm, kBarPastEm), and the first copy, which would
       // show how it sits in its cell, is cut at x = 0. So the period is
       // bounded, not spread, and the bounds are wide.
-      const double endLow = underRule ? p.X(strong + 1) - kBarEndDots : out.inkEnd - kBarEndDots;
-      const double endHigh = underRule ? p.X(clear) + kBarEndDots : out.inkEnd + kBarEndDots;
+      const double endLow = underRule ? p.X(strong + 1) - endDots : out.inkEnd - endDots;
+      const double endHigh = underRule ? p.X(clear) + endDots : out.inkEnd + endDots;
       BearingBounds(endLow, endHigh, pointDots, n, &out.least, &out.most);
       out.uncertainty = std::max(out.period - out.least, out.most - out.period);
     }
@@ -711,7 +724,7 @@ PeriodReading ReadPeriod(const RowProfile& p, int n, int pointDots) {
   double q = best, final = bestScore, plateau = 0;
   double topLeft = 0, topRight = 0;  // the comb's top (CombTop), where pooled
   // How finely the copies place the period: a copy's edges are found to
-  // about half a dot, over the span of the farthest copies that are paired.
+  // about half a dot (p.edgeDots), over the span of the farthest copies that are paired.
   // Pooled, every pair counts; else the longest lag that stood.
   double span = pooled ? n - 1 : k0;
   if (pooled) {
@@ -769,7 +782,7 @@ PeriodReading ReadPeriod(const RowProfile& p, int n, int pointDots) {
   }
   out.ok = true;
   out.period = q;
-  out.uncertainty = std::max(0.5 / span, plateau / 2);
+  out.uncertainty = std::max(p.edgeDots / span, plateau / 2);
   out.confidence = std::clamp(std::min(final, bestScore), 0.0, 1.0);
   // A plateau a dot or more wide leaves the spacing open by half of it.
   if (plateau > 0) out.confidence = std::min(out.confidence, 1 / plateau);

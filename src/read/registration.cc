@@ -15,7 +15,9 @@ namespace {
 // Tunables of the registration.
 //
 // What the page must be to be registered at all.
-constexpr double kLeastPixelsPerDot = 0.9;  // about 270 dpi: a 300-dpi scan a little shrunk still reads
+constexpr double kLeastPixelsPerDot = 0.6;  // about 180 dpi: a 200-dpi scan a little shrunk still reads.
+                                            // Below, a hairline rule is under 0.6 px and many of a row's
+                                            // copies' edges lie within one pixel of each other
 constexpr double kMaxScaleApart = 0.008;    // with only the page to say which ruler it shows, y may be
                                             // stretched against x by this share: what paper feed adds
                                             // on most scanners, and under 1/R for every R a page shows
@@ -329,7 +331,7 @@ bool RegisterPage(const InkImage& img, const GridSighting& g, const SheetModel& 
                   RulerWitness witness, PageFit* fit, std::string* error) {
   if (g.pixelsPerDotY < kLeastPixelsPerDot) {
     char buf[120];
-    std::snprintf(buf, sizeof buf, "scanned at about %.0f dpi; reading needs 300 dpi or more",
+    std::snprintf(buf, sizeof buf, "scanned at about %.0f dpi; reading needs 200 dpi or more",
                   25.0 * std::lround(12 * g.pixelsPerDotY));
     *error = buf;
     return false;

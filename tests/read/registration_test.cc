@@ -152,6 +152,8 @@ INSTANTIATE_TEST_SUITE_P(
         PageCase{"TurnedBack2_5ScaledApart", 10, 1, {-2.5, 1.008, 1, 6, 0, 1.0}},
         PageCase{"StretchedDownThePage600", 12, 2, {2.0, 1.0, 1, 8, 50, 1.008}},
         PageCase{"At400Dpi", 14, 2, {-1.0, 2.0 / 3, 1, 4, 75}},
+        PageCase{"At200DpiLitUnevenly", 10, 1, {0.8, 2.0 / 3, 1, 6, 75}, Damage::kUnevenLight},
+        PageCase{"At240DpiTurned", 24, 1, {-1.5, 240.0 / 300, 1, 4, 0}},
         PageCase{"At1200Dpi", 18, 2, {0.7, 2.0, 2, 4, 0}},
         PageCase{"Big48Turned0_3Blurred", 48, 1, {0.3, 1.0, 1, 0, 0}},
         PageCase{"Big72Turned0_3Blurred", 72, 1, {-0.3, 1.0, 1, 4, 0}},
@@ -279,11 +281,9 @@ INSTANTIATE_TEST_SUITE_P(
     Coarse, RefusesAScanTooCoarse,
     testing::Values(
         CoarseScan{"At150", {"", 10, 1, {0.0, 0.5, 0, 0, 0}},
-                   "scanned at about 150 dpi; reading needs 300 dpi or more"},
-        CoarseScan{"At200LitUnevenly", {"", 10, 1, {0.8, 2.0 / 3, 1, 6, 75}, Damage::kUnevenLight},
-                   "scanned at about 200 dpi; reading needs 300 dpi or more"},
-        CoarseScan{"At250Turned", {"", 24, 1, {-1.5, 250.0 / 300, 1, 4, 0}},
-                   "scanned at about 250 dpi; reading needs 300 dpi or more"}),
+                   "scanned at about 150 dpi; reading needs 200 dpi or more"},
+        CoarseScan{"At175LitUnevenly", {"", 10, 1, {0.8, 175.0 / 300, 1, 6, 75}, Damage::kUnevenLight},
+                   "scanned at about 175 dpi; reading needs 200 dpi or more"}),
     test::CaseName());
 
 TEST(RegisterPageTest, NamesNoOtherRulerFromAFewRulesThatFitIt) {
