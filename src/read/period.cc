@@ -18,7 +18,9 @@ std::string CoarseScanNote(double edgeDots) {
   return text;
 }
 
-double EdgeDotsAt(double pixelsPerDot) { return std::max(kEdgePlacedDots, 0.5 / pixelsPerDot); }
+double EdgeDotsAt(double pixelsPerDot) {
+  return pixelsPerDot >= kSharpPixelsPerDot ? kEdgePlacedDots : std::max(kEdgePlacedDots, 0.5 / pixelsPerDot);
+}
 
 bool InkAt(const RowProfile& p, double x, double* ink) {
   const double at = x + p.origin;

@@ -12,9 +12,14 @@ namespace glyfrule {
 /// column.
 inline constexpr double kEdgePlacedDots = 0.5;
 
+/// Pixels per dot down to which a scan places an edge as a 300-dpi one
+/// does (kEdgePlacedDots): a 300-dpi scan a little shrunk, down to about
+/// 270 dpi, whose pixel is within a tenth of a dot.
+inline constexpr double kSharpPixelsPerDot = 0.9;
+
 /// The edge precision of samples a dot apart along a scan of
-/// `pixelsPerDot` pixels per dot (> 0): kEdgePlacedDots, or half a pixel
-/// in dots where a pixel is coarser than a dot.
+/// `pixelsPerDot` pixels per dot (> 0): kEdgePlacedDots down to
+/// kSharpPixelsPerDot, half a pixel in dots on a coarser scan.
 double EdgeDotsAt(double pixelsPerDot);
 
 /// What a reason for a row left open or unread adds where the scan's

@@ -287,7 +287,8 @@ std::string StretchMessage(double apart) {
 /// another ruler that does (row lengths near the spacing of the rules
 /// the sighting found, each tried as a whole pattern, its left edge on
 /// the leftmost rule sighted), else how little of the model's ink shows.
-std::string WhyNoPlacing(const GridSighting& g, const SheetModel& model, const PatternPlacing& best) {
+std::string WhyNoPlacing(const GridSighting& g, const SheetModel& model, const PatternPlacing& best,
+                         double inkStepDots) {
   std::vector<double> gaps;
   for (size_t i = 1; i < g.columns.size(); ++i) gaps.push_back((g.columns[i] - g.columns[i - 1]) / g.pixelsPerDotY);
   const double spacing = Median(gaps);
@@ -307,7 +308,7 @@ std::string WhyNoPlacing(const GridSighting& g, const SheetModel& model, const P
       const SheetModel alt = BuildSheetModel(other, m, model.range);
       PatternPlacing p;
       if (!PlaceRulePattern(g.profile, RuleCells(alt), R, g.pixelsPerDotY,
-                            kMaxScaleApart + kSightedScaleSlack, &p))
+                            kMaxScaleApart + kSightedScaleSlack, &p, inkStepDots))
         continue;
       const double edgeCentre = p.edgeX + kLeftEdgeWidth / 2.0 * p.pixelsPerDot;
       if (std::abs(edgeCentre - g.leftX) > kEdgeAgreeDots * p.pixelsPerDot) continue;
@@ -339,13 +340,17 @@ bool RegisterPage(const InkImage& img, const GridSighting& g, const SheetModel& 
   const int R = model.metrics.rowLength;
   const double maxApart = witness == RulerWitness::kLabelLine ? kMaxStretchApart : kMaxScaleApart;
   const std::vector<PatternCell> cells = RuleCells(model);
+  // A bilevel scan's columns are ink or paper: a rule shows a whole
+  // column more or less than it covers, and a hairline under half a
+  // pixel wide may not show at all.
+  const double inkStepDots = img.bilevel ? 1 / g.pixelsPerDotY : 0;
   PatternPlacing p;
-  if (!PlaceRulePattern(g.profile, cells, R, g.pixelsPerDotY, maxApart + kSightedScaleSlack, &p)) {
+  if (!PlaceRulePattern(g.profile, cells, R, g.pixelsPerDotY, maxApart + kSightedScaleSlack, &p, inkStepDots)) {
     *error = "no ruler grid found";
     return false;
   }
   if (p.explained() < kMinExplainedShare) {
-    *error = WhyNoPlacing(g, model, p);
+    *error = WhyNoPlacing(g, model, p, inkStepDots);
     return false;
   }
   if (p.leadDots < kMinLeadDots) {
