@@ -750,7 +750,10 @@ PeriodReading ReadPeriod(const RowProfile& p, int n, int pointDots) {
     double left = q, right = q;
     while (left > q - reach && score(left - walk) >= flat) left -= walk;
     while (right < q + reach && score(right + walk) >= flat) right += walk;
-    if (right - left >= 1) {
+    // So too a narrower flat top whose periods round to two widths: which
+    // end the search met first is no evidence (rules 6 dots apart in a
+    // 200-dpi scan hide a 72-point "L"'s every telling edge over 0.9 dot).
+    if (right - left >= 1 || std::floor(left + 0.5) != std::floor(right + 0.5)) {
       q = (left + right) / 2;
       plateau = right - left;
     }
