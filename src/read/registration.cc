@@ -55,7 +55,9 @@ constexpr double kCentreFloorDots = 0.25;  // centres within this of the plane a
 constexpr double kEndFloorDots = 0.5;  // ends within this of the plane are always kept
 constexpr int kEndReachRows = 96;      // px searched either side of a rule's sighted end
 constexpr double kMinEndContrast = 40;  // grey levels a rule must stand above the paper by to show its
-                                        // end: a hairline blurred over three pixels at 300 dpi does
+                                        // end: a hairline blurred over three pixels at 300 dpi does.
+                                        // A coarser scan spreads the same ink over a wider pixel, and
+                                        // the contrast falls with the dot's share of it
 constexpr int kClearEndRows = 6;       // px beyond an end that must stay lighter than halfway
 constexpr double kHeavyRuleDots = 4;   // rules this wide show clean bottom ends in any blur
 constexpr size_t kMinTopSupport = 3;   // hairline tops that must share the top line to stand for the edge's
@@ -164,8 +166,9 @@ double Darkness(const InkImage& img, double x, double y) {
 
 /// Adds to `*ends` the tops in `tops` that lie on the top line: the
 /// line parallel to the bottoms in `ends` lowest on the page that at
-/// least kMinTopSupport of them share, to within a dot. False when no
-/// line has that support or the bottoms give no line.
+/// least kMinTopSupport of them share, to within a dot (or a pixel, on a
+/// coarser scan). False when no line has that support or the bottoms
+/// give no line.
 bool TopsBesideNumbers(const std::vector<PlaneSample>& bottoms, const std::vector<PlaneSample>& tops,
                        double pixelsPerDot, std::vector<PlaneSample>* ends) {
   double n = 0, mx = 0, my = 0, sxx = 0, sxy = 0;
@@ -177,12 +180,15 @@ bool TopsBesideNumbers(const std::vector<PlaneSample>& bottoms, const std::vecto
   const double slope = sxy / sxx;
   std::vector<double> level;
   for (const PlaneSample& p : tops) level.push_back(p.py - slope * p.px);
+  // A dot, or a pixel where that is coarser: each end is placed to about
+  // half a pixel.
+  const double agree = std::max(pixelsPerDot, 1.0);
   std::vector<double> sorted = level;
   std::sort(sorted.begin(), sorted.end(), std::greater<double>());
   for (size_t i = 0; i + kMinTopSupport <= sorted.size(); ++i) {
-    if (sorted[i] - sorted[i + kMinTopSupport - 1] > pixelsPerDot) continue;
+    if (sorted[i] - sorted[i + kMinTopSupport - 1] > agree) continue;
     for (size_t j = 0; j < tops.size(); ++j)
-      if (std::abs(level[j] - sorted[i]) <= pixelsPerDot) ends->push_back(tops[j]);
+      if (std::abs(level[j] - sorted[i]) <= agree) ends->push_back(tops[j]);
     return true;
   }
   return false;
@@ -198,6 +204,7 @@ bool FitRuleEnds(const InkImage& img, const GridSighting& g, const PatternPlacin
                  std::vector<PlaneSample>* samples, std::string* error) {
   auto lineX = [&](double X, double py) { return (X - a[0] - a[2] * py) / a[1]; };
   auto dark = [&](double X, double py) { return Darkness(img, lineX(X, py), py); };
+  const double leastContrast = kMinEndContrast * std::min(1.0, g.pixelsPerDotY);
   std::vector<PlaneSample>& ys = *samples;
   ys.clear();
   bool haveTop = false;
@@ -219,7 +226,7 @@ bool FitRuleEnds(const InkImage& img, const GridSighting& g, const PatternPlacin
         outside.push_back(dark(r.centre, from + dir * (kEndReachRows + kClearEndRows + k) + 0.5));
       }
       const double rule = Median(inside), paper = Median(outside);
-      if (paper < 0 || rule - paper < kMinEndContrast) continue;
+      if (paper < 0 || rule - paper < leastContrast) continue;
       const double halfLevel = (rule + paper) / 2;
       double prev = dark(r.centre, from + 0.5);
       for (int k = 1; k < 2 * kEndReachRows; ++k) {
