@@ -40,6 +40,7 @@ constexpr int kFlatbedSpecks = 4;
 constexpr int kFlatbedJpegQuality = 75;
 constexpr int kOfficeDpi = 200;                 // an office scanner's default resolution
 constexpr int kFaxThreshold = 128;              // grey level a 1-bit scan parts ink from paper at: halfway
+constexpr double kFaxMinTurn = 0.2, kFaxMaxTurn = 1.0;  // a sheet feeder's skew, or a page laid on the glass
 
 /// What one page's scan does; drawn per page, as each page lies anew.
 struct Recipe {
@@ -92,7 +93,10 @@ Recipe Draw(const ScanFault& f, std::mt19937& rng) {
   }
   if (fault == "colour") r.tint = true;
   if (fault == "cut") r.cutDots = Uniform(rng, kMinCutDots, kMaxCutDots);
-  if (IsFax(fault)) r.bilevel = true;
+  if (IsFax(fault)) {
+    r.bilevel = true;
+    r.degrees = Turn(rng, kFaxMinTurn, kFaxMaxTurn);
+  }
   if (IsFlatbed(fault)) {
     r.degrees = Turn(rng, kFlatbedMinTurn, kFlatbedMaxTurn);
     r.unevenLight = true;
@@ -220,7 +224,8 @@ const std::vector<ScanFault>& ScanFaults() {
                   "4 specks, 3 × 3 box blur, noise σ = 6, JPEG at quality 75", false, 0},
       {"res200", "scanned at 200 dpi, resampled as above", false, 200},
       {"res240", "scanned at 240 dpi, resampled as above", false, 240},
-      {"fax200", "fax mode: scanned at 200 dpi, thresholded to 1 bit at grey 128, a G4 TIFF a page", false, 200},
+      {"fax200", "fax mode: turned 0.2° to 1°, scanned at 200 dpi, thresholded to 1 bit at grey 128, a G4 TIFF a "
+                 "page", false, 200},
       {"fax300", "fax mode at 300 dpi, as above", false, 300},
       {"flatbed200", "an office scanner's default: the flatbed's mix as above, scanned at 200 dpi", false,
        kOfficeDpi},
