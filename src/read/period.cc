@@ -14,7 +14,7 @@ std::string CoarseScanNote(double edgeDots) {
   const double pixelsPerDot = 0.5 / edgeDots;
   char text[120];
   std::snprintf(text, sizeof text, " (scanned at about %.0f dpi, a pixel %.1f dots: 300 dpi or more may decide it)",
-                25.0 * std::lround(12 * pixelsPerDot), 1 / pixelsPerDot);
+                10.0 * std::lround(30 * pixelsPerDot), 1 / pixelsPerDot);
   return text;
 }
 
@@ -361,6 +361,33 @@ void WeighNeighbours(const Score& score, double best, double flat, PeriodReading
   r->reason = text;
   r->candidates.clear();
   ListWidths(lowest, highest, &r->candidates);
+}
+
+/// Leaves the width of `r` open a dot either way where the scan is coarser
+/// than a dot a pixel (`edgeDots` above kEdgePlacedDots) and its period
+/// lies within kNeighbourReachDots of a whole multiple of the rules'
+/// spacing, `copies` dots. There the rules' masks, and what their flanks
+/// leave, line up with themselves from copy to copy, and a coarse pixel
+/// blurs a rule's flank over more than a dot each side: the comb matches
+/// that residue as well as the copies and rises at the aligned lag above
+/// one a dot off that would match the copies as well (a 72-point
+/// monospaced row 181 dots apart read at 180, six times the heavy rules'
+/// spacing, at 200 and 240 dpi). Rows read so are not decided by the comb.
+void WeighAlignedMasks(int copies, double edgeDots, PeriodReading* r) {
+  if (!r->ok || !r->candidates.empty() || !(edgeDots > kEdgePlacedDots) || copies <= 0) return;
+  const double aligned = copies * std::round(r->period / copies);
+  if (aligned <= 0 || std::abs(r->period - aligned) >= kNeighbourReachDots) return;
+  const int width = static_cast<int>(std::lround(aligned));
+  r->ok = false;
+  r->confidence = std::min(r->confidence, kRivalUndecidedMargin);
+  r->candidates.clear();
+  ListWidths(width - 1, width + 1, &r->candidates);
+  char text[200];
+  std::snprintf(text, sizeof text,
+                "its width is %d to %d dots: it reads %.3f, a multiple of the rules' spacing, where their masks "
+                "line up and the comb cannot tell the copies' spacing from a dot either way",
+                width - 1, width + 1, r->period);
+  r->reason = text;
 }
 
 /// The comb's top about its best period `q`, scored `best` by `score`:
@@ -832,6 +859,7 @@ PeriodReading ReadPeriod(const RowProfile& p, int n, int pointDots) {
     const double slip = kSampleSlipDots * darkest, spread = atPeriod.aa + atPeriod.bb;
     const double flat = std::max(kCombFlat, spread > 0 ? slip * slip / spread : 0);
     WeighNeighbours(score, score(out.period), flat, &out);
+    WeighAlignedMasks(n, p.edgeDots, &out);
   }
   return out;
 }

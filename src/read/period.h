@@ -24,7 +24,7 @@ double EdgeDotsAt(double pixelsPerDot);
 
 /// What a reason for a row left open or unread adds where the scan's
 /// pixel is coarser than a dot (`edgeDots` above kEdgePlacedDots): the
-/// scan's resolution, to the nearest 25 dpi, and that a finer one may
+/// scan's resolution, to the nearest 10 dpi, and that a finer one may
 /// decide the row. Empty on a scan of a dot a pixel or finer.
 std::string CoarseScanNote(double edgeDots);
 
