@@ -351,8 +351,16 @@ bool RegisterPage(const InkImage& img, const GridSighting& g, const SheetModel& 
   // column more or less than it covers, and a hairline under half a
   // pixel wide may not show at all.
   const double inkStepDots = img.bilevel ? 1 / g.pixelsPerDotY : 0;
+  // Such hairlines, broken along their length, hardly show in the
+  // profile, and the heavy rules alone repeat every fifth unit: the
+  // ruler's left edge is where no rule the sighting found stands left
+  // of it.
+  const double mostEdgeX = img.bilevel && !g.columns.empty()
+                               ? g.columns.front() + kEdgeAgreeDots * g.pixelsPerDotY
+                               : 1e300;
   PatternPlacing p;
-  if (!PlaceRulePattern(g.profile, cells, R, g.pixelsPerDotY, maxApart + kSightedScaleSlack, &p, inkStepDots)) {
+  if (!PlaceRulePattern(g.profile, cells, R, g.pixelsPerDotY, maxApart + kSightedScaleSlack, &p, inkStepDots,
+                        mostEdgeX)) {
     *error = "no ruler grid found";
     return false;
   }

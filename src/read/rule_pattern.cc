@@ -159,7 +159,7 @@ double ProfileInk(const std::vector<double>& prefix, double a, double b) {
 
 bool PlaceRulePattern(const std::vector<float>& profile, const std::vector<PatternCell>& cells,
                       int rowLength, double pixelsPerDot, double scaleSpread, PatternPlacing* best,
-                      double inkStepDots) {
+                      double inkStepDots, double mostEdgeX) {
   if (profile.empty() || cells.size() < 3 || rowLength <= 0 || !(pixelsPerDot > 0)) return false;
   // Ink that lies evenly under the whole page (a tinted scan, the haze
   // of small type) is no rule's: the level most columns reach is taken off.
@@ -231,6 +231,7 @@ bool PlaceRulePattern(const std::vector<float>& profile, const std::vector<Patte
     const int kLo = static_cast<int>(std::ceil((-span * p.scale - p.offset) / unit));
     const int kHi = static_cast<int>(std::floor((w - p.offset) / unit));
     for (int k = kLo; k <= kHi; ++k) {
+      if (p.offset + k * unit > mostEdgeX) break;
       PatternPlacing t = Evaluate(prefix, cells, p.offset + k * unit, p.scale, inkStepDots, scratch);
       if (t.inkDots > 0) tried.push_back({t, p.comb});
     }
