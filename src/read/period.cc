@@ -365,17 +365,19 @@ void WeighNeighbours(const Score& score, double best, double flat, PeriodReading
 
 /// Leaves the width of `r` open a dot either way where the scan is coarser
 /// than a dot a pixel (`edgeDots` above kEdgePlacedDots) and its period
-/// lies within kNeighbourReachDots of a whole multiple of the rules'
-/// spacing, `copies` dots. There the rules' masks, and what their flanks
-/// leave, line up with themselves from copy to copy, and a coarse pixel
-/// blurs a rule's flank over more than a dot each side: the comb matches
-/// that residue as well as the copies and rises at the aligned lag above
-/// one a dot off that would match the copies as well (a 72-point
-/// monospaced row 181 dots apart read at 180, six times the heavy rules'
-/// spacing, at 200 and 240 dpi). Rows read so are not decided by the comb.
+/// lies within kNeighbourReachDots of a whole multiple of the heavy
+/// rules' spacing, five units of `copies` dots. There every rule's mask,
+/// the heavy ones' widest of all, and what their flanks leave line up
+/// with themselves from copy to copy, and a coarse pixel blurs a heavy
+/// rule's flank over more than a dot each side: the comb matches that
+/// residue as well as the copies and rises at the aligned lag above one a
+/// dot off that would match the copies as well (a 72-point monospaced row
+/// 181 dots apart read at 180, six times the heavy rules' spacing, at 200
+/// and 240 dpi). Rows read so are not decided by the comb.
 void WeighAlignedMasks(int copies, double edgeDots, PeriodReading* r) {
   if (!r->ok || !r->candidates.empty() || !(edgeDots > kEdgePlacedDots) || copies <= 0) return;
-  const double aligned = copies * std::round(r->period / copies);
+  const double heavy = 5.0 * copies;  // the fifth units' rules
+  const double aligned = heavy * std::round(r->period / heavy);
   if (aligned <= 0 || std::abs(r->period - aligned) >= kNeighbourReachDots) return;
   const int width = static_cast<int>(std::lround(aligned));
   r->ok = false;
@@ -384,7 +386,7 @@ void WeighAlignedMasks(int copies, double edgeDots, PeriodReading* r) {
   ListWidths(width - 1, width + 1, &r->candidates);
   char text[200];
   std::snprintf(text, sizeof text,
-                "its width is %d to %d dots: it reads %.3f, a multiple of the rules' spacing, where their masks "
+                "its width is %d to %d dots: it reads %.3f, a multiple of the heavy rules' spacing, where their masks "
                 "line up and the comb cannot tell the copies' spacing from a dot either way",
                 width - 1, width + 1, r->period);
   r->reason = text;
