@@ -58,8 +58,9 @@ constexpr double kProfileClearRows = 64;  // px kept clear of the rules' ends, w
 constexpr double kTopAgreeRows = 4;       // px within which rules' tops agree; a number stands far higher
 constexpr double kBilevelGapShare = 0.25; // of the rows that carry a 1-bit scan's turned hairline across a pixel:
                                           // it breaks where its ink splits about half and half between two
-constexpr int kBilevelGapMostRows = 96;   // px such a break is bridged at most: the rules' ends lie further from
-                                          // the label line and the scale's numbers stand on the heavy rules
+constexpr int kBilevelGapMostRows = 16;   // px such a break is bridged at most: half a band, some 24 dots at 200
+                                          // dpi, well short of the label line below the rules' ends (the scale's
+                                          // numbers stand on the heavy rules, which do not break)
 constexpr int kEndSearchBands = 2;        // bands either side of a rule's rough end searched for the exact row
 constexpr int kProfileBlockColumns = 64;  // columns whose band sums are gathered together for their quantiles:
                                           // a 256-byte run of each band's row, where one column at a time
