@@ -38,6 +38,9 @@ constexpr double kFlatbedMaxStretch = 0.004;
 constexpr double kFlatbedNoise = 6;
 constexpr int kFlatbedSpecks = 4;
 constexpr int kFlatbedJpegQuality = 75;
+constexpr int kOfficeDpi = 200;                 // an office scanner's default resolution
+constexpr int kFaxThreshold = 128;              // grey level a 1-bit scan parts ink from paper at: halfway
+constexpr double kFaxMinTurn = 0.2, kFaxMaxTurn = 1.0;  // a sheet feeder's skew, or a page laid on the glass
 
 /// What one page's scan does; drawn per page, as each page lies anew.
 struct Recipe {
@@ -51,9 +54,16 @@ struct Recipe {
   double noise = 0;          ///< grey levels
   bool tint = false;         ///< a colour scan of yellowed paper
   double cutDots = 0;        ///< 0: the whole width
+  bool bilevel = false;      ///< thresholded to 1 bit, as a fax or a scanner's line-art mode
 };
 
-enum class Container { kPng, kJpeg, kTiff };
+enum class Container { kPng, kJpeg, kTiff, kG4 };
+
+/// Whether `fault` is a flatbed's mix of everything, at any resolution.
+bool IsFlatbed(const std::string& fault) { return fault == "flatbed" || fault == "flatbed200"; }
+
+/// Whether `fault` scans in 1 bit, fax mode, into a G4 TIFF a page.
+bool IsFax(const std::string& fault) { return fault == "fax200" || fault == "fax300"; }
 
 double Uniform(std::mt19937& rng, double lo, double hi) {
   return std::uniform_real_distribution<double>(lo, hi)(rng);
@@ -68,7 +78,7 @@ Recipe Draw(const ScanFault& f, std::mt19937& rng) {
   Recipe r;
   r.scanDpi = f.scanDpi;
   if (fault == "turn") r.degrees = Turn(rng, kMinTurnDegrees, kMaxTurnDegrees);
-  if (fault == "stretch" || fault == "flatbed") {
+  if (fault == "stretch" || IsFlatbed(fault)) {
     const double limit = fault == "stretch" ? kMaxStretch : kFlatbedMaxStretch;
     do {
       r.stretchX = 1 + Uniform(rng, -limit, limit);
@@ -83,7 +93,11 @@ Recipe Draw(const ScanFault& f, std::mt19937& rng) {
   }
   if (fault == "colour") r.tint = true;
   if (fault == "cut") r.cutDots = Uniform(rng, kMinCutDots, kMaxCutDots);
-  if (fault == "flatbed") {
+  if (IsFax(fault)) {
+    r.bilevel = true;
+    r.degrees = Turn(rng, kFaxMinTurn, kFaxMaxTurn);
+  }
+  if (IsFlatbed(fault)) {
     r.degrees = Turn(rng, kFlatbedMinTurn, kFlatbedMaxTurn);
     r.unevenLight = true;
     r.specks = kFlatbedSpecks;
@@ -182,6 +196,7 @@ PixOwner ScanPage(PIX* page, int dpi, const Recipe& r, std::mt19937& rng) {
     pix.reset(pixClipRectangle(pix.get(), box, nullptr));
     boxDestroy(&box);
   }
+  if (pix && r.bilevel) pix.reset(pixThresholdToBinary(pix.get(), kFaxThreshold));
   return pix;
 }
 
@@ -207,6 +222,13 @@ const std::vector<ScanFault>& ScanFaults() {
       {"tiff", "all pages in one multi-page TIFF (deflate)", true, 0},
       {"flatbed", "a little of everything: turned 0.2° to 1.5°, x and y apart by up to ±0.4 %, uneven light, "
                   "4 specks, 3 × 3 box blur, noise σ = 6, JPEG at quality 75", false, 0},
+      {"res200", "scanned at 200 dpi, resampled as above", false, 200},
+      {"res240", "scanned at 240 dpi, resampled as above", false, 240},
+      {"fax200", "fax mode: turned 0.2° to 1°, scanned at 200 dpi, thresholded to 1 bit at grey 128, a G4 TIFF a "
+                 "page", false, 200},
+      {"fax300", "fax mode at 300 dpi, as above", false, 300},
+      {"flatbed200", "an office scanner's default: the flatbed's mix as above, scanned at 200 dpi", false,
+       kOfficeDpi},
   };
   return kFaults;
 }
@@ -234,9 +256,10 @@ bool WriteScan(const std::vector<std::string>& clean, int dpi, const std::string
   for (size_t i = 0; i < order.size(); ++i) order[i] = i;
   if (fault == "shuffle" && order.size() > 1)
     while (std::is_sorted(order.begin(), order.end())) std::shuffle(order.begin(), order.end(), rng);
-  const Container container = fault == "jpeg" || fault == "flatbed" ? Container::kJpeg
-                            : fault == "tiff"                       ? Container::kTiff
-                                                                    : Container::kPng;
+  const Container container = fault == "jpeg" || IsFlatbed(fault) ? Container::kJpeg
+                            : fault == "tiff"                     ? Container::kTiff
+                            : IsFax(fault)                        ? Container::kG4
+                                                                  : Container::kPng;
   const std::string tiff = dir + "/scan.tif";
   for (size_t k = 0; k < order.size(); ++k) {
     const std::string& source = clean[order[k]];
@@ -261,6 +284,10 @@ bool WriteScan(const std::vector<std::string>& clean, int dpi, const std::string
       case Container::kJpeg:
         path = dir + name + ".jpg";
         failed = pixWriteJpeg(path.c_str(), scan.get(), fault == "jpeg" ? kJpegQuality : kFlatbedJpegQuality, 0);
+        break;
+      case Container::kG4:
+        path = dir + name + ".tif";
+        failed = pixWriteTiff(path.c_str(), scan.get(), IFF_TIFF_G4, "w");
         break;
       case Container::kTiff:
         path = tiff;

@@ -56,6 +56,11 @@ constexpr double kProfileBandDots = 4;    // rows of a profile band, dots: far u
                                           // type, so the blank between rows of text leaves paper in it
 constexpr double kProfileClearRows = 64;  // px kept clear of the rules' ends, where numbers stand
 constexpr double kTopAgreeRows = 4;       // px within which rules' tops agree; a number stands far higher
+constexpr double kBilevelGapShare = 0.25; // of the rows that carry a 1-bit scan's turned hairline across a pixel:
+                                          // it breaks where its ink splits about half and half between two
+constexpr int kBilevelGapMostRows = 16;   // px such a break is bridged at most: half a band, some 24 dots at 200
+                                          // dpi, well short of the label line below the rules' ends (the scale's
+                                          // numbers stand on the heavy rules, which do not break)
 constexpr int kEndSearchBands = 2;        // bands either side of a rule's rough end searched for the exact row
 constexpr int kProfileBlockColumns = 64;  // columns whose band sums are gathered together for their quantiles:
                                           // a 256-byte run of each band's row, where one column at a time
@@ -426,13 +431,25 @@ double EndRow(const InkImage& img, double shear, double midY, int left, int righ
   };
   const double plateau = ink(inside);
   if (plateau <= 0) return -1;
+  // A 1-bit scan's turned hairline breaks where its ink splits half and
+  // half between two pixels, for up to a quarter of the rows over which
+  // the turn carries it across one: no end, where the ink comes back.
+  const int gapRows = img.bilevel ? static_cast<int>(std::min<double>(
+                                        kBilevelGapMostRows, std::ceil(kBilevelGapShare / std::max(1e-9, std::abs(shear)))))
+                                  : 0;
+  auto comesBack = [&](int y) {
+    for (int k = 1; k <= gapRows; ++k)
+      if (const double v = ink(y + dir * k); v >= plateau / 2) return true;
+    return false;
+  };
   double prev = plateau;
   for (int y = inside + dir; y != outside; y += dir) {
     const double v = ink(y);
     if (v < 0) return -1;
     // Between the centres of the rows y - dir and y, where the ink
     // crosses half the plateau.
-    if (v < plateau / 2) return (y - dir + 0.5) + dir * (prev - plateau / 2) / std::max(1e-9, prev - v);
+    if (v < plateau / 2 && !comesBack(y))
+      return (y - dir + 0.5) + dir * (prev - plateau / 2) / std::max(1e-9, prev - v);
     prev = v;
   }
   return -1;
@@ -596,10 +613,24 @@ bool SightGrid(const InkImage& img, GridSighting* s, std::string* error) {
     const Bands upright = SumBands(img, 0, s->midY, 4);
     size_t most = 0;
     double best = 0;
-    for (double trial : SkewShears(upright, s->midY, img.height)) {
+    const std::vector<double> trials = SkewShears(upright, s->midY, img.height);
+    for (double trial : trials) {
       const size_t found = GridColumns(ShearBands(upright, trial, s->midY), trial).size();
       if (found > most) most = found, best = trial;
     }
+    // Where the rules carry too little of the page's ink to set the
+    // profile's sharpest shear (a 1-bit scan's hairlines, a pixel wide or
+    // gone), that shear may stand off theirs by a few fine steps, which
+    // drift them out of their columns down the page: the shears about
+    // each peak, a fine step at a time out to the coarse step, say where
+    // they stand. Only a page sighted nowhere else pays for the search.
+    const double fine = double(kFineSweepColumns) / std::max(1, img.height);
+    for (int k = 1; most == 0 && k <= kCoarseSweepColumns / kFineSweepColumns; ++k)
+      for (double trial : trials)
+        for (double t : {trial - k * fine, trial + k * fine}) {
+          const size_t found = GridColumns(ShearBands(upright, t, s->midY), t).size();
+          if (found > most) most = found, best = t;
+        }
     if (most == 0) return false;
     const Bands sheared = ShearBands(upright, best, s->midY);
     shear = RuleShear(sheared, GridColumns(sheared, best), best);

@@ -146,6 +146,7 @@ bool MakeInkImage(PixOwner grey, InkImage* out, std::string* error) {
     n[v] = c;
   }
   numaDestroy(&histo);
+  out->bilevel = std::count_if(n.begin(), n.end(), [](double c) { return c > 0; }) <= 2;
   // Paper is the bulk of the light levels, but dense blurred rules can
   // outnumber it at any one level: take the level that a quarter of the
   // light pixels reach or pass.

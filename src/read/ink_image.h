@@ -17,6 +17,9 @@ struct InkImage {
   int width = 0;
   int height = 0;
   int threshold = 128;        ///< grey levels below it are ink
+  /// The page holds two grey levels alone (a 1-bit scan: fax or line-art
+  /// mode), so every edge of ink lies on a pixel's edge.
+  bool bilevel = false;
   std::array<float, 256> ink{};  ///< grey level -> ink amount, as MakeInkImage made it
 
   /// Ink at pixel (x, y); 0 outside the image.

@@ -9,6 +9,19 @@
 
 namespace glyfrule {
 
+std::string CoarseScanNote(double edgeDots) {
+  if (!(edgeDots > kEdgePlacedDots)) return {};
+  const double pixelsPerDot = 0.5 / edgeDots;
+  char text[120];
+  std::snprintf(text, sizeof text, " (scanned at about %.0f dpi, a pixel %.1f dots: 300 dpi or more may decide it)",
+                10.0 * std::lround(30 * pixelsPerDot), 1 / pixelsPerDot);
+  return text;
+}
+
+double EdgeDotsAt(double pixelsPerDot) {
+  return pixelsPerDot >= kSharpPixelsPerDot ? kEdgePlacedDots : std::max(kEdgePlacedDots, 0.5 / pixelsPerDot);
+}
+
 bool InkAt(const RowProfile& p, double x, double* ink) {
   const double at = x + p.origin;
   const int j = static_cast<int>(std::floor(at));
@@ -350,6 +363,35 @@ void WeighNeighbours(const Score& score, double best, double flat, PeriodReading
   ListWidths(lowest, highest, &r->candidates);
 }
 
+/// Leaves the width of `r` open a dot either way where the scan is coarser
+/// than a dot a pixel (`edgeDots` above kEdgePlacedDots) and its period
+/// lies within kNeighbourReachDots of a whole multiple of the heavy
+/// rules' spacing, five units of `copies` dots. There every rule's mask,
+/// the heavy ones' widest of all, and what their flanks leave line up
+/// with themselves from copy to copy, and a coarse pixel blurs a heavy
+/// rule's flank over more than a dot each side: the comb matches that
+/// residue as well as the copies and rises at the aligned lag above one a
+/// dot off that would match the copies as well (a 72-point monospaced row
+/// 181 dots apart read at 180, six times the heavy rules' spacing, at 200
+/// and 240 dpi). Rows read so are not decided by the comb.
+void WeighAlignedMasks(int copies, double edgeDots, PeriodReading* r) {
+  if (!r->ok || !r->candidates.empty() || !(edgeDots > kEdgePlacedDots) || copies <= 0) return;
+  const double heavy = 5.0 * copies;  // the fifth units' rules
+  const double aligned = heavy * std::round(r->period / heavy);
+  if (aligned <= 0 || std::abs(r->period - aligned) >= kNeighbourReachDots) return;
+  const int width = static_cast<int>(std::lround(aligned));
+  r->ok = false;
+  r->confidence = std::min(r->confidence, kRivalUndecidedMargin);
+  r->candidates.clear();
+  ListWidths(width - 1, width + 1, &r->candidates);
+  char text[200];
+  std::snprintf(text, sizeof text,
+                "its width is %d to %d dots: it reads %.3f, a multiple of the heavy rules' spacing, where their masks "
+                "line up and the comb cannot tell the copies' spacing from a dot either way",
+                width - 1, width + 1, r->period);
+  r->reason = text;
+}
+
 /// The comb's top about its best period `q`, scored `best` by `score`:
 /// the periods next to it, walked out kTopWalkDots at a time, that the
 /// best beats by less than kRivalUndecidedMargin (the margin of
@@ -454,6 +496,8 @@ bool BarPeriodFromInk(const RowProfile& p, int a, int b, double start, double fr
 
 PeriodReading ReadPeriod(const RowProfile& p, int n, int pointDots) {
   PeriodReading out;
+  // A coarse scan places a bar's end no more finely than any other edge.
+  const double endDots = std::max(kBarEndDots, p.edgeDots);
   const int size = static_cast<int>(p.ink.size());
   float peak = 0;
   for (int i = 0; i < size; ++i)
@@ -636,7 +680,7 @@ PeriodReading ReadPeriod(const RowProfile& p, int n, int pointDots) {
       // The glyph's ink need not stop at its advance (kBarShortEm,
       // kBarPastEm), so widths beside the rules' units are as likely.
       double low = 0, high = 0;
-      BearingBounds(p.X(strong + 1) - kBarEndDots, p.X(clear) + kBarEndDots, pointDots, n, &low, &high);
+      BearingBounds(p.X(strong + 1) - endDots, p.X(clear) + endDots, pointDots, n, &low, &high);
       const int from = std::min(firstUnit, static_cast<int>(std::floor(low + 0.5)));
       const int to = std::max(lastUnit, static_cast<int>(std::floor(high + 0.5)));
       if (from < firstUnit || to > lastUnit)
@@ -669,10 +713,10 @@ PeriodReading ReadPeriod(const RowProfile& p, int n, int pointDots) {
     // the end says n periods whatever the glyph's bearings.
     const double start = BarStart(p, a, strong, level);
     // The start shows only where the first copy climbs clear of x = 0,
-    // beyond where the climb can be placed (kBarEndDots): at x = 0 the
+    // beyond where the climb can be placed (kBarEndDots, or a coarse scan's edge): at x = 0 the
     // printer clips whatever lies left of it, which hides how the glyph
     // sits in its cell.
-    const bool startShows = start > kBarEndDots;
+    const bool startShows = start > endDots;
     out.period = (out.inkEnd - start) / n;
     if (startShows) {
       // Those ends lie half the level in, and where the copies pile up most
@@ -685,13 +729,13 @@ PeriodReading ReadPeriod(const RowProfile& p, int n, int pointDots) {
       const bool fromInk = endShows && BarPeriodFromInk(p, a, b, start, out.period, n, &out.period);
       // Only the ends tell, to half a dot in the open, or anywhere in the
       // rule that covers it.
-      out.uncertainty = (underRule && !fromInk ? p.X(clear) - out.inkEnd : 0.5) / n;
+      out.uncertainty = (underRule && !fromInk ? p.X(clear) - out.inkEnd : endDots) / n;
       // Under a rule the end lies between the last solid column and the
       // rule's far side, no further either way: bounds, not a spread. Read
       // from the ink, the bar's half level is no bound of it.
       if (underRule && !fromInk) {
-        out.least = (p.X(strong + 1) - kBarEndDots - start) / n;
-        out.most = (p.X(clear) + kBarEndDots - start) / n;
+        out.least = (p.X(strong + 1) - endDots - start) / n;
+        out.most = (p.X(clear) + endDots - start) / n;
       }
     } else {
       // Only the end tells: to half a dot in the open, or anywhere in the
@@ -700,8 +744,8 @@ PeriodReading ReadPeriod(const RowProfile& p, int n, int pointDots) {
       // past it (kBarShortEm, kBarPastEm), and the first copy, which would
       // show how it sits in its cell, is cut at x = 0. So the period is
       // bounded, not spread, and the bounds are wide.
-      const double endLow = underRule ? p.X(strong + 1) - kBarEndDots : out.inkEnd - kBarEndDots;
-      const double endHigh = underRule ? p.X(clear) + kBarEndDots : out.inkEnd + kBarEndDots;
+      const double endLow = underRule ? p.X(strong + 1) - endDots : out.inkEnd - endDots;
+      const double endHigh = underRule ? p.X(clear) + endDots : out.inkEnd + endDots;
       BearingBounds(endLow, endHigh, pointDots, n, &out.least, &out.most);
       out.uncertainty = std::max(out.period - out.least, out.most - out.period);
     }
@@ -711,7 +755,7 @@ PeriodReading ReadPeriod(const RowProfile& p, int n, int pointDots) {
   double q = best, final = bestScore, plateau = 0;
   double topLeft = 0, topRight = 0;  // the comb's top (CombTop), where pooled
   // How finely the copies place the period: a copy's edges are found to
-  // about half a dot, over the span of the farthest copies that are paired.
+  // about half a dot (p.edgeDots), over the span of the farthest copies that are paired.
   // Pooled, every pair counts; else the longest lag that stood.
   double span = pooled ? n - 1 : k0;
   if (pooled) {
@@ -735,7 +779,10 @@ PeriodReading ReadPeriod(const RowProfile& p, int n, int pointDots) {
     double left = q, right = q;
     while (left > q - reach && score(left - walk) >= flat) left -= walk;
     while (right < q + reach && score(right + walk) >= flat) right += walk;
-    if (right - left >= 1) {
+    // So too a narrower flat top whose periods round to two widths: which
+    // end the search met first is no evidence (rules 6 dots apart in a
+    // 200-dpi scan hide a 72-point "L"'s every telling edge over 0.9 dot).
+    if (right - left >= 1 || std::floor(left + 0.5) != std::floor(right + 0.5)) {
       q = (left + right) / 2;
       plateau = right - left;
     }
@@ -769,7 +816,7 @@ PeriodReading ReadPeriod(const RowProfile& p, int n, int pointDots) {
   }
   out.ok = true;
   out.period = q;
-  out.uncertainty = std::max(0.5 / span, plateau / 2);
+  out.uncertainty = std::max(p.edgeDots / span, plateau / 2);
   out.confidence = std::clamp(std::min(final, bestScore), 0.0, 1.0);
   // A plateau a dot or more wide leaves the spacing open by half of it.
   if (plateau > 0) out.confidence = std::min(out.confidence, 1 / plateau);
@@ -814,6 +861,7 @@ PeriodReading ReadPeriod(const RowProfile& p, int n, int pointDots) {
     const double slip = kSampleSlipDots * darkest, spread = atPeriod.aa + atPeriod.bb;
     const double flat = std::max(kCombFlat, spread > 0 ? slip * slip / spread : 0);
     WeighNeighbours(score, score(out.period), flat, &out);
+    WeighAlignedMasks(n, p.edgeDots, &out);
   }
   return out;
 }

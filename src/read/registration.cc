@@ -15,7 +15,9 @@ namespace {
 // Tunables of the registration.
 //
 // What the page must be to be registered at all.
-constexpr double kLeastPixelsPerDot = 0.9;  // about 270 dpi: a 300-dpi scan a little shrunk still reads
+constexpr double kLeastPixelsPerDot = 0.6;  // about 180 dpi: a 200-dpi scan a little shrunk still reads.
+                                            // Below, a hairline rule is under 0.6 px and many of a row's
+                                            // copies' edges lie within one pixel of each other
 constexpr double kMaxScaleApart = 0.008;    // with only the page to say which ruler it shows, y may be
                                             // stretched against x by this share: what paper feed adds
                                             // on most scanners, and under 1/R for every R a page shows
@@ -53,7 +55,9 @@ constexpr double kCentreFloorDots = 0.25;  // centres within this of the plane a
 constexpr double kEndFloorDots = 0.5;  // ends within this of the plane are always kept
 constexpr int kEndReachRows = 96;      // px searched either side of a rule's sighted end
 constexpr double kMinEndContrast = 40;  // grey levels a rule must stand above the paper by to show its
-                                        // end: a hairline blurred over three pixels at 300 dpi does
+                                        // end: a hairline blurred over three pixels at 300 dpi does.
+                                        // A coarser scan spreads the same ink over a wider pixel, and
+                                        // the contrast falls with the dot's share of it
 constexpr int kClearEndRows = 6;       // px beyond an end that must stay lighter than halfway
 constexpr double kHeavyRuleDots = 4;   // rules this wide show clean bottom ends in any blur
 constexpr size_t kMinTopSupport = 3;   // hairline tops that must share the top line to stand for the edge's
@@ -162,8 +166,9 @@ double Darkness(const InkImage& img, double x, double y) {
 
 /// Adds to `*ends` the tops in `tops` that lie on the top line: the
 /// line parallel to the bottoms in `ends` lowest on the page that at
-/// least kMinTopSupport of them share, to within a dot. False when no
-/// line has that support or the bottoms give no line.
+/// least kMinTopSupport of them share, to within a dot (or a pixel, on a
+/// coarser scan). False when no line has that support or the bottoms
+/// give no line.
 bool TopsBesideNumbers(const std::vector<PlaneSample>& bottoms, const std::vector<PlaneSample>& tops,
                        double pixelsPerDot, std::vector<PlaneSample>* ends) {
   double n = 0, mx = 0, my = 0, sxx = 0, sxy = 0;
@@ -175,12 +180,15 @@ bool TopsBesideNumbers(const std::vector<PlaneSample>& bottoms, const std::vecto
   const double slope = sxy / sxx;
   std::vector<double> level;
   for (const PlaneSample& p : tops) level.push_back(p.py - slope * p.px);
+  // A dot, or a pixel where that is coarser: each end is placed to about
+  // half a pixel.
+  const double agree = std::max(pixelsPerDot, 1.0);
   std::vector<double> sorted = level;
   std::sort(sorted.begin(), sorted.end(), std::greater<double>());
   for (size_t i = 0; i + kMinTopSupport <= sorted.size(); ++i) {
-    if (sorted[i] - sorted[i + kMinTopSupport - 1] > pixelsPerDot) continue;
+    if (sorted[i] - sorted[i + kMinTopSupport - 1] > agree) continue;
     for (size_t j = 0; j < tops.size(); ++j)
-      if (std::abs(level[j] - sorted[i]) <= pixelsPerDot) ends->push_back(tops[j]);
+      if (std::abs(level[j] - sorted[i]) <= agree) ends->push_back(tops[j]);
     return true;
   }
   return false;
@@ -196,6 +204,7 @@ bool FitRuleEnds(const InkImage& img, const GridSighting& g, const PatternPlacin
                  std::vector<PlaneSample>* samples, std::string* error) {
   auto lineX = [&](double X, double py) { return (X - a[0] - a[2] * py) / a[1]; };
   auto dark = [&](double X, double py) { return Darkness(img, lineX(X, py), py); };
+  const double leastContrast = kMinEndContrast * std::min(1.0, g.pixelsPerDotY);
   std::vector<PlaneSample>& ys = *samples;
   ys.clear();
   bool haveTop = false;
@@ -217,7 +226,7 @@ bool FitRuleEnds(const InkImage& img, const GridSighting& g, const PatternPlacin
         outside.push_back(dark(r.centre, from + dir * (kEndReachRows + kClearEndRows + k) + 0.5));
       }
       const double rule = Median(inside), paper = Median(outside);
-      if (paper < 0 || rule - paper < kMinEndContrast) continue;
+      if (paper < 0 || rule - paper < leastContrast) continue;
       const double halfLevel = (rule + paper) / 2;
       double prev = dark(r.centre, from + 0.5);
       for (int k = 1; k < 2 * kEndReachRows; ++k) {
@@ -285,7 +294,8 @@ std::string StretchMessage(double apart) {
 /// another ruler that does (row lengths near the spacing of the rules
 /// the sighting found, each tried as a whole pattern, its left edge on
 /// the leftmost rule sighted), else how little of the model's ink shows.
-std::string WhyNoPlacing(const GridSighting& g, const SheetModel& model, const PatternPlacing& best) {
+std::string WhyNoPlacing(const GridSighting& g, const SheetModel& model, const PatternPlacing& best,
+                         double inkStepDots) {
   std::vector<double> gaps;
   for (size_t i = 1; i < g.columns.size(); ++i) gaps.push_back((g.columns[i] - g.columns[i - 1]) / g.pixelsPerDotY);
   const double spacing = Median(gaps);
@@ -305,7 +315,7 @@ std::string WhyNoPlacing(const GridSighting& g, const SheetModel& model, const P
       const SheetModel alt = BuildSheetModel(other, m, model.range);
       PatternPlacing p;
       if (!PlaceRulePattern(g.profile, RuleCells(alt), R, g.pixelsPerDotY,
-                            kMaxScaleApart + kSightedScaleSlack, &p))
+                            kMaxScaleApart + kSightedScaleSlack, &p, inkStepDots))
         continue;
       const double edgeCentre = p.edgeX + kLeftEdgeWidth / 2.0 * p.pixelsPerDot;
       if (std::abs(edgeCentre - g.leftX) > kEdgeAgreeDots * p.pixelsPerDot) continue;
@@ -329,7 +339,7 @@ bool RegisterPage(const InkImage& img, const GridSighting& g, const SheetModel& 
                   RulerWitness witness, PageFit* fit, std::string* error) {
   if (g.pixelsPerDotY < kLeastPixelsPerDot) {
     char buf[120];
-    std::snprintf(buf, sizeof buf, "scanned at about %.0f dpi; reading needs 300 dpi or more",
+    std::snprintf(buf, sizeof buf, "scanned at about %.0f dpi; reading needs 200 dpi or more",
                   25.0 * std::lround(12 * g.pixelsPerDotY));
     *error = buf;
     return false;
@@ -337,13 +347,25 @@ bool RegisterPage(const InkImage& img, const GridSighting& g, const SheetModel& 
   const int R = model.metrics.rowLength;
   const double maxApart = witness == RulerWitness::kLabelLine ? kMaxStretchApart : kMaxScaleApart;
   const std::vector<PatternCell> cells = RuleCells(model);
+  // A bilevel scan's columns are ink or paper: a rule shows a whole
+  // column more or less than it covers, and a hairline under half a
+  // pixel wide may not show at all.
+  const double inkStepDots = img.bilevel ? 1 / g.pixelsPerDotY : 0;
+  // Such hairlines, broken along their length, hardly show in the
+  // profile, and the heavy rules alone repeat every fifth unit: the
+  // ruler's left edge is where no rule the sighting found stands left
+  // of it.
+  const double mostEdgeX = img.bilevel && !g.columns.empty()
+                               ? g.columns.front() + kEdgeAgreeDots * g.pixelsPerDotY
+                               : 1e300;
   PatternPlacing p;
-  if (!PlaceRulePattern(g.profile, cells, R, g.pixelsPerDotY, maxApart + kSightedScaleSlack, &p)) {
+  if (!PlaceRulePattern(g.profile, cells, R, g.pixelsPerDotY, maxApart + kSightedScaleSlack, &p, inkStepDots,
+                        mostEdgeX)) {
     *error = "no ruler grid found";
     return false;
   }
   if (p.explained() < kMinExplainedShare) {
-    *error = WhyNoPlacing(g, model, p);
+    *error = WhyNoPlacing(g, model, p, inkStepDots);
     return false;
   }
   if (p.leadDots < kMinLeadDots) {

@@ -16,6 +16,7 @@ struct BandSamples {
   std::vector<float> ink;
   std::vector<float> rule;  ///< the residue's share per sample
   std::vector<unsigned char> valid;
+  double edgeDots = kEdgePlacedDots;  ///< as RowProfile::edgeDots, from the frame's x scale
 };
 
 BandSamples Sample(const InkImage& img, const DotFrame& f, const GridMetrics& metrics,
@@ -26,6 +27,7 @@ BandSamples Sample(const InkImage& img, const DotFrame& f, const GridMetrics& me
   s.ink.assign(static_cast<size_t>(s.columns) * s.lines, 0.f);
   s.rule.assign(s.columns, 0.f);
   s.valid.assign(s.columns, 1);
+  s.edgeDots = EdgeDotsAt(std::hypot(f.xx, f.xy));
   const int origin = -band.xFrom;
   // A rule's own dots show nothing of the glyph.
   auto mask = [&](int left, int width) {
@@ -61,6 +63,7 @@ RowProfile Sum(const BandSamples& s, const BandSpec& band, int first, int last) 
   RowProfile p;
   p.origin = -band.xFrom;
   p.valid = s.valid;
+  p.edgeDots = s.edgeDots;
   std::vector<double> ink(s.columns, 0.0);
   for (int line = first; line < last; ++line) {
     const float* row = &s.ink[static_cast<size_t>(line) * s.columns];

@@ -56,7 +56,7 @@ bool Heavy(const PatternCell& c) { return c.ruleHi - c.ruleLo >= kHeavyRuleDots;
 
 /// The placing's net ink and what it rests on, `edge` and `s` in px.
 PatternPlacing Evaluate(const std::vector<double>& prefix, const std::vector<PatternCell>& cells,
-                        double edge, double s, std::vector<double> scratch[2]) {
+                        double edge, double s, double inkStepDots, std::vector<double> scratch[2]) {
   const double w = static_cast<double>(prefix.size() - 1);
   PatternPlacing p;
   p.edgeX = edge, p.pixelsPerDot = s;
@@ -81,7 +81,7 @@ PatternPlacing Evaluate(const std::vector<double>& prefix, const std::vector<Pat
   for (int k = 0; k < 2; ++k) {
     const double g = std::clamp(Median(scratch[k]), -kMaxSpreadDots, kMaxSpreadDots + blurDots);
     (k ? p.heavySpreadDots : p.spreadDots) = g;
-    for (double e : scratch[k]) miss += std::abs(e - g);
+    for (double e : scratch[k]) miss += std::max(0.0, std::abs(e - g) - inkStepDots);
   }
   p.netDots = p.inkDots - miss;
   p.unexplainedDots += miss;
@@ -158,7 +158,8 @@ double ProfileInk(const std::vector<double>& prefix, double a, double b) {
 }
 
 bool PlaceRulePattern(const std::vector<float>& profile, const std::vector<PatternCell>& cells,
-                      int rowLength, double pixelsPerDot, double scaleSpread, PatternPlacing* best) {
+                      int rowLength, double pixelsPerDot, double scaleSpread, PatternPlacing* best,
+                      double inkStepDots, double mostEdgeX) {
   if (profile.empty() || cells.size() < 3 || rowLength <= 0 || !(pixelsPerDot > 0)) return false;
   // Ink that lies evenly under the whole page (a tinted scan, the haze
   // of small type) is no rule's: the level most columns reach is taken off.
@@ -230,7 +231,8 @@ bool PlaceRulePattern(const std::vector<float>& profile, const std::vector<Patte
     const int kLo = static_cast<int>(std::ceil((-span * p.scale - p.offset) / unit));
     const int kHi = static_cast<int>(std::floor((w - p.offset) / unit));
     for (int k = kLo; k <= kHi; ++k) {
-      PatternPlacing t = Evaluate(prefix, cells, p.offset + k * unit, p.scale, scratch);
+      if (p.offset + k * unit > mostEdgeX) break;
+      PatternPlacing t = Evaluate(prefix, cells, p.offset + k * unit, p.scale, inkStepDots, scratch);
       if (t.inkDots > 0) tried.push_back({t, p.comb});
     }
   }

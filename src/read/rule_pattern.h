@@ -47,10 +47,16 @@ struct PatternPlacing {
 /// least of the page's ink unexplained (rules where the model has paper,
 /// paper where it has rules, ink beyond the ruler's ends) wins; among
 /// placings that put every rule at the same unit, the comb's sharpest.
+/// Where the profile's ink comes in whole columns (a bilevel scan), a
+/// rule's ink is known only to within one column, `inkStepDots` dots,
+/// either way of its printed width, and what a rule shows within that of
+/// its class's spread is not misplaced; 0 for a grey scan.
+/// No placing puts the sheet's x = 0 right of `mostEdgeX` (deskewed px).
 /// Returns false (and leaves `*best` alone) when the profile is empty or
 /// no placing puts any rule on it.
 bool PlaceRulePattern(const std::vector<float>& profile, const std::vector<PatternCell>& cells,
-                      int rowLength, double pixelsPerDot, double scaleSpread, PatternPlacing* best);
+                      int rowLength, double pixelsPerDot, double scaleSpread, PatternPlacing* best,
+                      double inkStepDots = 0, double mostEdgeX = 1e300);
 
 /// How many of the printed rules in `cells` show at `placing` with about
 /// their printed ink (half to half again, the spread allowed for); rules

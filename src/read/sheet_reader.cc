@@ -405,6 +405,9 @@ PageReading ReadPage(const InkImage& img, int image, const SheetModel& model,
       continue;
     }
     DecideWholeDots(&pr);
+    // Rows a finer scan may decide: those left open, or whose copies or
+    // end the coarse pixels could not show.
+    if (!pr.candidates.empty() || pr.incomparable || pr.hidden) pr.reason += CoarseScanNote(p.edgeDots);
     c.ok = pr.ok;
     c.reason = pr.reason;
     c.estimate = pr.period;
@@ -449,9 +452,10 @@ void ReadSpace(const std::vector<PageReading>& pages, std::vector<CharacterReadi
   PeriodReading pr;
   pr.ok = true;
   pr.period = shift / R;
-  pr.uncertainty = kSpaceMarkDots / R;
+  pr.uncertainty = std::max(kSpaceMarkDots, spacePage->spaceRow.edgeDots) / R;  // a coarse scan places it no finer
   pr.confidence = std::clamp(score, 0.0, kSpaceConfidence);
   DecideWholeDots(&pr);
+  if (!pr.candidates.empty()) pr.reason += CoarseScanNote(spacePage->spaceRow.edgeDots);
   space->ok = pr.ok;
   space->reason = pr.reason;
   space->estimate = pr.period;

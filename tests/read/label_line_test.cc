@@ -7,8 +7,10 @@
 #include <sys/resource.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <chrono>
 #include <fstream>
+#include <map>
 #include <thread>
 
 #include <gtest/gtest.h>
@@ -341,6 +343,7 @@ struct CalibrationPage {
   Job job;
   int page;
   int dpi;
+  std::map<int, int> widths;  ///< the printer's own, by code
 };
 
 std::vector<CalibrationPage> CalibrationPages() {
@@ -349,12 +352,46 @@ std::vector<CalibrationPage> CalibrationPages() {
   if (!in) return pages;
   for (const auto& c : nlohmann::json::parse(in)) {
     const Job job = JobOf(c["args"].get<std::vector<std::string>>());
+    std::map<int, int> widths;
+    for (const auto& [code, width] : c["widths"].items()) widths[std::stoi(code)] = width.get<int>();
     int k = 0;
     for (const auto& file : c["pages"])
-      pages.push_back(
-          {std::string(CALIBRATION_DIR) + "/" + file.get<std::string>(), job, ++k, c["dpi"].get<int>()});
+      pages.push_back({std::string(CALIBRATION_DIR) + "/" + file.get<std::string>(), job, ++k,
+                       c["dpi"].get<int>(), widths});
   }
   return pages;
+}
+
+/// How a calibration page is captured: `scan` as test::Degrade does it,
+/// its scale taken relative to `dpi` where that is set (so every page,
+/// whatever its printer's resolution, is scanned at `dpi`), then
+/// thresholded to 1 bit where `bilevel` is, as a fax or line-art mode does.
+struct CalibrationScan {
+  const char* name;
+  test::Degradation scan;
+  int dpi = 0;
+  bool bilevel = false;
+  void PrintTo(std::ostream* os) const { *os << name; }
+};
+
+/// `scan` as it applies to a page printed at `pageDpi`.
+test::Degradation ForPage(const CalibrationScan& scan, int pageDpi) {
+  test::Degradation d = scan.scan;
+  if (scan.dpi > 0) {
+    d.scale *= double(scan.dpi) / pageDpi;
+    if (d.scaleY > 0) d.scaleY *= double(scan.dpi) / pageDpi;
+  }
+  return d;
+}
+
+/// The page at `path` captured as `scan` says, as an ink image.
+void Capture(const CalibrationPage& p, const CalibrationScan& scan, InkImage* img) {
+  std::vector<PixOwner> image;
+  std::string error;
+  ASSERT_TRUE(DecodeImagePages(p.path, test::ReadFileBytes(p.path), &image, &error)) << error;
+  PixOwner scanned = test::Degrade(image[0].get(), ForPage(scan, p.dpi));
+  if (scan.bilevel) scanned.reset(pixThresholdToBinary(scanned.get(), 128));
+  ASSERT_TRUE(MakeInkImage(scanned.get(), img, &error)) << error;
 }
 
 /// The frame of a page printed at `dpi` with the grid's origin where a
@@ -376,7 +413,7 @@ DotFrame RoughFrameOf(PIX* page, int dpi, const test::Degradation& scan) {
   return f;
 }
 
-class Calibration : public testing::TestWithParam<test::Degradation> {};
+class Calibration : public testing::TestWithParam<CalibrationScan> {};
 
 TEST_P(Calibration, EveryPageReadsRight) {
   setMsgSeverity(L_SEVERITY_NONE);
@@ -386,27 +423,61 @@ TEST_P(Calibration, EveryPageReadsRight) {
     std::vector<PixOwner> image;
     std::string error;
     ASSERT_TRUE(DecodeImagePages(p.path, test::ReadFileBytes(p.path), &image, &error)) << error;
-    PixOwner scanned = test::Degrade(image[0].get(), GetParam());
     InkImage img;
-    ASSERT_TRUE(MakeInkImage(scanned.get(), &img, &error)) << error;
+    ASSERT_NO_FATAL_FAILURE(Capture(p, GetParam(), &img));
     PageLabel label;
-    EXPECT_TRUE(ReadPageLabel(img, RoughFrameOf(image[0].get(), p.dpi, GetParam()), &label, &error))
+    EXPECT_TRUE(ReadPageLabel(img, RoughFrameOf(image[0].get(), p.dpi, ForPage(GetParam(), p.dpi)), &label, &error))
         << p.path << ": " << error;
     ExpectLabelOf(p.job, p.page, label);
   }
 }
 
-/// The calibration scans, by what they do to the pages.
-std::string ScanName(const testing::TestParamInfo<test::Degradation>& info) {
-  static const char* const kNames[] = {"clean", "turned_1_1deg_blurred_noisy_jpeg",
-                                       "turned_minus_2_5deg_shrunk_noisy"};
-  return kNames[info.index];
+INSTANTIATE_TEST_SUITE_P(
+    Scans, Calibration,
+    testing::Values(CalibrationScan{"clean", {}}, CalibrationScan{"turned_1_1deg_blurred_noisy_jpeg", {1.1, 1, 1, 9, 50}},
+                    CalibrationScan{"turned_minus_2_5deg_shrunk_noisy", {-2.5, 0.98, 0, 12, 0}},
+                    // An office scanner's default, and its fax mode.
+                    CalibrationScan{"at_200dpi_turned_0_6deg_blurred_noisy", {0.6, 1, 1, 4, 0}, 200},
+                    CalibrationScan{"at_200dpi_1_bit_turned_0_3deg", {0.3, 1, 0, 0, 0}, 200, true}),
+    [](const testing::TestParamInfo<CalibrationScan>& info) { return std::string(info.param.name); });
+
+// The first page of every calibration job, read against its job from
+// scans coarser than the printer's dot: every row's width is the
+// printer's, or left open with the printer's among its candidates and a
+// reason that names the scan's resolution; no page is refused.
+class CoarseCalibration : public testing::TestWithParam<CalibrationScan> {};
+
+TEST_P(CoarseCalibration, EveryFirstPageReadsNoWidthWrong) {
+  setMsgSeverity(L_SEVERITY_NONE);
+  const std::vector<CalibrationPage> pages = CalibrationPages();
+  if (pages.empty()) GTEST_SKIP() << "no calibration pages in " << CALIBRATION_DIR;
+  for (const CalibrationPage& p : pages) {
+    if (p.page != 1) continue;
+    InkImage img;
+    ASSERT_NO_FATAL_FAILURE(Capture(p, GetParam(), &img));
+    SheetReading reading;
+    std::string error;
+    ASSERT_TRUE(ReadSheet({&img}, p.job.settings, &reading, &error)) << p.path << ": " << error;
+    ASSERT_FALSE(reading.pages.empty());
+    EXPECT_TRUE(reading.pages[0].usable) << p.path << ": " << reading.pages[0].failure;
+    for (const CharacterReading& c : reading.pages[0].characters) {
+      const int truth = p.widths.at(c.code);
+      if (c.widthGiven()) {
+        EXPECT_EQ(c.widthDots, truth) << p.path << ": code " << c.code << " at confidence " << c.confidence;
+      } else if (!c.candidates.empty()) {
+        EXPECT_NE(std::find(c.candidates.begin(), c.candidates.end(), truth), c.candidates.end())
+            << p.path << ": code " << c.code << ": " << c.reason;
+        EXPECT_NE(c.reason.find(std::to_string(GetParam().dpi) + " dpi"), std::string::npos) << c.reason;
+      }
+    }
+  }
 }
 
-INSTANTIATE_TEST_SUITE_P(Scans, Calibration,
-                         testing::Values(test::Degradation{}, test::Degradation{1.1, 1, 1, 9, 50},
-                                         test::Degradation{-2.5, 0.98, 0, 12, 0}),
-                         ScanName);
+INSTANTIATE_TEST_SUITE_P(
+    Scans, CoarseCalibration,
+    testing::Values(CalibrationScan{"at_200dpi_turned_0_6deg_blurred_noisy", {0.6, 1, 1, 4, 0}, 200},
+                    CalibrationScan{"at_200dpi_1_bit_turned_0_3deg", {0.3, 1, 0, 0, 0}, 200, true}),
+    [](const testing::TestParamInfo<CalibrationScan>& info) { return std::string(info.param.name); });
 
 // --- Threads, and silence ---
 

@@ -284,6 +284,32 @@ TEST(ReadPeriodTest, AnAdvanceTheRulesRepeatWithIsReadFromTheMiddleOfWhatFits) {
   EXPECT_LT(r.confidence, 1.0);
 }
 
+// Samples a dot apart from a scan coarser than a dot a pixel place an
+// edge only to half its pixel: the same row, sampled from 300 and from
+// 200 dpi, is decided at 300 and left open at 200, where the reason
+// names the resolution.
+TEST(ReadPeriodTest, ACoarseScanDecidesOnlyWhatItsPixelsPlace) {
+  const RowProfile row = Row(20.25, 6);  // read about a quarter of a dot from the half
+  for (const double pixelsPerDot : {1.0, 0.95, 2.0 / 3}) {
+    RowProfile p = row;
+    p.edgeDots = EdgeDotsAt(pixelsPerDot);
+    PeriodReading r = ReadPeriod(p, 6, 300);
+    ASSERT_TRUE(r.ok) << r.reason;
+    DecideWholeDots(&r);
+    if (pixelsPerDot >= kSharpPixelsPerDot) {
+      EXPECT_TRUE(r.candidates.empty()) << pixelsPerDot << ": " << r.reason;
+      EXPECT_EQ(std::lround(r.period), 20);
+    } else {
+      EXPECT_EQ(r.candidates, (std::vector<int>{20, 21})) << r.reason;
+    }
+  }
+  EXPECT_EQ(CoarseScanNote(EdgeDotsAt(0.95)), "");
+  EXPECT_EQ(CoarseScanNote(EdgeDotsAt(2.0 / 3)),
+            " (scanned at about 200 dpi, a pixel 1.5 dots: 300 dpi or more may decide it)");
+  EXPECT_EQ(CoarseScanNote(EdgeDotsAt(0.8)),
+            " (scanned at about 240 dpi, a pixel 1.2 dots: 300 dpi or more may decide it)");
+}
+
 using test::LoadProfile;
 
 TEST(ReadPeriodTest, CopiesFarApartOutweighNeighboursAPixelOff) {

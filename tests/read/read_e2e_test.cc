@@ -115,6 +115,32 @@ TEST_F(ReadEndToEnd, ReadsAScanTurnedBlurredAndCompressed) {
   ExpectWidthsOfTheRender(o.out);
 }
 
+// An office scanner's default: 200 dpi, JPEG. Every width, as at 300
+// dpi. Below 200 dpi the job is refused, in one line that says what
+// resolution reading needs.
+TEST_F(ReadEndToEnd, ReadsAScanAt200DpiAndRefusesOneBelow) {
+  std::vector<std::string> args = {"--format=csv"};
+  for (int n = 1; n <= 2; ++n) {
+    PixOwner page(pixRead(Page(n).c_str()));
+    PixOwner scan = test::Degrade(page.get(), {n == 1 ? 0.6 : -0.4, 2.0 / 3, 1, 4, 75});
+    const std::string path = dir_ + "/office-" + std::to_string(n) + ".jpg";
+    ASSERT_EQ(pixWrite(path.c_str(), scan.get(), IFF_JFIF_JPEG), 0);
+    args.push_back(path);
+  }
+  Outcome o = RunProgram(kRead, args);
+  EXPECT_EQ(o.err, "");
+  EXPECT_EQ(o.status, 0);
+  ExpectWidthsOfTheRender(o.out);
+  PixOwner page(pixRead(Page(1).c_str()));
+  PixOwner coarse(pixScale(page.get(), 0.5f, 0.5f));
+  const std::string path = dir_ + "/coarse-1.png";
+  ASSERT_EQ(pixWrite(path.c_str(), coarse.get(), IFF_PNG), 0);
+  o = RunProgram(kRead, {"-P=10", path});
+  EXPECT_EQ(o.out, "");
+  EXPECT_EQ(o.err, "glyfrule-read: page 1: scanned at about 150 dpi; reading needs 200 dpi or more\n");
+  EXPECT_EQ(o.status, 4);
+}
+
 TEST_F(ReadEndToEnd, ReadsStandardInputAndDrawsTheOverlay) {
   const std::string png = ReadFileBytes(Page(1));
   const std::string prefix = dir_ + "/check";

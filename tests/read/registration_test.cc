@@ -16,7 +16,7 @@ namespace glyfrule {
 namespace {
 
 /// What the scanner or the paper did to the page besides the Degradation.
-enum class Damage { kNone, kSpeck, kHair, kRuleMissing, kRightMarginCut, kUnevenLight, kThinned };
+enum class Damage { kNone, kSpeck, kHair, kRuleMissing, kRightMarginCut, kUnevenLight, kThinned, kOneBit };
 
 struct PageCase {
   const char* name;
@@ -88,6 +88,8 @@ Page Draw(const PageCase& c) {
   p.pix = test::Degrade(sheet.get(), c.scan);
   p.scaleX = static_cast<double>(pixGetWidth(p.pix.get())) / p.width;
   p.scaleY = static_cast<double>(pixGetHeight(p.pix.get())) / p.height;
+  if (c.damage == Damage::kOneBit)  // a fax or line-art mode: ink or paper, parted halfway
+    p.pix.reset(pixThresholdToBinary(p.pix.get(), 128));
   if (c.damage == Damage::kRightMarginCut) {  // the scanner's bed ends short of the ruler's last units
     const int w = static_cast<int>(pixGetWidth(p.pix.get())), h = static_cast<int>(pixGetHeight(p.pix.get()));
     BOX* keep = boxCreate(0, 0, w * 7 / 10, h);
@@ -138,8 +140,11 @@ TEST_P(RegistersThePage, WhereTheSheetLies) {
   double x0, y0, x1, y1;  // the sheet's x axis, turned and then stretched
   Truth(c, p, 0, 0, &x0, &y0);
   Truth(c, p, 2400, 0, &x1, &y1);
-  EXPECT_NEAR(fit.turnDegrees(), std::atan2(y1 - y0, x1 - x0) * 180 / M_PI, 0.01);
-  EXPECT_LT(fit.residualDots, 0.6);
+  // A 1-bit scan places each rule's end only to its pixel: the turn, taken
+  // from the ends along the ruler, and the residual are as rough.
+  const bool oneBit = c.damage == Damage::kOneBit;
+  EXPECT_NEAR(fit.turnDegrees(), std::atan2(y1 - y0, x1 - x0) * 180 / M_PI, oneBit ? 0.03 : 0.01);
+  EXPECT_LT(fit.residualDots, oneBit ? 0.6 / std::min(1.0, perDot) : 0.6);
   if (c.damage == Damage::kRuleMissing || c.damage == Damage::kRightMarginCut) {
     EXPECT_LT(fit.rulesMatched, fit.rulesExpected);  // less evidence, the same map
   }
@@ -152,6 +157,13 @@ INSTANTIATE_TEST_SUITE_P(
         PageCase{"TurnedBack2_5ScaledApart", 10, 1, {-2.5, 1.008, 1, 6, 0, 1.0}},
         PageCase{"StretchedDownThePage600", 12, 2, {2.0, 1.0, 1, 8, 50, 1.008}},
         PageCase{"At400Dpi", 14, 2, {-1.0, 2.0 / 3, 1, 4, 75}},
+        PageCase{"At200DpiLitUnevenly", 10, 1, {0.8, 2.0 / 3, 1, 6, 75}, Damage::kUnevenLight},
+        PageCase{"At240DpiTurned", 24, 1, {-1.5, 240.0 / 300, 1, 4, 0}},
+        // 1 bit at 200 dpi: a hairline is a pixel wide or gone, and the
+        // text, not the rules, sets the profile's sharpest shear.
+        PageCase{"OneBitAt200DpiTurnedBack0_4", 10, 1, {-0.4, 2.0 / 3, 0, 0, 0}, Damage::kOneBit},
+        PageCase{"OneBitAt200DpiBig40Turned0_8", 40, 1, {0.8, 2.0 / 3, 0, 0, 0}, Damage::kOneBit},
+        PageCase{"OneBitAt300DpiTurned1_5", 12, 1, {1.5, 1.0, 0, 0, 0}, Damage::kOneBit},
         PageCase{"At1200Dpi", 18, 2, {0.7, 2.0, 2, 4, 0}},
         PageCase{"Big48Turned0_3Blurred", 48, 1, {0.3, 1.0, 1, 0, 0}},
         PageCase{"Big72Turned0_3Blurred", 72, 1, {-0.3, 1.0, 1, 4, 0}},
@@ -279,11 +291,9 @@ INSTANTIATE_TEST_SUITE_P(
     Coarse, RefusesAScanTooCoarse,
     testing::Values(
         CoarseScan{"At150", {"", 10, 1, {0.0, 0.5, 0, 0, 0}},
-                   "scanned at about 150 dpi; reading needs 300 dpi or more"},
-        CoarseScan{"At200LitUnevenly", {"", 10, 1, {0.8, 2.0 / 3, 1, 6, 75}, Damage::kUnevenLight},
-                   "scanned at about 200 dpi; reading needs 300 dpi or more"},
-        CoarseScan{"At250Turned", {"", 24, 1, {-1.5, 250.0 / 300, 1, 4, 0}},
-                   "scanned at about 250 dpi; reading needs 300 dpi or more"}),
+                   "scanned at about 150 dpi; reading needs 200 dpi or more"},
+        CoarseScan{"At175LitUnevenly", {"", 10, 1, {0.8, 175.0 / 300, 1, 6, 75}, Damage::kUnevenLight},
+                   "scanned at about 175 dpi; reading needs 200 dpi or more"}),
     test::CaseName());
 
 TEST(RegisterPageTest, NamesNoOtherRulerFromAFewRulesThatFitIt) {

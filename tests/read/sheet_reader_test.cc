@@ -282,13 +282,13 @@ TEST(ReadSheetTest, RefusesAPageWithoutAGrid) {
   EXPECT_EQ(Read(job, {text.get()}, &reading), "page 1: no ruler grid found");
 }
 
-TEST(ReadSheetTest, ReadsAScanBelowThreeHundredDpiAsTooCoarse) {
+TEST(ReadSheetTest, ReadsAScanBelowTwoHundredDpiAsTooCoarse) {
   const Job job = MakeJob(10, true);
   PixOwner sheet = test::DrawSheet(job.metrics, job.pages[0], 1, job.widths);
   PixOwner coarse(pixScale(sheet.get(), 0.5f, 0.5f));
   SheetReading reading;
   const std::string error = Read(job, {coarse.get()}, &reading);
-  EXPECT_EQ(error, "page 1: scanned at about 150 dpi; reading needs 300 dpi or more");
+  EXPECT_EQ(error, "page 1: scanned at about 150 dpi; reading needs 200 dpi or more");
 }
 
 
