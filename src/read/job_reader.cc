@@ -7,6 +7,7 @@
 #include <map>
 #include <thread>
 
+#include "read/label_line.h"
 #include "read/page_turn.h"
 #include "setup/derive_metrics.h"
 #include "setup/grid_layout.h"
@@ -233,6 +234,18 @@ void PlaceAmongLabels(const std::vector<ImageOutcome>& outcomes, const std::map<
 }
 
 }  // namespace
+
+LabelSighting SightLabel(const InkImage& image, const DotFrame& rough) {
+  PageLabel label;
+  LabelSighting seen;
+  if (!ReadPageLabel(image, rough, &label, &seen.why)) return seen;
+  seen.read = true;
+  seen.page = label.page;
+  seen.pageCount = label.pageCount;
+  seen.pointSize = label.pointSize;
+  seen.rowLength = label.rowLength;
+  return seen;
+}
 
 JobSettings JobFromLabel(const LabelSighting& label, bool firstPageOnly) {
   JobSettings s;

@@ -35,6 +35,10 @@ using PageDecoder =
 /// dots down the page. Called from the pool's threads, several at once.
 using LabelReader = std::function<LabelSighting(const InkImage& image, const DotFrame& rough)>;
 
+/// The label line of `image` as ReadPageLabel reads it through `rough`,
+/// as a LabelReader: every field, or why not. Safe from several threads.
+LabelSighting SightLabel(const InkImage& image, const DotFrame& rough);
+
 /// How to read a job.
 struct JobRequest {
   JobSettings settings;   ///< the job options given

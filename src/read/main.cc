@@ -16,7 +16,6 @@
 #include "read/image_input.h"
 #include "read/ink_image.h"
 #include "read/job_reader.h"
-#include "read/label_line.h"
 #include "read/overlay.h"
 #include "read/page_sources.h"
 #include "read/read_command_line.h"
@@ -130,17 +129,7 @@ int Run(int argc, char** argv) {
   request.decode = [&](int i, std::shared_ptr<const InkImage>* out, std::string* why) {
     return DecodePageSource(sources[i], &budget, out, why);
   };
-  request.label = [](const InkImage& img, const DotFrame& rough) {
-    PageLabel label;
-    LabelSighting seen;
-    if (!ReadPageLabel(img, rough, &label, &seen.why)) return seen;
-    seen.read = true;
-    seen.page = label.page;
-    seen.pageCount = label.pageCount;
-    seen.pointSize = label.pointSize;
-    seen.rowLength = label.rowLength;
-    return seen;
-  };
+  request.label = SightLabel;
   request.pageDone = [&](const PageReading& page, const InkImage& img, const GridMetrics& m) {
     if (!options.overlayPrefix.empty()) {
       const std::string path = options.overlayPrefix + "-" + std::to_string(page.image) + ".png";
