@@ -121,7 +121,7 @@ Outcome RunProgram(const std::string& program, const std::vector<std::string>& a
 }
 
 Outcome RunWithTerminalInput(const std::string& program, const std::vector<std::string>& args,
-                             int timeoutSeconds) {
+                             int timeoutSeconds, const std::string* typed) {
   std::vector<char*> argv = Argv(program, args);
   const int outFd = TempFile();
   const int errFd = TempFile();
@@ -140,6 +140,9 @@ Outcome RunWithTerminalInput(const std::string& program, const std::vector<std::
     _exit(127);
   }
   close(slave);
+  // The terminal keeps what is typed until the child reads it.
+  if (typed && write(master, typed->data(), typed->size()) != static_cast<ssize_t>(typed->size()))
+    throw std::runtime_error("cannot type at the terminal");
   Outcome o;
   int wstatus = 0;
   constexpr int kPollsPerSecond = 20;

@@ -33,12 +33,13 @@ Outcome RunProgram(const std::string& program, const std::vector<std::string>& a
                    long fileSizeLimit = 0);
 
 /// Runs `program` with `args` and a pseudo-terminal as its standard input,
-/// standard output and standard error captured. A child still running
-/// after `timeoutSeconds` is killed (Outcome::signal then says SIGKILL), so
-/// a program that waits for the terminal fails the test instead of hanging
-/// it.
+/// standard output and standard error captured; `typed`, when given, is
+/// typed at the terminal as the child starts ("\x04", Ctrl-D, ends the
+/// input). A child still running after `timeoutSeconds` is killed
+/// (Outcome::signal then says SIGKILL), so a program that waits for the
+/// terminal fails the test instead of hanging it.
 Outcome RunWithTerminalInput(const std::string& program, const std::vector<std::string>& args,
-                             int timeoutSeconds = 20);
+                             int timeoutSeconds = 20, const std::string* typed = nullptr);
 /// Runs `program` as RunProgram does with standard output captured, but
 /// with standard error on a pseudo-terminal, whose bytes come back in
 /// Outcome::err exactly as written (no CR LF translation).
