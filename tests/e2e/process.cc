@@ -88,9 +88,10 @@ Outcome RunProgram(const std::string& program, const std::vector<std::string>& a
   if (pid < 0) throw std::runtime_error("fork failed");
   if (pid == 0) {
     signal(SIGPIPE, SIG_DFL);
+    // As a shell leaves it: a write past the limit raises SIGXFSZ, which
+    // the program must itself ignore to see the write fail instead.
+    signal(SIGXFSZ, SIG_DFL);
     if (fileSizeLimit > 0) {
-      // Without the signal, a write past the limit fails like ENOSPC does.
-      signal(SIGXFSZ, SIG_IGN);
       rlimit limit{rlim_t(fileSizeLimit), rlim_t(fileSizeLimit)};
       setrlimit(RLIMIT_FSIZE, &limit);
     }

@@ -26,8 +26,9 @@ struct Outcome {
 /// Runs `program` with `args` (argv[1..]), standard input /dev/null,
 /// standard error captured, standard output as `stdOut` says, optional
 /// `input` fed through standard input instead. A `fileSizeLimit` above 0
-/// makes every file the child writes full at that many bytes, as a disk
-/// that fills up would (writes beyond it fail with EFBIG).
+/// limits every file the child writes to that many bytes, as `ulimit -f`
+/// does: a write beyond it raises SIGXFSZ, which ends the child unless it
+/// ignores the signal, and then fails with EFBIG, as on a disk that fills.
 Outcome RunProgram(const std::string& program, const std::vector<std::string>& args,
                    StdOut stdOut = StdOut::kCapture, const std::string* input = nullptr,
                    long fileSizeLimit = 0);

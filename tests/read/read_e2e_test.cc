@@ -527,5 +527,23 @@ TEST_F(ReadEndToEnd, SaysWhenStandardOutputFails) {
   EXPECT_EQ(o.status, 74);
 }
 
+// Under a file-size limit (ulimit -f) a write past it fails as a write:
+// one line and status 74, for the table and for an overlay alike.
+TEST_F(ReadEndToEnd, SaysWhenAFileSizeLimitStopsAWrite) {
+  const Outcome whole = RunProgram(kRead, {"-D", Page(1)});
+  ASSERT_EQ(whole.status, 0) << whole.err;
+  const Outcome table = RunProgram(kRead, {"-D", Page(1)}, StdOut::kCapture, nullptr, 1000);
+  EXPECT_EQ(table.signal, 0);
+  EXPECT_EQ(table.out, whole.out.substr(0, 1000));  // what fitted stays
+  EXPECT_EQ(table.err, "glyfrule-read: standard output: File too large\n");
+  EXPECT_EQ(table.status, 74);
+  const std::string prefix = dir_ + "/limited";
+  const Outcome overlay = RunProgram(kRead, {"-D", Page(1), "--overlay=" + prefix}, StdOut::kCapture, nullptr, 1000);
+  EXPECT_EQ(overlay.signal, 0);
+  EXPECT_EQ(overlay.out, "");
+  EXPECT_EQ(overlay.err, "glyfrule-read: cannot write " + prefix + "-1.png: File too large\n");
+  EXPECT_EQ(overlay.status, 74);
+}
+
 }  // namespace
 }  // namespace glyfrule
