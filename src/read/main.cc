@@ -118,15 +118,16 @@ int Run(int argc, char** argv) {
       return kExitJobOption;
     }
   }
-  // Every file is opened and checked before any page is read, then let
-  // go: a page is decoded, read and freed by the thread that reads it, so
-  // memory grows with threads, not pages.
   // An image is read from standard input as from a file, to its end: on
   // a terminal nothing comes until the user ends it, so say what is read.
   if (std::find(options.images.begin(), options.images.end(), "-") != options.images.end() &&
       isatty(STDIN_FILENO) == 1)
     Note("reading an image from standard input, which is a terminal (end it with Ctrl-D; send an image "
          "through a pipe or with <)");
+  // Every file is opened and checked before any page is read, then let
+  // go: a page is decoded, read and freed by the thread that reads it, so
+  // memory grows with threads, not pages. A file that cannot be used is a
+  // page that fails, and the others are read.
   std::vector<PageSource> sources;
   OpenPageSources(options.images, &sources);
   ProgressLine progress(static_cast<int>(sources.size()), WantsProgress(options.quiet));
