@@ -8,7 +8,7 @@ cd "$(dirname "$0")/.."
 packages=(
   g++ cmake ninja-build pkg-config
   libfreetype-dev libfontconfig-dev fontconfig libleptonica-dev libpng-dev libjpeg-dev libtiff-dev zlib1g-dev
-  libtesseract-dev tesseract-ocr-eng libopencv-dev nlohmann-json3-dev libcli11-dev groff python3-fonttools
+  libtesseract-dev tesseract-ocr-eng libopencv-dev libicu-dev nlohmann-json3-dev libcli11-dev groff python3-fonttools
   libgtest-dev libgmock-dev libbenchmark-dev
   fonts-dejavu-core fonts-liberation2 fonts-freefont-ttf fonts-urw-base35
   clang libclang-rt-14-dev valgrind netpbm

@@ -249,26 +249,26 @@ bool ReadByBands(TIFF* tif, PIX* pix, const Memory& m, std::string* error) {
 }  // namespace
 
 bool ReadTiffPages(std::string_view bytes, int maxPages, std::vector<TiffPage>* pages,
-                   std::string* error) {
+                   std::string* damage, std::string* error) {
   Memory m{bytes.data(), bytes.size(), 0, ""};
   TiffOwner tif = Open(&m);
-  if (!tif) {
+  if (!tif || m.message[0]) {
     *error = "damaged TIFF (" + Reason(m, "unreadable header") + ")";
     return false;
   }
   pages->clear();
-  do {
+  damage->clear();
+  for (;;) {
     uint32_t w = 0, h = 0;
     TIFFGetField(tif.get(), TIFFTAG_IMAGEWIDTH, &w);
     TIFFGetField(tif.get(), TIFFTAG_IMAGELENGTH, &h);
     pages->push_back(TiffPage{static_cast<int>(std::min<uint32_t>(w, INT32_MAX)),
                               static_cast<int>(std::min<uint32_t>(h, INT32_MAX)),
                               TIFFCurrentDirOffset(tif.get())});
-  } while (static_cast<int>(pages->size()) <= maxPages && TIFFReadDirectory(tif.get()));
-  if (m.message[0]) {
-    *error = "damaged TIFF (page " + std::to_string(pages->size() + 1) + ": " + m.message + ")";
-    return false;
+    // A directory read with an error is as damaged as one not read.
+    if (static_cast<int>(pages->size()) > maxPages || !TIFFReadDirectory(tif.get()) || m.message[0]) break;
   }
+  if (m.message[0]) *damage = "page " + std::to_string(pages->size() + 1) + ": " + m.message;
   return true;
 }
 

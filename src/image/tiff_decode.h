@@ -34,9 +34,12 @@ struct TiffPage {
 /// each page's size and where its directory lies. Stops after
 /// `maxPages` + 1 pages, so a caller sees that there are too many without
 /// walking them all. Fails with `*error` = libtiff's reason when the
-/// first directory cannot be read; a damaged later one ends the list.
+/// first directory cannot be read. A damaged later one ends the list:
+/// the pages before it stand, and `*damage` says which page it is and
+/// why ("page 5: libtiff's reason"); it is left empty where every
+/// directory reads.
 bool ReadTiffPages(std::string_view bytes, int maxPages, std::vector<TiffPage>* pages,
-                   std::string* error);
+                   std::string* damage, std::string* error);
 
 /// Decodes `page` (from ReadTiffPages on the same `bytes`) to an 8-bit
 /// grey PIX in `*grey`. Strips of grey, bilevel, palette or RGB samples

@@ -67,10 +67,12 @@ bool OpenImageBytes(const std::string& name, std::string bytes, ImageFile* file,
   int w = 0, h = 0;
   if (IsTiff(format)) {
     out.format_ = ImageFile::Format::kTiff;
-    if (!ReadTiffPages(bytes, kMaxTiffPages, &out.pages_, &why)) {
+    std::string damage;
+    if (!ReadTiffPages(bytes, kMaxTiffPages, &out.pages_, &damage, &why)) {
       *error = name + ": " + why;
       return false;
     }
+    if (!damage.empty()) out.damage_ = name + ": damaged TIFF (" + damage + ")";
     if (out.pageCount() > kMaxTiffPages) {
       *error = name + ": more than " + std::to_string(kMaxTiffPages) + " pages";
       return false;
@@ -165,6 +167,10 @@ bool DecodeImagePages(const std::string& name, const std::string& bytes,
     PixOwner grey;
     if (!file.DecodeGrey(i, &grey, error)) return false;
     pages->push_back(std::move(grey));
+  }
+  if (!file.damage().empty()) {
+    *error = file.damage();
+    return false;
   }
   return true;
 }

@@ -38,6 +38,11 @@ class ImageFile {
   long long pagePixels(int index) const {
     return static_cast<long long>(pages_[index].width) * pages_[index].height;
   }
+  /// Why the file holds no more pages than pageCount() where it seems to:
+  /// one line naming the file and the page past the last that reads (a
+  /// TIFF's damaged directory, a file cut short within its pages). Empty
+  /// where the file reads to its end.
+  const std::string& damage() const { return damage_; }
 
   /// Decodes page `index` (0 to pageCount() - 1) into `*grey`: 8 bpp, no
   /// colormap, one byte a pixel, made by the format's own library (libpng,
@@ -54,6 +59,7 @@ class ImageFile {
   std::shared_ptr<const std::string> bytes_;
   Format format_ = Format::kPng;
   std::vector<TiffPage> pages_;  ///< every page's size (and a TIFF's directory)
+  std::string damage_;
 };
 
 /// Reads the PNG, TIFF, JPEG or PNM image in `path` ("-" for standard
@@ -61,7 +67,9 @@ class ImageFile {
 /// size of every page from its header (a TIFF's from each directory, none
 /// decoded) against the limits above. The file's bytes stay in memory, so
 /// a page costs its pixels and no more while it is decoded. Fails with
-/// `*error` = one line that names the file and the fault.
+/// `*error` = one line that names the file and the fault. A TIFF whose
+/// first pages read and a later directory does not opens with the pages
+/// before it, and says so in file->damage().
 bool OpenImageFile(const std::string& path, ImageFile* file, std::string* error);
 
 /// The same for a file already in memory; `name` is used in messages.
@@ -70,7 +78,8 @@ bool OpenImageBytes(const std::string& name, std::string bytes, ImageFile* file,
 
 /// Every page of the image in `bytes`, decoded to grey and appended to
 /// `*pages`: for the fuzz target and the benchmarks, which want them all.
-/// Fails as OpenImageBytes and DecodeGrey do.
+/// Fails as OpenImageBytes and DecodeGrey do, and with the file's
+/// damage() once the pages before it are appended.
 bool DecodeImagePages(const std::string& name, const std::string& bytes,
                       std::vector<PixOwner>* pages, std::string* error);
 

@@ -7,6 +7,7 @@
 #include <map>
 #include <thread>
 
+#include "read/label_line.h"
 #include "read/page_turn.h"
 #include "setup/derive_metrics.h"
 #include "setup/grid_layout.h"
@@ -131,6 +132,7 @@ void ReadImage(const JobRequest& q, int index, const JobSettings* job, int pageN
   if (!q.decode(index, &img, &why)) {
     o->reading = Unplaced(image, why);
     o->reading.undecoded = true;
+    if (q.pageDone) q.pageDone(o->reading, nullptr, DeriveMetrics(job ? *job : q.settings));
     return;
   }
   JobSettings settings;
@@ -151,7 +153,7 @@ void ReadImage(const JobRequest& q, int index, const JobSettings* job, int pageN
   }
   img.reset();
   // Every image that was decoded gets its overlay, the pages that failed too.
-  if (q.pageDone && !o->deferred) q.pageDone(o->reading, *read, DeriveMetrics(settings));
+  if (q.pageDone && !o->deferred) q.pageDone(o->reading, read.get(), DeriveMetrics(settings));
 }
 
 /// ReadImage, with any exception (out of memory, above all) turned into
@@ -201,6 +203,26 @@ std::string NumberList(const std::vector<int>& numbers) {
   return text;
 }
 
+/// Why pages `first` to `last` of the `count` printed were not read: not
+/// given, unless among the images given as `unplaced` (sorted), which
+/// could not be read and so may be them.
+std::string NotGivenReason(int first, int last, size_t count, const std::vector<int>& unplaced) {
+  const std::string of = std::to_string(count);
+  std::string text;
+  if (first == last)
+    text = "its page (" + std::to_string(first) + " of " + of + ") was not given";
+  else
+    text = "pages " + std::to_string(first) + (last == first + 1 ? " and " : " to ") + std::to_string(last) +
+           " (of " + of + ") were not given";
+  if (unplaced.empty()) return text;
+  const bool one = unplaced.size() == 1;
+  if (first == last)
+    text += one ? ", unless it is the page given as " : ", unless it is one of the pages given as ";
+  else
+    text += one ? ", unless one of them is the page given as " : ", unless some of them are the pages given as ";
+  return text + NumberList(unplaced) + ", which could not be read";
+}
+
 /// Whether two readings may be of one page: every width both give is the
 /// same. Two readings that share no width say nothing, and may be.
 bool SameWidths(const PageReading& a, const PageReading& b) {
@@ -234,6 +256,18 @@ void PlaceAmongLabels(const std::vector<ImageOutcome>& outcomes, const std::map<
 
 }  // namespace
 
+LabelSighting SightLabel(const InkImage& image, const DotFrame& rough) {
+  PageLabel label;
+  LabelSighting seen;
+  if (!ReadPageLabel(image, rough, &label, &seen.why)) return seen;
+  seen.read = true;
+  seen.page = label.page;
+  seen.pageCount = label.pageCount;
+  seen.pointSize = label.pointSize;
+  seen.rowLength = label.rowLength;
+  return seen;
+}
+
 JobSettings JobFromLabel(const LabelSighting& label, bool firstPageOnly) {
   JobSettings s;
   s.pointSize = static_cast<uint16_t>(label.pointSize);
@@ -258,9 +292,10 @@ bool ReadJob(const JobRequest& q, JobReading* out) {
       // the missing options the reason; else each page's own stands.
       const bool unlabelled = std::any_of(outcomes.begin(), outcomes.end(),
                                           [](const ImageOutcome& o) { return o.deferred; });
-      out->failure = unlabelled ? "no job options given, and no page's label line could be read; give "
-                                  "the options the sheets were printed with (-P=n, -C=n)"
-                                : FirstFailure(out->sheet.pages, q.imageCount);
+      if (unlabelled)
+        out->jobFailure = "no job options given, and no page's label line could be read; give "
+                          "the options the sheets were printed with (-P=n, -C=n)";
+      out->failure = unlabelled ? out->jobFailure : FirstFailure(out->sheet.pages, q.imageCount);
       return false;
     }
     job = WithGivenStyle(job, q.settings);
@@ -424,25 +459,36 @@ bool ReadJob(const JobRequest& q, JobReading* out) {
     out->notes.push_back("the images are not in page order; their label lines make them pages " + list);
   }
   for (ImageOutcome& o : outcomes) out->sheet.pages.push_back(o.reading);
-  std::string unlessUnplaced;
-  if (!unplaced.empty())
-    unlessUnplaced = (unplaced.size() == 1 ? ", unless it is the page given as " : ", unless it is one of the pages given as ") +
-                     NumberList(unplaced) + ", which could not be read";
+  // Each character says which page it is missing with; a run of pages
+  // not given is told once, for all of them.
+  std::vector<std::pair<int, int>> runs;  // first and last page of each run not given
   for (const PageRange& p : pagesRead) {
     auto it = holder.find(p.pageNumber);
     if (it != holder.end() && outcomes[it->second].reading.pageNumber == p.pageNumber) {
       for (const CharacterReading& c : outcomes[it->second].reading.characters) out->sheet.characters.push_back(c);
       continue;
     }
+    const std::string reason = NotGivenReason(p.pageNumber, p.pageNumber, pagesRead.size(), unplaced);
+    int first = 0, last = 0;
     for (const ModelRow& row : BuildSheetModel(job, m, p).rows) {
       CharacterReading c;
       c.code = row.code;
       c.rowY = row.y;
-      c.reason = "its page (" + std::to_string(p.pageNumber) + " of " + std::to_string(pagesRead.size()) +
-                 ") was not given" + unlessUnplaced;
+      c.reason = reason;
       out->sheet.characters.push_back(c);
+      if (!first) first = row.code;
+      last = row.code;
+    }
+    if (!runs.empty() && runs.back().second == p.pageNumber - 1) {
+      runs.back().second = p.pageNumber;
+      out->notGiven.back().lastCode = last;
+    } else {
+      runs.push_back({p.pageNumber, p.pageNumber});
+      out->notGiven.push_back({first, last, ""});
     }
   }
+  for (size_t k = 0; k < runs.size(); ++k)
+    out->notGiven[k].reason = NotGivenReason(runs[k].first, runs[k].second, pagesRead.size(), unplaced);
   ReadSpace(out->sheet.pages, &out->sheet.characters);
   CheckWholeDotSteps(&out->sheet.characters);
   if (out->sheet.usablePages() == 0) {

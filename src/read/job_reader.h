@@ -35,6 +35,10 @@ using PageDecoder =
 /// dots down the page. Called from the pool's threads, several at once.
 using LabelReader = std::function<LabelSighting(const InkImage& image, const DotFrame& rough)>;
 
+/// The label line of `image` as ReadPageLabel reads it through `rough`,
+/// as a LabelReader: every field, or why not. Safe from several threads.
+LabelSighting SightLabel(const InkImage& image, const DotFrame& rough);
+
 /// How to read a job.
 struct JobRequest {
   JobSettings settings;   ///< the job options given
@@ -44,8 +48,16 @@ struct JobRequest {
   PageDecoder decode;
   LabelReader label;      ///< empty: no label is read; the options name the job, pages come in order
   /// Called on a pool thread once a page is read, while its image is still
-  /// held (for its overlay); calls may come at once and in any order.
-  std::function<void(const PageReading& page, const InkImage& image, const GridMetrics& metrics)> pageDone;
+  /// held (for its overlay), or once it failed to decode (`image` null);
+  /// calls may come at once and in any order.
+  std::function<void(const PageReading& page, const InkImage* image, const GridMetrics& metrics)> pageDone;
+};
+
+/// Pages of the job next to each other, none of them given: their
+/// characters are not read, for one reason.
+struct PagesNotGiven {
+  int firstCode = 0, lastCode = 0;  ///< the characters of the first and the last of them
+  std::string reason;               ///< "pages 2 to 5 (of 5) were not given", and what else may be
 };
 
 /// The job as read.
@@ -54,7 +66,14 @@ struct JobReading {
   GridMetrics metrics{};
   SheetReading sheet;       ///< pages in the order given; characters in code order
   std::vector<std::string> notes;  ///< what a user should know: order changed, pages assumed
-  std::string failure;      ///< why nothing could be read, when no page was usable
+  std::vector<PagesNotGiven> notGiven;  ///< in page order
+  /// Why nothing could be read, when no page was usable: one line, the
+  /// first page's reason ("page N: ...") or, for a lone image that cannot
+  /// be decoded, its file's; or jobFailure.
+  std::string failure;
+  /// Where no page was usable for want of the job, not for a fault of its
+  /// own: no options given and no label line read. Empty otherwise.
+  std::string jobFailure;
 };
 
 /// Reads the job `request` describes. Each image is decoded, its grid

@@ -1,6 +1,8 @@
 // glyfrule-read: the width table from scans of glyfrule's sheets.
 #include <malloc.h>
+#include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
@@ -17,7 +19,6 @@
 #include "read/image_input.h"
 #include "read/ink_image.h"
 #include "read/job_reader.h"
-#include "read/label_line.h"
 #include "read/metric_files.h"
 #include "read/overlay.h"
 #include "read/page_sources.h"
@@ -52,6 +53,7 @@ void Show(const std::string& text) {
 /// One line of -v for a page: where it was read and how well it fitted.
 std::string PageSummary(const PageReading& page) {
   char text[240];
+  if (page.undecoded) return "page " + std::to_string(page.image) + ": not read: " + page.failure;
   if (!page.finding.registered) {
     std::snprintf(text, sizeof text, "page %d: not registered: %s", page.image, page.failure.c_str());
     return text;
@@ -83,11 +85,15 @@ void ListUnread(const JobReading& job) {
   for (size_t i = 0; i < chars.size(); ++i) {
     const CharacterReading& c = chars[i];
     if (c.widthGiven()) continue;
-    if (c.page == 0) {  // its page was not given: one line for the run of them
+    if (c.page == 0) {  // its page was not given: one line for the run of pages
+      auto run = std::find_if(job.notGiven.begin(), job.notGiven.end(), [&](const PagesNotGiven& r) {
+        return r.firstCode <= c.code && c.code <= r.lastCode;
+      });
+      const int lastCode = run == job.notGiven.end() ? c.code : run->lastCode;
       size_t last = i;
-      while (last + 1 < chars.size() && chars[last + 1].page == 0 && !chars[last + 1].ok) ++last;
+      while (last + 1 < chars.size() && chars[last + 1].page == 0 && chars[last + 1].code <= lastCode) ++last;
       Note("characters " + std::to_string(c.code) + " to " + std::to_string(chars[last].code) +
-           " not read: " + c.reason);
+           " not read: " + (run == job.notGiven.end() ? c.reason : run->reason));
       i = last;
       continue;
     }
@@ -114,12 +120,18 @@ int Run(int argc, char** argv) {
       return kExitJobOption;
     }
   }
+  // An image is read from standard input as from a file, to its end: on
+  // a terminal nothing comes until the user ends it, so say what is read.
+  if (std::find(options.images.begin(), options.images.end(), "-") != options.images.end() &&
+      isatty(STDIN_FILENO) == 1)
+    Note("reading an image from standard input, which is a terminal (end it with Ctrl-D; send an image "
+         "through a pipe or with <)");
   // Every file is opened and checked before any page is read, then let
   // go: a page is decoded, read and freed by the thread that reads it, so
-  // memory grows with threads, not pages.
+  // memory grows with threads, not pages. A file that cannot be used is a
+  // page that fails, and the others are read.
   std::vector<PageSource> sources;
-  std::string error;
-  if (!OpenPageSources(options.images, &sources, &error)) Fatal(error, kExitBadInput);
+  OpenPageSources(options.images, &sources);
   ProgressLine progress(static_cast<int>(sources.size()), WantsProgress(options.quiet));
   std::mutex lock;
   PixelBudget budget(kPixelsInFlight);
@@ -132,22 +144,12 @@ int Run(int argc, char** argv) {
   request.decode = [&](int i, std::shared_ptr<const InkImage>* out, std::string* why) {
     return DecodePageSource(sources[i], &budget, out, why);
   };
-  request.label = [](const InkImage& img, const DotFrame& rough) {
-    PageLabel label;
-    LabelSighting seen;
-    if (!ReadPageLabel(img, rough, &label, &seen.why)) return seen;
-    seen.read = true;
-    seen.page = label.page;
-    seen.pageCount = label.pageCount;
-    seen.pointSize = label.pointSize;
-    seen.rowLength = label.rowLength;
-    return seen;
-  };
-  request.pageDone = [&](const PageReading& page, const InkImage& img, const GridMetrics& m) {
-    if (!options.overlayPrefix.empty()) {
+  request.label = SightLabel;
+  request.pageDone = [&](const PageReading& page, const InkImage* img, const GridMetrics& m) {
+    if (img && !options.overlayPrefix.empty()) {
       const std::string path = options.overlayPrefix + "-" + std::to_string(page.image) + ".png";
       std::string why;
-      if (!WriteOverlay(img, page.finding, m, page.characters, options.overlayScale, path, &why)) {
+      if (!WriteOverlay(*img, page.finding, m, page.characters, options.overlayScale, path, &why)) {
         std::lock_guard<std::mutex> hold(lock);
         if (overlayError.empty()) overlayError = why;
       }
@@ -160,7 +162,15 @@ int Run(int argc, char** argv) {
   progress.Finish();
   for (const std::string& note : job.notes) Note(note);
   if (!overlayError.empty()) Fatal(overlayError, kExitOutput);
-  if (!any) Fatal(job.failure, kExitBadInput);
+  if (!any) {
+    // One image: its reason is the run's. Several: each page's reason, a
+    // line each, as for characters, and then the job's own, if any.
+    if (sources.size() == 1) Fatal(job.failure, kExitBadInput);
+    for (const PageReading& page : job.sheet.pages)
+      if (!page.failure.empty()) Note("page " + std::to_string(page.image) + ": " + page.failure);
+    if (!job.jobFailure.empty()) Note(job.jobFailure);
+    return kExitBadInput;
+  }
   if (!options.groffDir.empty()) {
     const std::string name = options.fontName.empty() ? DefaultFontName(job.settings) : options.fontName;
     std::string why;

@@ -20,22 +20,30 @@ void PixelBudget::Give(long long pixels) {
   room_.notify_all();
 }
 
-bool OpenPageSources(const std::vector<std::string>& paths, std::vector<PageSource>* sources,
-                     std::string* error) {
+void OpenPageSources(const std::vector<std::string>& paths, std::vector<PageSource>* sources) {
   for (const std::string& path : paths) {
     auto file = std::make_shared<ImageFile>();
-    if (!OpenImageFile(path, file.get(), error)) return false;
+    std::string error;
+    if (!OpenImageFile(path, file.get(), &error)) {
+      sources->push_back({path, 0, nullptr, error});
+      continue;
+    }
     // Standard input cannot be read twice, and a file of several pages
     // would be read once a page: those stay open.
-    const bool keep = path == "-" || file->pageCount() > 1;
+    const bool damaged = !file->damage().empty();
+    const bool keep = path == "-" || file->pageCount() + damaged > 1;
     for (int i = 0; i < file->pageCount(); ++i)
-      sources->push_back({path, i, keep ? file : nullptr});
+      sources->push_back({path, i, keep ? file : nullptr, ""});
+    if (damaged) sources->push_back({path, file->pageCount(), file, file->damage()});
   }
-  return true;
 }
 
 bool DecodePageSource(const PageSource& source, PixelBudget* budget,
                       std::shared_ptr<const InkImage>* out, std::string* error) {
+  if (!source.failure.empty()) {
+    *error = source.failure;
+    return false;
+  }
   std::shared_ptr<const ImageFile> file = source.open;
   if (!file) {
     auto again = std::make_shared<ImageFile>();

@@ -51,25 +51,30 @@ struct PageSource {
   /// The file, kept open where it cannot be opened again cheaply (standard
   /// input, a TIFF of several pages); empty: DecodePageSource opens it.
   std::shared_ptr<const ImageFile> open;
+  /// Why the page cannot be read, known once its file was opened: one
+  /// line naming the file. Empty for a page to decode.
+  std::string failure;
 };
 
 /// Opens and checks every file of `paths` in turn (OpenImageFile), and
 /// appends to `*sources` one PageSource for each of its pages, files in
 /// the order given and each file's pages in its own order. A file of one
 /// page is let go again, so memory holds the open files of several pages
-/// only. Fails at the first file that cannot be used, with `*error` = one
-/// line naming it (as OpenImageFile says); `*sources` then holds the pages
-/// of the files before it.
-bool OpenPageSources(const std::vector<std::string>& paths, std::vector<PageSource>* sources,
-                     std::string* error);
+/// only. Cannot fail: a file that cannot be used (not there, no image, too
+/// large) is one page with its failure, and a file whose later pages are
+/// damaged gives the pages before them and one page with the damage
+/// (ImageFile::damage), so that the pages after it keep their places
+/// among those given and every other page is still read.
+void OpenPageSources(const std::vector<std::string>& paths, std::vector<PageSource>* sources);
 
 /// Decodes `source` into `*out` as an InkImage, opening its file again
 /// where it was let go, once `*budget` has room for its pixels (Take); the
 /// room comes back when the last owner of `*out` lets the image go, or at
 /// once on failure, so `*budget` must outlive the image. Fails with
 /// `*error` = one line naming the file (and the page of a file of
-/// several): it cannot be opened again or no
-/// longer holds the page, the page does not decode, or holds no contrast.
+/// several): source.failure where it has one, or the file cannot be
+/// opened again or no longer holds the page, the page does not decode,
+/// or holds no contrast.
 bool DecodePageSource(const PageSource& source, PixelBudget* budget,
                       std::shared_ptr<const InkImage>* out, std::string* error);
 

@@ -706,7 +706,6 @@ PeriodReading ReadPeriod(const RowProfile& p, int n, int pointDots) {
       out.reason = past;
       return out;
     }
-    out.ok = true;
     // Where the first copy's ink climbs to the bar's level over a stretch
     // (slashes that lean into each other), the last one falls from it
     // over as long, n periods on: measured from the start, not from x = 0,
@@ -749,6 +748,15 @@ PeriodReading ReadPeriod(const RowProfile& p, int n, int pointDots) {
       BearingBounds(endLow, endHigh, pointDots, n, &out.least, &out.most);
       out.uncertainty = std::max(out.period - out.least, out.most - out.period);
     }
+    // The copies must fit the ink at the period read, not only at the
+    // ends' first guess: the ink's own measure weighs where the copies
+    // pile up, and ink heavier at the ends than in the middle makes it
+    // more periods than the ends hold.
+    if (std::string past = LastCopyPastInk(p, out.inkStart, out.inkEnd, out.period, n); !past.empty()) {
+      out.reason = past;
+      return out;
+    }
+    out.ok = true;
     out.confidence = 0.5;
     return out;
   }

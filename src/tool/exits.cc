@@ -1,5 +1,9 @@
 #include "tool/exits.h"
 
+#include <unicode/utf8.h>
+
+#include <csignal>
+#include <cstdint>
 #include <cstdio>
 #include <exception>
 #include <new>
@@ -16,15 +20,25 @@ int toolFailedStatus = 1;
 std::string Escaped(std::string_view text) {
   std::string out;
   out.reserve(text.size());
-  for (const char c : text) {
-    const auto byte = static_cast<unsigned char>(c);
-    if (byte >= 0x20 && byte != 0x7f) out += c;
-    else if (c == '\n') out += "\\n";
-    else if (c == '\r') out += "\\r";
-    else if (c == '\t') out += "\\t";
-    else {
+  const auto* bytes = reinterpret_cast<const uint8_t*>(text.data());
+  const auto length = static_cast<int32_t>(text.size());
+  for (int32_t i = 0; i < length;) {
+    const int32_t start = i;
+    UChar32 c = 0;
+    U8_NEXT(bytes, i, length, c);
+    if (c < 0) {  // not UTF-8: the first byte alone is written, the rest read again
+      i = start + 1;
+    } else if (c >= 0x20 && c != 0x7f && !(c >= 0x80 && c < 0xa0)) {
+      out.append(text.substr(start, i - start));
+      continue;
+    } else if (c == '\n' || c == '\r' || c == '\t') {
+      out += c == '\n' ? "\\n" : c == '\r' ? "\\r" : "\\t";
+      continue;
+    }
+    // A control character or a byte that is not UTF-8, byte by byte.
+    for (int32_t k = start; k < i; ++k) {
       char hex[5];
-      std::snprintf(hex, sizeof hex, "\\x%02x", byte);
+      std::snprintf(hex, sizeof hex, "\\x%02x", bytes[k]);
       out += hex;
     }
   }
@@ -47,6 +61,10 @@ int RunTool(std::string_view tool, int failedStatus, int (*run)(int argc, char**
             char** argv) {
   toolName = tool;
   toolFailedStatus = failedStatus;
+  // A write past the file-size limit (ulimit -f) then fails as a write,
+  // with EFBIG, and is told as any write failure is; left to its signal,
+  // it ends the run without a word.
+  std::signal(SIGXFSZ, SIG_IGN);
   try {
     return run(argc, argv);
   } catch (const ToolExit& exit) {

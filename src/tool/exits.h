@@ -16,9 +16,10 @@ struct ToolExit {
   int status;
 };
 
-/// `text` with every control character written as \n, \r, \t or \xHH:
-/// a message may quote what a user gave (an argument, a path), which may
-/// hold a line break, and must still print as one line.
+/// `text` with every control character written as \n, \r, \t or \xHH,
+/// and every byte that is not part of UTF-8 as \xHH: a message may quote
+/// what a user gave (an argument, a path), which may hold a line break or
+/// a name in another encoding, and must still print as one line of text.
 std::string Escaped(std::string_view text);
 
 /// Writes the tool's name (as given to RunTool), ": ", Escaped(`message`)
@@ -32,8 +33,9 @@ void Note(std::string_view message);
 [[noreturn]] void Fatal(std::string_view message);
 [[noreturn]] void Fatal(std::string_view message, int status);
 
-/// The whole of a tool's main(): runs `run(argc, argv)` and returns its
-/// status. A ToolExit ends with its line and status; running out of
+/// The whole of a tool's main(): ignores SIGXFSZ, so that a write past
+/// the file-size limit fails with EFBIG as any write may, runs
+/// `run(argc, argv)` and returns its status. A ToolExit ends with its line and status; running out of
 /// memory with "out of memory", and any other exception with its text,
 /// both with `failedStatus`, so no exception ever reaches the user raw.
 /// `tool` must outlive the run (a string literal).

@@ -88,9 +88,10 @@ Outcome RunProgram(const std::string& program, const std::vector<std::string>& a
   if (pid < 0) throw std::runtime_error("fork failed");
   if (pid == 0) {
     signal(SIGPIPE, SIG_DFL);
+    // As a shell leaves it: a write past the limit raises SIGXFSZ, which
+    // the program must itself ignore to see the write fail instead.
+    signal(SIGXFSZ, SIG_DFL);
     if (fileSizeLimit > 0) {
-      // Without the signal, a write past the limit fails like ENOSPC does.
-      signal(SIGXFSZ, SIG_IGN);
       rlimit limit{rlim_t(fileSizeLimit), rlim_t(fileSizeLimit)};
       setrlimit(RLIMIT_FSIZE, &limit);
     }
@@ -121,7 +122,7 @@ Outcome RunProgram(const std::string& program, const std::vector<std::string>& a
 }
 
 Outcome RunWithTerminalInput(const std::string& program, const std::vector<std::string>& args,
-                             int timeoutSeconds) {
+                             int timeoutSeconds, const std::string* typed) {
   std::vector<char*> argv = Argv(program, args);
   const int outFd = TempFile();
   const int errFd = TempFile();
@@ -140,6 +141,9 @@ Outcome RunWithTerminalInput(const std::string& program, const std::vector<std::
     _exit(127);
   }
   close(slave);
+  // The terminal keeps what is typed until the child reads it.
+  if (typed && write(master, typed->data(), typed->size()) != static_cast<ssize_t>(typed->size()))
+    throw std::runtime_error("cannot type at the terminal");
   Outcome o;
   int wstatus = 0;
   constexpr int kPollsPerSecond = 20;

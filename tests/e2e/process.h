@@ -26,19 +26,21 @@ struct Outcome {
 /// Runs `program` with `args` (argv[1..]), standard input /dev/null,
 /// standard error captured, standard output as `stdOut` says, optional
 /// `input` fed through standard input instead. A `fileSizeLimit` above 0
-/// makes every file the child writes full at that many bytes, as a disk
-/// that fills up would (writes beyond it fail with EFBIG).
+/// limits every file the child writes to that many bytes, as `ulimit -f`
+/// does: a write beyond it raises SIGXFSZ, which ends the child unless it
+/// ignores the signal, and then fails with EFBIG, as on a disk that fills.
 Outcome RunProgram(const std::string& program, const std::vector<std::string>& args,
                    StdOut stdOut = StdOut::kCapture, const std::string* input = nullptr,
                    long fileSizeLimit = 0);
 
 /// Runs `program` with `args` and a pseudo-terminal as its standard input,
-/// standard output and standard error captured. A child still running
-/// after `timeoutSeconds` is killed (Outcome::signal then says SIGKILL), so
-/// a program that waits for the terminal fails the test instead of hanging
-/// it.
+/// standard output and standard error captured; `typed`, when given, is
+/// typed at the terminal as the child starts ("\x04", Ctrl-D, ends the
+/// input). A child still running after `timeoutSeconds` is killed
+/// (Outcome::signal then says SIGKILL), so a program that waits for the
+/// terminal fails the test instead of hanging it.
 Outcome RunWithTerminalInput(const std::string& program, const std::vector<std::string>& args,
-                             int timeoutSeconds = 20);
+                             int timeoutSeconds = 20, const std::string* typed = nullptr);
 /// Runs `program` as RunProgram does with standard output captured, but
 /// with standard error on a pseudo-terminal, whose bytes come back in
 /// Outcome::err exactly as written (no CR LF translation).

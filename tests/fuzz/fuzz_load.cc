@@ -1,9 +1,10 @@
 // Fuzz target: several image files named at once, as glyfrule-read loads
 // them (page_sources.h): every file opened and its pages counted first,
 // then each page decoded on a few threads under a pixel budget and freed.
-// Any mix of pages, multi-page TIFFs and broken files must load or be
-// refused with one line naming the file; the pages must come in the order
-// given; the budget must never let more pixels be held than it allows.
+// Any mix of pages, multi-page TIFFs and broken files must load, each
+// broken file (or broken rest of one) a page of its own refused with one
+// line naming the file; the pages must come in the order given; the
+// budget must never let more pixels be held than it allows.
 //
 // Input: one byte of switches (threads, budget, whether the files change
 // on the disk after they are opened), then the files' bytes, separated by
@@ -97,10 +98,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, std::size_t size) {
   }
 
   std::vector<PageSource> sources;
-  std::string error;
-  const bool opened = OpenPageSources(paths, &sources, &error);
+  OpenPageSources(paths, &sources);
   // Files in the order given, each file's pages in its own order, the
-  // files of several pages kept open.
+  // files of several pages kept open; a file that cannot be used, or the
+  // damaged rest of one, is a page that names it.
   std::size_t file = 0;
   for (std::size_t i = 0; i < sources.size(); ++i) {
     if (sources[i].page == 0) {
@@ -112,15 +113,14 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, std::size_t size) {
     const bool several = (i > 0 && sources[i - 1].path == sources[i].path) ||
                          (i + 1 < sources.size() && sources[i + 1].path == sources[i].path);
     CHECK(several == (sources[i].open != nullptr));
+    if (!sources[i].failure.empty()) {
+      CheckFailure(sources[i].failure, sources[i].path);
+      // Only a file's last page may be its damage.
+      CHECK(i + 1 == sources.size() || sources[i + 1].path != sources[i].path);
+    }
   }
-  const std::size_t filesOpened = sources.empty() ? 0 : file + 1;
-  if (!opened) {
-    // It stopped at the first file it could not use, and names that one.
-    CHECK(filesOpened < paths.size());
-    CheckFailure(error, paths[filesOpened]);
-    return 0;
-  }
-  CHECK(filesOpened == paths.size());
+  // Every file is there, however it failed.
+  CHECK(!sources.empty() && file + 1 == paths.size());
 
   // A scanner writing its files again while the pages are read: the files
   // let go are opened anew and may have changed, those kept open may not.

@@ -1,17 +1,26 @@
 // Fuzz target: a clean sheet page, drawn once, with the marks the input
 // describes added to it (ink blots, erasures, grey smudges, a shift of the
-// whole page), read as the job it belongs to. Every page must be read or
-// refused with a reason, never with a width from nowhere. Image decoding
-// is fuzz_read's: here the reader's stages get pages that are nearly right,
-// which random image bytes almost never are.
+// whole page), read as glyfrule-read reads a page: grid, label line,
+// registration, rows. Every page must be read or refused with a reason,
+// never with a width from nowhere. Image decoding is fuzz_read's: here the
+// reader's stages get pages that are nearly right, which random image
+// bytes almost never are.
 //
-// Input: one byte choosing the job, two bytes of shift, then edits of
-// seven bytes each (kind, x and y as 16-bit little-endian dots, width and
-// height in eight-dot steps, grey level).
+// The page is cropped to the left of the sheet: the rules must run the
+// page's height for it to be registered, but the rows need a fraction of
+// Letter's width where the glyphs are narrow, and the label line, set in
+// Leptonica's smallest font, fits it too. A page then costs a fifth of a
+// whole one, and the runs go to the stages rather than to blank paper.
+//
+// Input: one byte choosing the job (bit 7: the job is left to the label
+// line, as with no -P), two bytes of shift, then edits of seven bytes each
+// (kind, x and y as 16-bit little-endian dots, width and height in
+// eight-dot steps, grey level).
 #include <cstddef>
 #include <cstdint>
 #include <cstdlib>
 #include <map>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -22,6 +31,7 @@
 #include "read/sheet_reader.h"
 #include "read/synthetic_sheet.h"
 #include "setup/derive_metrics.h"
+#include "setup/grid_layout.h"
 
 namespace {
 
@@ -34,12 +44,29 @@ constexpr int kJobPoints[] = {72, 60, 48};
 constexpr std::size_t kMaxEdits = 64;
 /// Side of one edit step, dots.
 constexpr int kEditStep = 8;
+/// Width of the page kept, pixels (dots): the left edge, the rules of the
+/// first few dozen units and the rows drawn with kGlyphEm-wide glyphs.
+constexpr int kCropWidth = 600;
+/// Widest advance drawn, in ems: a row of kJobPoints' copies stays inside
+/// kCropWidth at every size.
+constexpr double kGlyphEm = 0.25;
+/// Leptonica's font size for the label line: its smallest, so the whole
+/// line fits kCropWidth, and still read by the OCR.
+constexpr int kLabelFontSize = 4;
 
 struct Job {
   JobSettings settings;
   GridMetrics metrics;
-  PixOwner page;  ///< the clean first page, 8-bit grey
+  PixOwner page;  ///< the clean first page, 8-bit grey, cropped
 };
+
+/// Narrow advances, a code's own, so that each row's copies fit the crop.
+std::map<int, int> NarrowWidths(const GridMetrics& m) {
+  std::map<int, int> w;
+  for (int c = kFirstCode; c <= kLastCode; ++c)
+    w[c] = std::max(3, static_cast<int>(m.pointDots * kGlyphEm * (0.5 + 0.5 * ((c * 37) % 29) / 29.0)));
+  return w;
+}
 
 const Job& JobFor(int index) {
   static std::map<int, Job> jobs;
@@ -48,9 +75,22 @@ const Job& JobFor(int index) {
   Job j;
   j.settings.pointSize = static_cast<uint16_t>(kJobPoints[index]);
   j.settings.firstPageOnly = true;
+  j.settings.labelText = "T";
   j.metrics = DeriveMetrics(j.settings);
   const std::vector<PageRange> pages = PrintedPages(j.settings, j.metrics);
-  j.page = test::DrawSheet(j.metrics, pages[0], 1, test::SyntheticWidths(j.metrics));
+  PixOwner whole = test::DrawSheet(j.metrics, pages[0], 1, NarrowWidths(j.metrics));
+  // The box DrawSheet sets for the label, written over with its words.
+  BOX* band = boxCreate(0, test::kSheetOriginY + kLabelLineY - 40, 1600, 50);
+  pixSetInRectArbitrary(whole.get(), band, 255);
+  boxDestroy(&band);
+  L_BMF* font = bmfCreate(nullptr, kLabelFontSize);
+  const std::string label = LabelLineText(j.settings, j.metrics, 1);
+  pixSetTextline(whole.get(), font, label.c_str(), 0, test::kSheetOriginX, test::kSheetOriginY + kLabelLineY,
+                 nullptr, nullptr);
+  bmfDestroy(&font);
+  BOX* keep = boxCreate(0, 0, kCropWidth, pixGetHeight(whole.get()));
+  j.page.reset(pixClipRectangle(whole.get(), keep, nullptr));
+  boxDestroy(&keep);
   return jobs.emplace(index, std::move(j)).first->second;
 }
 
@@ -77,7 +117,8 @@ extern "C" int LLVMFuzzerInitialize(int*, char***) {
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, std::size_t size) {
   if (size < 3) return 0;
-  const Job& job = JobFor(data[0] % std::size(kJobPoints));
+  const Job& job = JobFor((data[0] & 0x7f) % std::size(kJobPoints));
+  const bool jobGiven = !(data[0] & 0x80);
   // A shift of up to 31 dots each way: registration must follow the page.
   const int dx = static_cast<int8_t>(data[1]) / 4, dy = static_cast<int8_t>(data[2]) / 4;
   PixOwner page(dx || dy ? pixTranslate(nullptr, job.page.get(), dx, dy, L_BRING_IN_WHITE)
@@ -87,21 +128,31 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, std::size_t size) {
   for (std::size_t i = 0; i < kMaxEdits && size >= 7; ++i, data += 7, size -= 7)
     ApplyEdit(page.get(), data);
 
-  InkImage ink;
+  auto ink = std::make_shared<InkImage>();
   std::string error;
-  if (!MakeInkImage(page.get(), &ink, &error)) {
+  if (!MakeInkImage(page.get(), ink.get(), &error)) {
     if (error.empty()) std::abort();
     return 0;
   }
-  SheetReading reading;
-  if (!ReadSheet({&ink}, job.settings, &reading, &error)) {
+  JobRequest request;
+  request.settings = job.settings;
+  request.jobGiven = jobGiven;
+  request.imageCount = 1;
+  request.decode = [&ink](int, std::shared_ptr<const InkImage>* image, std::string*) {
+    *image = ink;
+    return true;
+  };
+  request.label = SightLabel;
+  JobReading reading;
+  const bool anyRead = ReadJob(request, &reading);
+  if (!anyRead) {
     // No page read: one reason, and every character listed as not read.
-    if (error.empty()) std::abort();
-    for (const CharacterReading& c : reading.characters)
+    if (reading.failure.empty()) std::abort();
+    for (const CharacterReading& c : reading.sheet.characters)
       if (c.ok) std::abort();
     return 0;
   }
-  for (const CharacterReading& c : reading.characters) {
+  for (const CharacterReading& c : reading.sheet.characters) {
     if (c.ok && (c.widthDots < 0 || !(c.confidence >= 0 && c.confidence <= 1) ||
                  !(c.estimate >= 0 && c.estimate < 10000)))
       std::abort();

@@ -275,7 +275,7 @@ TEST_F(ImageInputTest, FoldsALibrarysMessageOfSeveralLinesIntoOne) {
   // Found by fuzzing: libtiff's reason broke the line after "NumberOfInks:".
   ImageFile file;
   EXPECT_FALSE(OpenImageFile(CORPUS_DIR "/tiff-message-over-two-lines", &file, &error));
-  EXPECT_EQ(error, CORPUS_DIR "/tiff-message-over-two-lines: damaged TIFF (page 3: Warning TIFF; Tag "
+  EXPECT_EQ(error, CORPUS_DIR "/tiff-message-over-two-lines: damaged TIFF (Warning TIFF; Tag "
                    "NumberOfInks: Value 4360 of NumberOfInks is different from the SamplesPerPixel value 1)");
 }
 

@@ -52,7 +52,7 @@ class PageSourcesTest : public testing::Test {
 TEST_F(PageSourcesTest, ListsEveryFilesPagesInTheOrderGiven) {
   const std::string a = Write("a.png", StripedPng()), b = Write("b.tif", TwoPageTiff()),
                     c = Write("c.png", StripedPng());
-  ASSERT_TRUE(OpenPageSources({a, b, c}, &sources_, &error_)) << error_;
+  OpenPageSources({a, b, c}, &sources_);
   ASSERT_EQ(sources_.size(), 4u);
   const std::pair<std::string, int> expected[] = {{a, 0}, {b, 0}, {b, 1}, {c, 0}};
   for (size_t i = 0; i < 4; ++i) {
@@ -75,24 +75,59 @@ TEST_F(PageSourcesTest, ListsEveryFilesPagesInTheOrderGiven) {
       {test::TiffSpec{kW, kH, 8, 1, PHOTOMETRIC_MINISBLACK, COMPRESSION_NONE, 0, Stripes(kW, kH), {}},
        test::TiffSpec{10, 9, 8, 1, PHOTOMETRIC_MINISBLACK, COMPRESSION_NONE, 0, black, {}}}));
   sources_.clear();
-  ASSERT_TRUE(OpenPageSources({d}, &sources_, &error_)) << error_;
+  OpenPageSources({d}, &sources_);
   ASSERT_EQ(sources_.size(), 2u);
   EXPECT_FALSE(DecodePageSource(sources_[1], &budget, &img, &error_));
   EXPECT_EQ(error_, d + ": page 2: the image holds no printed sheet (no contrast)");
 }
 
-TEST_F(PageSourcesTest, StopsAtTheFirstFileItCannotUse) {
+// A file that cannot be used is one page with its reason, so the files
+// after it keep their places; a TIFF whose last directory is cut keeps
+// the pages before it.
+TEST_F(PageSourcesTest, AFileItCannotUseCostsOnlyItsOwnPages) {
   const std::string png = StripedPng();
-  const std::string a = Write("a.png", png), cut = Write("cut.png", png.substr(0, png.size() / 2));
-  EXPECT_FALSE(OpenPageSources({a, cut, dir_.Path("missing.png")}, &sources_, &error_));
-  EXPECT_EQ(error_, cut + ": damaged or truncated PNG (a chunk runs past the end of the file)");
-  ASSERT_EQ(sources_.size(), 1u);
-  EXPECT_EQ(sources_[0].path, a);
+  std::string tiff = test::MakeTiff(
+      {test::TiffSpec{kW, kH, 8, 1, PHOTOMETRIC_MINISBLACK, COMPRESSION_NONE, 0, Stripes(kW, kH), {}},
+       test::TiffSpec{kW, kH, 8, 1, PHOTOMETRIC_MINISBLACK, COMPRESSION_NONE, 0, Stripes(kW, kH), {}},
+       test::TiffSpec{kW, kH, 8, 1, PHOTOMETRIC_MINISBLACK, COMPRESSION_NONE, 0, Stripes(kW, kH), {}}});
+  const std::string a = Write("a.png", png), cut = Write("cut.png", png.substr(0, png.size() / 2)),
+                    missing = dir_.Path("missing.png"), t = Write("t.tif", tiff.substr(0, tiff.size() - 8)),
+                    c = Write("c.png", png);
+  OpenPageSources({a, cut, missing, t, c}, &sources_);
+  const struct {
+    std::string path;
+    int page;
+    std::string failure;  // the start of it; empty: a page to decode
+  } expected[] = {
+      {a, 0, ""},
+      {cut, 0, cut + ": damaged or truncated PNG (a chunk runs past the end of the file)"},
+      {missing, 0, missing + ": No such file or directory"},
+      {t, 0, ""},
+      {t, 1, ""},
+      {t, 2, t + ": damaged TIFF (page 3: "},
+      {c, 0, ""},
+  };
+  ASSERT_EQ(sources_.size(), std::size(expected));
+  PixelBudget budget(kPixelsInFlight);
+  for (size_t i = 0; i < std::size(expected); ++i) {
+    SCOPED_TRACE(i);
+    EXPECT_EQ(sources_[i].path, expected[i].path);
+    EXPECT_EQ(sources_[i].page, expected[i].page);
+    std::shared_ptr<const InkImage> img;
+    std::string why;
+    const bool decoded = DecodePageSource(sources_[i], &budget, &img, &why);
+    EXPECT_EQ(decoded, expected[i].failure.empty()) << why;
+    if (!decoded) {
+      EXPECT_EQ(why.rfind(expected[i].failure, 0), 0u) << why;
+      EXPECT_EQ(why.find('\n'), std::string::npos) << why;
+    }
+  }
+  EXPECT_EQ(budget.held(), 0);
 }
 
 TEST_F(PageSourcesTest, GivesAPagesRoomBackWhenItGoesOrFails) {
   const std::string a = Write("a.png", StripedPng());
-  ASSERT_TRUE(OpenPageSources({a}, &sources_, &error_)) << error_;
+  OpenPageSources({a}, &sources_);
   PixelBudget budget(1000);
   std::shared_ptr<const InkImage> img;
   ASSERT_TRUE(DecodePageSource(sources_[0], &budget, &img, &error_)) << error_;
@@ -120,7 +155,7 @@ TEST_F(PageSourcesTest, GivesAPagesRoomBackWhenItGoesOrFails) {
   for (const Case& c : cases) {
     Write("a.png", c.bytes);
     std::string why;
-    EXPECT_FALSE(DecodePageSource(PageSource{a, c.page, nullptr}, &budget, &img, &why)) << c.name;
+    EXPECT_FALSE(DecodePageSource(PageSource{a, c.page, nullptr, ""}, &budget, &img, &why)) << c.name;
     EXPECT_EQ(why.rfind(a + c.error, 0), 0u) << c.name << ": " << why;
     EXPECT_EQ(why.find('\n'), std::string::npos) << c.name;
     EXPECT_EQ(img, nullptr) << c.name;
@@ -130,7 +165,7 @@ TEST_F(PageSourcesTest, GivesAPagesRoomBackWhenItGoesOrFails) {
 
 TEST_F(PageSourcesTest, APageWaitsForRoomAndOneLargerThanTheBudgetRunsAlone) {
   const std::string a = Write("a.png", StripedPng());
-  ASSERT_TRUE(OpenPageSources({a, a}, &sources_, &error_)) << error_;
+  OpenPageSources({a, a}, &sources_);
   for (const long long budgetPixels : {kPagePixels + kPagePixels / 2, kPagePixels / 2}) {
     PixelBudget budget(budgetPixels);
     std::shared_ptr<const InkImage> first;

@@ -749,6 +749,27 @@ RowProfile BarStartingLate() {
   return p;
 }
 
+/// The fuzzer's row (corpus/rows/solid-bar-past-ink): 12 copies of a
+/// 44-dot font, samples from x = -1, a byte each as fuzz_rows reads them
+/// (the high bit a rule's column, the rest the ink in 127ths of half the
+/// font's size). Its ink, from 1 to 56 dots, joins into a bar whose ends
+/// carry more ink than its middle, so the ink's measure of the period
+/// (5.64 dots) puts the last copy at 63.
+RowProfile BarHeavierAtItsEnds() {
+  const unsigned char bytes[] = {
+      0x00, 0x00, 0x3e, 0x3e, 0x3e, 0x3e, 0x3e, 0x3e, 0x3e, 0x3e, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00,
+      0x00, 0x00, 0x00, 0x00, 0x80, 0xff, 0xff, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00,
+      0x3e, 0x3e, 0x11, 0x11, 0x21, 0x09, 0xe8, 0x3e, 0x3e, 0x60, 0xc0, 0x17, 0xf0, 0x3e, 0x3e, 0x3e,
+      0x3e, 0x3e, 0x2d, 0x3e, 0x3e, 0x3e, 0x11, 0x11, 0x21, 0x09, 0xe8};
+  RowProfile p;
+  p.origin = 1;
+  for (const unsigned char b : bytes) {
+    p.ink.push_back((b & 0x7f) * (44 * 0.5f / 127));
+    p.valid.push_back(!(b & 0x80));
+  }
+  return p;
+}
+
 class CopiesThatDoNotFitTheInk : public testing::TestWithParam<MisfitCase> {};
 
 TEST_P(CopiesThatDoNotFitTheInk, AreReadAtTheirOwnPeriodOrNotAtAll) {
@@ -774,7 +795,8 @@ INSTANTIATE_TEST_SUITE_P(
         MisfitCase{"ThreeSpecks", ThreeSpecks, 8, 516, 0, "its ink ends at 6 dots, before the last of 8"},
         MisfitCase{"RowCutShort", RowCutShort, 19, 100, 0, "its ink ends at "},
         MisfitCase{"RowRunningOffTheScan", RowRunningOffTheScan, 12, 100, 0, "its ink runs on where the scan shows nothing"},
-        MisfitCase{"BarStartingLate", BarStartingLate, 8, 41, 0, "its ink ends at 600 dots, before the last of 8"}),
+        MisfitCase{"BarStartingLate", BarStartingLate, 8, 41, 0, "its ink ends at 600 dots, before the last of 8"},
+        MisfitCase{"BarHeavierAtItsEnds", BarHeavierAtItsEnds, 12, 44, 0, "its ink ends at 56 dots, before the last of 12"}),
     test::CaseName());
 
 TEST(FoldCopiesTest, FillsWhatRulesHideOfOneCopy) {

@@ -227,10 +227,30 @@ INSTANTIATE_TEST_SUITE_P(
         Refusal{"label_of_another_size", {"-P=12", "-D", "@1"}, "",
                 "glyfrule-read: page 1: its label line names another job (10 points, 46 chars/line, 2 pages); "
                 "the options print 12 points, 38 chars/line\n", 4},
+        // No page reads: each says why, a line each.
         Refusal{"pages_of_another_job", {"-P=12", "@1", "@2"}, "",
                 "glyfrule-read: page 1: its label line names another job (10 points, 46 chars/line, 2 pages); "
-                "the options print 12 points, 38 chars/line\n", 4}),
+                "the options print 12 points, 38 chars/line\n"
+                "glyfrule-read: page 2: its label line names another job (10 points, 46 chars/line, 2 pages); "
+                "the options print 12 points, 38 chars/line\n", 4},
+        // A name that is no UTF-8 (Latin-1 here) is written out as the line break is.
+        Refusal{"name_not_utf8", {"/nonexistent/Se\xf1or.png"}, "",
+                "glyfrule-read: /nonexistent/Se\\xf1or.png: No such file or directory\n", 4}),
     test::CaseName());
+
+// An image read from a terminal comes only once the user ends it: the
+// run says what it waits for, then reads what came.
+TEST_F(ReadEndToEnd, SaysItReadsStandardInputFromATerminal) {
+  const std::string ctrlD = "\x04";
+  const Outcome o = test::RunWithTerminalInput(kRead, {"-"}, 20, &ctrlD);
+  EXPECT_EQ(o.signal, 0) << "it waited for the terminal";
+  EXPECT_EQ(o.err,
+            "glyfrule-read: reading an image from standard input, which is a terminal (end it with Ctrl-D; "
+            "send an image through a pipe or with <)\n"
+            "glyfrule-read: standard input: not a PNG, TIFF, JPEG or PNM image\n");
+  EXPECT_EQ(o.out, "");
+  EXPECT_EQ(o.status, 4);
+}
 
 /// The lines of `text`.
 std::vector<std::string> Lines(const std::string& text) {
@@ -463,6 +483,24 @@ TEST_F(ReadEndToEnd, SaysWhenStandardOutputFails) {
   const Outcome o = RunProgram(kRead, {"-D", Page(1)}, StdOut::kDevFull);
   EXPECT_EQ(o.err, "glyfrule-read: standard output: No space left on device\n");
   EXPECT_EQ(o.status, 74);
+}
+
+// Under a file-size limit (ulimit -f) a write past it fails as a write:
+// one line and status 74, for the table and for an overlay alike.
+TEST_F(ReadEndToEnd, SaysWhenAFileSizeLimitStopsAWrite) {
+  const Outcome whole = RunProgram(kRead, {"-D", Page(1)});
+  ASSERT_EQ(whole.status, 0) << whole.err;
+  const Outcome table = RunProgram(kRead, {"-D", Page(1)}, StdOut::kCapture, nullptr, 1000);
+  EXPECT_EQ(table.signal, 0);
+  EXPECT_EQ(table.out, whole.out.substr(0, 1000));  // what fitted stays
+  EXPECT_EQ(table.err, "glyfrule-read: standard output: File too large\n");
+  EXPECT_EQ(table.status, 74);
+  const std::string prefix = dir_ + "/limited";
+  const Outcome overlay = RunProgram(kRead, {"-D", Page(1), "--overlay=" + prefix}, StdOut::kCapture, nullptr, 1000);
+  EXPECT_EQ(overlay.signal, 0);
+  EXPECT_EQ(overlay.out, "");
+  EXPECT_EQ(overlay.err, "glyfrule-read: cannot write " + prefix + "-1.png: File too large\n");
+  EXPECT_EQ(overlay.status, 74);
 }
 
 }  // namespace

@@ -41,5 +41,26 @@ TEST(RunTool, EndsWithOneLineAndTheStatus) {
   }
 }
 
+// A quoted name stays one line of text: UTF-8 passes, control characters
+// and bytes that are no UTF-8 (a name in Latin-1, a cut sequence) are
+// written out, each byte on its own.
+TEST(Escaped, KeepsUtf8AndWritesOutEverythingElse) {
+  const struct {
+    std::string in, out;
+  } cases[] = {
+      {"scan.png", "scan.png"},
+      {"a\nb\r\tc", "a\\nb\\r\\tc"},
+      {"\x1b[2Jx\x7f", "\\x1b[2Jx\\x7f"},
+      {"Se\xc3\xb1or \xe2\x82\xac \xf0\x9f\x93\x84", "Se\xc3\xb1or \xe2\x82\xac \xf0\x9f\x93\x84"},
+      {"Se\xf1or.png", "Se\\xf1or.png"},               // Latin-1
+      {"cut\xe2\x82", "cut\\xe2\\x82"},                 // a sequence cut short
+      {"\xc0\xaf", "\\xc0\\xaf"},                       // an overlong '/'
+      {"\xed\xa0\x80", "\\xed\\xa0\\x80"},               // a surrogate
+      {"c1\xc2\x85", "c1\\xc2\\x85"},                   // a C1 control, next line
+      {std::string("nul\0", 4), "nul\\x00"},
+  };
+  for (const auto& c : cases) EXPECT_EQ(Escaped(c.in), c.out) << c.in;
+}
+
 }  // namespace
 }  // namespace glyfrule
