@@ -6,6 +6,7 @@
 #include <random>
 
 #include "image/pix_owner.h"
+#include "read/synthetic_photo.h"
 
 namespace glyfrule::bench {
 
@@ -38,6 +39,22 @@ constexpr double kFlatbedMaxStretch = 0.004;
 constexpr double kFlatbedNoise = 6;
 constexpr int kFlatbedSpecks = 4;
 constexpr int kFlatbedJpegQuality = 75;
+// Phone photos: a page held under a phone, from above at a slant.
+constexpr double kPhoneMaxKeystone = 0.05;      // the far side this much shorter than the near one
+constexpr double kPhoneMaxBarrel = 0.02;        // the frame's corners pulled in by this share
+constexpr double kPhoneVignette = 1.0 / 3;      // light lost at the frame's corners
+constexpr double kPhoneMaxTurnDegrees = 2;      // the page as it lies in the frame
+constexpr double kPhoneMaxShift = 0.02;         // the page's centre off the frame's, share of a side
+constexpr double kPhoneMinFill = 0.88, kPhoneMaxFill = 0.95;  // the page's height, share of the frame's
+constexpr double kPhoneMinFocus = 0.5, kPhoneMaxFocus = 1.0;  // soft focus, Gaussian sigma in px
+constexpr double kPhoneMinNoise = 2, kPhoneMaxNoise = 4;      // sensor noise, grey levels
+constexpr int kPhoneMinQuality = 85, kPhoneMaxQuality = 92;   // the camera's JPEG
+constexpr int kPhoneDpi = 72;                   // what a phone's file says, whatever the page's scale
+struct PhoneFrame {
+  const char* fault;
+  int longSide, shortSide;
+};
+constexpr PhoneFrame kPhoneFrames[] = {{"phone12", 4000, 3000}, {"phone8", 3264, 2448}};
 
 /// What one page's scan does; drawn per page, as each page lies anew.
 struct Recipe {
@@ -51,6 +68,9 @@ struct Recipe {
   double noise = 0;          ///< grey levels
   bool tint = false;         ///< a colour scan of yellowed paper
   double cutDots = 0;        ///< 0: the whole width
+  bool photo = false;        ///< photographed by a phone as `shot` says, instead of all of the above
+  test::PhotoShot shot;
+  int jpegQuality = 0;       ///< the photo's own, where it sets one
 };
 
 enum class Container { kPng, kJpeg, kTiff };
@@ -63,9 +83,39 @@ double Turn(std::mt19937& rng, double lo, double hi) {
   return (rng() & 1 ? 1 : -1) * Uniform(rng, lo, hi);
 }
 
+const PhoneFrame* PhoneFrameOf(const std::string& fault) {
+  for (const PhoneFrame& p : kPhoneFrames)
+    if (fault == p.fault) return &p;
+  return nullptr;
+}
+
+/// A phone photo: the page at a slant in the frame, through the lens.
+void DrawPhoto(const PhoneFrame& frame, std::mt19937& rng, Recipe* r) {
+  r->photo = true;
+  test::PhotoShot& s = r->shot;
+  s.frameLong = frame.longSide, s.frameShort = frame.shortSide;
+  s.fill = Uniform(rng, kPhoneMinFill, kPhoneMaxFill);
+  s.keystone = Uniform(rng, 0, kPhoneMaxKeystone);
+  s.narrowSide = static_cast<int>(rng() % 4);
+  s.degrees = Uniform(rng, -kPhoneMaxTurnDegrees, kPhoneMaxTurnDegrees);
+  s.shiftX = Uniform(rng, -kPhoneMaxShift, kPhoneMaxShift);
+  s.shiftY = Uniform(rng, -kPhoneMaxShift, kPhoneMaxShift);
+  s.barrel = Uniform(rng, 0, kPhoneMaxBarrel);
+  s.vignette = kPhoneVignette;
+  s.focusSigma = Uniform(rng, kPhoneMinFocus, kPhoneMaxFocus);
+  s.noise = Uniform(rng, kPhoneMinNoise, kPhoneMaxNoise);
+  s.colour = true;
+  s.seed = rng();
+  r->jpegQuality = std::uniform_int_distribution<int>(kPhoneMinQuality, kPhoneMaxQuality)(rng);
+}
+
 Recipe Draw(const ScanFault& f, std::mt19937& rng) {
   const std::string& fault = f.name;
   Recipe r;
+  if (const PhoneFrame* phone = PhoneFrameOf(fault)) {
+    DrawPhoto(*phone, rng, &r);
+    return r;
+  }
   r.scanDpi = f.scanDpi;
   if (fault == "turn") r.degrees = Turn(rng, kMinTurnDegrees, kMaxTurnDegrees);
   if (fault == "stretch" || fault == "flatbed") {
@@ -157,6 +207,7 @@ void AddNoise(PIX* pix, double sigma, std::mt19937& rng) {
 
 /// One page as the scanner returns it; null when Leptonica fails.
 PixOwner ScanPage(PIX* page, int dpi, const Recipe& r, std::mt19937& rng) {
+  if (r.photo) return test::PhotographPage(page, r.shot);
   PixOwner pix(pixConvertTo8(page, 0));
   const int scanDpi = r.scanDpi ? r.scanDpi : dpi;
   if (scanDpi != dpi)
@@ -207,6 +258,10 @@ const std::vector<ScanFault>& ScanFaults() {
       {"tiff", "all pages in one multi-page TIFF (deflate)", true, 0},
       {"flatbed", "a little of everything: turned 0.2° to 1.5°, x and y apart by up to ±0.4 %, uneven light, "
                   "4 specks, 3 × 3 box blur, noise σ = 6, JPEG at quality 75", false, 0},
+      {"phone12", "a 12-MP phone photo (3000 × 4000): the page 88 to 95 % of the frame's height on a textured "
+                  "desk, one side up to 5 % shorter, turned up to 2°, barrel up to 2 %, a third darker at the "
+                  "corners, soft focus σ 0.5 to 1 px, noise σ 2 to 4, colour, JPEG 85 to 92, 72 dpi", false, 0},
+      {"phone8", "an 8-MP phone photo (2448 × 3264), as phone12 takes it", false, 0},
   };
   return kFaults;
 }
@@ -234,19 +289,21 @@ bool WriteScan(const std::vector<std::string>& clean, int dpi, const std::string
   for (size_t i = 0; i < order.size(); ++i) order[i] = i;
   if (fault == "shuffle" && order.size() > 1)
     while (std::is_sorted(order.begin(), order.end())) std::shuffle(order.begin(), order.end(), rng);
-  const Container container = fault == "jpeg" || fault == "flatbed" ? Container::kJpeg
+  const bool photo = PhoneFrameOf(fault) != nullptr;
+  const Container container = fault == "jpeg" || fault == "flatbed" || photo ? Container::kJpeg
                             : fault == "tiff"                       ? Container::kTiff
                                                                     : Container::kPng;
   const std::string tiff = dir + "/scan.tif";
   for (size_t k = 0; k < order.size(); ++k) {
     const std::string& source = clean[order[k]];
     PixOwner page(pixRead(source.c_str()));
-    PixOwner scan = page ? ScanPage(page.get(), dpi, Draw(*f, rng), rng) : nullptr;
+    const Recipe recipe = Draw(*f, rng);
+    PixOwner scan = page ? ScanPage(page.get(), dpi, recipe, rng) : nullptr;
     if (!scan) {
       *error = source + ": cannot be " + (page ? "scanned" : "read");
       return false;
     }
-    const int scanDpi = f->scanDpi ? f->scanDpi : dpi;
+    const int scanDpi = photo ? kPhoneDpi : f->scanDpi ? f->scanDpi : dpi;
     pixSetResolution(scan.get(), scanDpi, scanDpi);
     char name[32];
     std::snprintf(name, sizeof name, "/scan-%02zu", k + 1);
@@ -260,7 +317,11 @@ bool WriteScan(const std::vector<std::string>& clean, int dpi, const std::string
         break;
       case Container::kJpeg:
         path = dir + name + ".jpg";
-        failed = pixWriteJpeg(path.c_str(), scan.get(), fault == "jpeg" ? kJpegQuality : kFlatbedJpegQuality, 0);
+        failed = pixWriteJpeg(path.c_str(), scan.get(),
+                              recipe.jpegQuality ? recipe.jpegQuality
+                              : fault == "jpeg"  ? kJpegQuality
+                                                 : kFlatbedJpegQuality,
+                              0);
         break;
       case Container::kTiff:
         path = tiff;
