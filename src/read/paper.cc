@@ -296,6 +296,26 @@ void BlankOffPaper(PIX* grey, const PaperOutline& paper) {
   }
 }
 
+bool PaperShear(const PaperOutline& paper, double* shear) {
+  if (!paper.surround) return false;
+  double sum = 0, weight = 0;
+  for (int k = 0; k < 4; ++k) {
+    if (paper.cut[k]) continue;
+    const PaperPoint& a = paper.corners[k];
+    const PaperPoint& b = paper.corners[(k + 1) % 4];
+    const double dx = b.x - a.x, dy = b.y - a.y, length = std::hypot(dx, dy);
+    const bool upright = k == kLeftEdge || k == kRightEdge;
+    // An upright edge drifts dx over dy; a level one, turned a quarter,
+    // drifts -dy over dx.
+    const double along = upright ? dy : dx;
+    if (std::abs(along) < 1e-9) continue;
+    sum += length * (upright ? dx / dy : -dy / dx), weight += length;
+  }
+  if (weight <= 0) return false;
+  *shear = sum / weight;
+  return true;
+}
+
 PaperOutline TurnPaperOutline(const PaperOutline& paper, int quarterTurns) {
   PaperOutline o = paper;
   const int turns = quarterTurns >= 1 && quarterTurns <= 3 ? quarterTurns : 0;

@@ -71,6 +71,12 @@ PaperOutline FindPaper(PIX* grey);
 /// another owner shares).
 void BlankOffPaper(PIX* grey, const PaperOutline& paper);
 
+/// The paper's turn as the reader's skew takes it: x drift per pixel down
+/// of a line the paper holds upright, from its seen edges (the left and
+/// right directly, the top and bottom turned a quarter), weighed by their
+/// length. False, with `*shear` left alone, where no edge was seen.
+bool PaperShear(const PaperOutline& paper, double* shear);
+
 /// `paper`, found in an image, as it lies in that image turned
 /// `quarterTurns` quarter turns clockwise (0 to 3; others as 0): corners
 /// and edges renamed by where they lie after the turn. Cannot fail.
