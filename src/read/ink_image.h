@@ -7,6 +7,7 @@
 #include <string>
 
 #include "image/pix_owner.h"
+#include "read/paper.h"
 
 namespace glyfrule {
 
@@ -18,6 +19,9 @@ struct InkImage {
   int height = 0;
   int threshold = 128;        ///< grey levels below it are ink
   std::array<float, 256> ink{};  ///< grey level -> ink amount, as MakeInkImage made it
+  /// Where the paper lies in the image (see FindPaper); the pixels off it
+  /// were painted paper before the levels were found.
+  PaperOutline paper;
 
   /// Ink at pixel (x, y); 0 outside the image.
   float At(int x, int y) const {
@@ -78,9 +82,11 @@ struct InkImage {
 constexpr int kPaperRunWords = 4;
 
 /// Makes an InkImage of the 8-bit grey page `grey` (as ImageFile::DecodeGrey
-/// gives it), its paper levelled first (LevelPaper: the levelled page
-/// takes its place, so a page is held once), finding the paper and ink
-/// levels from its histogram. Fails with `*error` set when `grey` is not
+/// gives it): the paper found first (FindPaper) and whatever surrounds it
+/// painted paper (BlankOffPaper), so that a dark bed or a desk neither
+/// drags the light field nor shows a rule; then its paper levelled
+/// (LevelPaper: the levelled page takes its place, so a page is held
+/// once), finding the paper and ink levels from its histogram. Fails with `*error` set when `grey` is not
 /// 8 bpp without a colormap, or when the page holds no contrast to speak
 /// of (blank or solid).
 bool MakeInkImage(PixOwner grey, InkImage* out, std::string* error);

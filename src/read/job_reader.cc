@@ -122,8 +122,9 @@ void ReadDecoded(const JobRequest& q, int image, const InkImage& img, const JobS
 /// it reads it. A page fed into the scanner upside down or sideways reads
 /// as no sheet at all: where the image as it came cannot be read, it is
 /// read turned by a half and by a quarter either way, and the first turn
-/// that reads stands; where none does, the image's own reason does. An
-/// image whose label line was read as it came lies the right way up.
+/// that reads with its label line stands, else the first that reads at
+/// all; where none does, the image's own reason does. An image whose
+/// label line was read as it came lies the right way up.
 void ReadImage(const JobRequest& q, int index, const JobSettings* job, int pageNumber, ImageOutcome* o) {
   const int image = index + 1;
   std::shared_ptr<const InkImage> img;
@@ -136,14 +137,18 @@ void ReadImage(const JobRequest& q, int index, const JobSettings* job, int pageN
   JobSettings settings;
   ReadDecoded(q, image, *img, job, pageNumber, o, &settings);
   std::shared_ptr<const InkImage> read = img;
+  // A page upside down can still fit a ruler that is much the same either
+  // way up (a large size, a few rows): a turn that reads without its label
+  // line stands only where no other turn reads with it.
+  const bool asItCame = o->reading.usable || o->haveJob;
   for (const int quarters : kPageTurnsTried) {
-    if (o->reading.usable || o->haveJob) break;
+    if (asItCame || o->haveJob) break;
     InkImage turned;
     if (!TurnInkImage(*img, quarters, &turned)) break;
     ImageOutcome again;
     JobSettings againSettings;
     ReadDecoded(q, image, turned, job, pageNumber, &again, &againSettings);
-    if (!again.reading.usable) continue;
+    if (!again.reading.usable || (o->reading.usable && !again.haveJob)) continue;
     again.reading.quarterTurns = quarters;
     *o = std::move(again);
     settings = againSettings;

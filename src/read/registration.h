@@ -58,7 +58,8 @@ struct PageFit {
 /// leaves it) without the job: the skew (a projection-profile sweep over
 /// shears, where the rules, the page's longest lines, make the column
 /// profile sharpest; of its few sharpest peaks the one under which most
-/// rules stand; then the rules' own slope), the rules' ends, the
+/// rules stand, with the paper's own turn tried among them where its
+/// edges were seen; then the rules' own slope), the rules' ends, the
 /// vertical scale and the deskewed column profile. Takes a page turned by up to 4 degrees either way. Fails with
 /// `*error` = "no ruler grid found" when no set of long dark columns
 /// shares a top and a length.
