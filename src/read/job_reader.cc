@@ -7,6 +7,7 @@
 #include <map>
 #include <thread>
 
+#include "read/flat_page.h"
 #include "read/page_turn.h"
 #include "setup/derive_metrics.h"
 #include "setup/grid_layout.h"
@@ -118,6 +119,81 @@ void ReadDecoded(const JobRequest& q, int image, const InkImage& img, const JobS
                         o->labelled ? RulerWitness::kLabelLine : RulerWitness::kPageOnly);
 }
 
+/// Dots of robust RMS residual that a page's affine fit may leave and be
+/// read as it is: a flatbed's leaves a few hundredths, its rules'
+/// centres through blur and noise; a page seen at a slant or through a
+/// lens leaves many times that, its rules converging and bowing.
+constexpr double kAffineResidualDots = 0.2;
+
+/// ReadDecoded, and where the image as given is not read, or read through
+/// an affine fit that leaves more than kAffineResidualDots, the image
+/// brought back flat (FitPageView, FlattenPage) and read again where the
+/// rules show that no affine map fits it (FlatEnough). The flat page's
+/// reading stands where it reads and the given one does not, or fits
+/// more closely. `*read` becomes the image the reading stands on.
+void ReadFlatOrAsGiven(const JobRequest& q, int image, const std::shared_ptr<const InkImage>& img,
+                       const JobSettings* job, int pageNumber, ImageOutcome* o, JobSettings* settings,
+                       std::shared_ptr<const InkImage>* read) {
+  ReadDecoded(q, image, *img, job, pageNumber, o, settings);
+  *read = img;
+  const PageFinding& given = o->reading.finding;
+  if (o->reading.usable && given.registered && given.fit.residualDots <= kAffineResidualDots) return;
+  LensView view;
+  Flattening info;
+  std::string why;
+  const bool fitted = FitPageView(*img, &view, &info, &why);
+  if (getenv("GLYFRULE_DEBUG")) fprintf(stderr, "DEBUG image %d: fitted %d why '%s' rules %d k1 %.5f keystone %.4f bow %.3f resid %.3f ppd %.4f\n", image, fitted, why.c_str(), info.rules, info.k1, info.keystone, info.bowDots, info.residualDots, info.pixelsPerDot);
+  if (!fitted || FlatEnough(info)) return;
+  auto flat = std::make_shared<InkImage>();
+  if (!FlattenPage(*img, view, &info, flat.get(), &why)) return;
+  if (getenv("GLYFRULE_DEBUG")) { LensView v2; Flattening i2; std::string w2; bool ok2 = FitPageView(*flat, &v2, &i2, &w2);
+    fprintf(stderr, "DEBUG flat %d: fitted %d rules %d k1 %.5f keystone %.4f bow %.3f resid %.3f ppd %.4f H %.5f %.5f %.2f / %.5f %.5f %.2f / %.3g %.3g\n", image, ok2, i2.rules, i2.k1, i2.keystone, i2.bowDots, i2.residualDots, i2.pixelsPerDot, v2.H(0,0), v2.H(0,1), v2.H(0,2), v2.H(1,0), v2.H(1,1), v2.H(1,2), v2.H(2,0), v2.H(2,1)); }
+  if (getenv("GLYFRULE_DEBUG")) pixWrite(("/tmp/photo_dev/flat-" + std::to_string(image) + ".png").c_str(), flat->grey.get(), IFF_PNG);
+  ImageOutcome again;
+  JobSettings againSettings;
+  ReadDecoded(q, image, *flat, job, pageNumber, &again, &againSettings);
+  // The first flat page, registered, names every rule the photo shows:
+  // the view fitted again to the rules' printed places leaves no scale,
+  // slant or lens term to the job-free guess.
+  if (again.reading.usable && again.reading.finding.registered) {
+    const GridMetrics m = DeriveMetrics(againSettings);
+    const std::vector<PageRange> printed = PrintedPages(againSettings, m);
+    const int page = again.reading.pageNumber;
+    std::vector<double> centres;
+    if (page >= 1 && page <= static_cast<int>(printed.size()))
+      for (const ModelRule& r : BuildSheetModel(againSettings, m, printed[page - 1]).rules)
+        if (!r.clipped) centres.push_back(r.centre());
+    LensView refined = view;
+    Flattening refinedInfo = info;
+    auto flatter = std::make_shared<InkImage>();
+    if (RefinePageView(*img, again.reading.finding.frame, centres, &refined, &refinedInfo) &&
+        FlattenPage(*img, refined, &refinedInfo, flatter.get(), &why)) {
+      ImageOutcome third;
+      JobSettings thirdSettings;
+      ReadDecoded(q, image, *flatter, job, pageNumber, &third, &thirdSettings);
+      if (getenv("GLYFRULE_DEBUG")) fprintf(stderr, "DEBUG image %d: refined usable %d resid %.3f view resid %.3f k1 %.5f\n", image, third.reading.usable, third.reading.finding.fit.residualDots, refinedInfo.residualDots, refinedInfo.k1);
+      if (getenv("GLYFRULE_DEBUG")) pixWrite(("/tmp/photo_dev/flatter-" + std::to_string(image) + ".png").c_str(), flatter->grey.get(), IFF_PNG);
+      if (third.reading.usable && third.reading.finding.registered &&
+          third.reading.finding.fit.residualDots < again.reading.finding.fit.residualDots) {
+        again = std::move(third);
+        againSettings = thirdSettings;
+        info = refinedInfo;
+        flat = std::move(flatter);
+      }
+    }
+  }
+  const bool closer = again.reading.finding.registered &&
+                      (!given.registered || again.reading.finding.fit.residualDots < given.fit.residualDots);
+  const bool better = again.reading.usable ? !o->reading.usable || closer
+                                           : !o->reading.usable && again.haveJob && !o->haveJob;
+  if (getenv("GLYFRULE_DEBUG")) fprintf(stderr, "DEBUG image %d: flat usable %d resid %.3f failure '%s'\n", image, again.reading.usable, again.reading.finding.fit.residualDots, again.reading.failure.c_str());
+  if (!better) return;
+  again.reading.finding.flattening = info;
+  *o = std::move(again);
+  *settings = againSettings;
+  *read = std::move(flat);
+}
+
 /// Reads image `index` as ReadDecoded does, holding the image only while
 /// it reads it. A page fed into the scanner upside down or sideways reads
 /// as no sheet at all: where the image as it came cannot be read, it is
@@ -135,24 +211,25 @@ void ReadImage(const JobRequest& q, int index, const JobSettings* job, int pageN
     return;
   }
   JobSettings settings;
-  ReadDecoded(q, image, *img, job, pageNumber, o, &settings);
-  std::shared_ptr<const InkImage> read = img;
+  std::shared_ptr<const InkImage> read;
+  ReadFlatOrAsGiven(q, image, img, job, pageNumber, o, &settings, &read);
   // A page upside down can still fit a ruler that is much the same either
   // way up (a large size, a few rows): a turn that reads without its label
   // line stands only where no other turn reads with it.
   const bool asItCame = o->reading.usable || o->haveJob;
   for (const int quarters : kPageTurnsTried) {
     if (asItCame || o->haveJob) break;
-    InkImage turned;
-    if (!TurnInkImage(*img, quarters, &turned)) break;
+    auto turned = std::make_shared<InkImage>();
+    if (!TurnInkImage(*img, quarters, turned.get())) break;
     ImageOutcome again;
     JobSettings againSettings;
-    ReadDecoded(q, image, turned, job, pageNumber, &again, &againSettings);
+    std::shared_ptr<const InkImage> againRead;
+    ReadFlatOrAsGiven(q, image, turned, job, pageNumber, &again, &againSettings, &againRead);
     if (!again.reading.usable || (o->reading.usable && !again.haveJob)) continue;
     again.reading.quarterTurns = quarters;
     *o = std::move(again);
     settings = againSettings;
-    read = std::make_shared<const InkImage>(std::move(turned));
+    read = std::move(againRead);
   }
   img.reset();
   // Every image that was decoded gets its overlay, the pages that failed too.

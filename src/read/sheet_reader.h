@@ -40,6 +40,7 @@
 #include "glyfrule/grid_metrics.h"
 #include "glyfrule/job_settings.h"
 #include "read/dot_frame.h"
+#include "read/flattening.h"
 #include "read/ink_image.h"
 #include "read/period.h"
 #include "read/registration.h"
@@ -74,6 +75,9 @@ struct PageFinding {
   PageFit fit;
   DotFrame frame;           ///< fit.frame, where the page was registered
   bool registered = false;  ///< frame holds a fit
+  /// Where the image was a photo brought back flat first (flattening.applied),
+  /// every frame above is of the flat page, not of the image as given.
+  Flattening flattening;
 };
 
 /// One page image read against its page of the job.

@@ -67,11 +67,18 @@ PixOwner PhotographPage(PIX* page, const PhotoShot& shot, double pageToFrame[9])
   // The page's corners in the frame: centred, one side shortened, turned.
   const double a = near.cols / 2.0, b = near.rows / 2.0;
   std::vector<cv::Point2d> quad = {{-a, -b}, {a, -b}, {a, b}, {-a, b}};  // TL TR BR BL
+  // Tilted away on one side, the page shows that side shorter and the
+  // opposite one longer about its centre, where its scale is the same
+  // both ways (a slant of a few degrees foreshortens by a part in a
+  // thousand or less).
   const int side = ((shot.narrowSide % 4) + 4) % 4;
-  const int p0 = side, p1 = (side + 1) % 4;  // the side's two corners
-  const cv::Point2d mid = (quad[p0] + quad[p1]) / 2;
-  quad[p0] = mid + (quad[p0] - mid) * (1 - shot.keystone);
-  quad[p1] = mid + (quad[p1] - mid) * (1 - shot.keystone);
+  for (int k = 0; k < 2; ++k) {
+    const int p0 = (side + 2 * k) % 4, p1 = (side + 2 * k + 1) % 4;  // a side's two corners
+    const double change = k == 0 ? 1 - shot.keystone / 2 : 1 + shot.keystone / 2;
+    const cv::Point2d mid = (quad[p0] + quad[p1]) / 2;
+    quad[p0] = mid + (quad[p0] - mid) * change;
+    quad[p1] = mid + (quad[p1] - mid) * change;
+  }
   const double t = shot.degrees * M_PI / 180, c = std::cos(t), s = std::sin(t);
   const cv::Point2d centre((W - 1) / 2.0 + shot.shiftX * W, (H - 1) / 2.0 + shot.shiftY * H);
   std::vector<cv::Point2f> from, to;
