@@ -27,6 +27,9 @@ constexpr double kMaxBowResidualPx = 1.5;  // RMS off the track's parabola: a ru
                                            // bends smoothly, a chance chain of strokes is not
 constexpr int kEndWindowPx = 2;        // px either side of the line looked at for its ink near an end
 constexpr int kClearEndRows = 6;       // rows past an end that must stay under half the rule's level
+constexpr int kJoinStepPx = 4;         // px between the samples that must all show ink where a track is
+                                       // carried on to the next scan line: a rule is unbroken, and a
+                                       // stroke of the label line below it is not its end
 
 /// x = c0 + c1 y + c2 y^2 by least squares about the points' mean y
 /// (`degree` 1 or 2); false where the points do not fix it.
@@ -86,6 +89,18 @@ float InkNear(const InkImage& img, double x, int y) {
   float most = 0;
   for (int i = c - kEndWindowPx; i <= c + kEndWindowPx; ++i) most = std::max(most, img.At(i, y));
   return most;
+}
+
+/// Whether ink runs unbroken from `a` to `b`: kPeakInk or more near
+/// every kJoinStepPx of the straight line between them.
+bool Joined(const InkImage& img, const TrackPoint& a, const TrackPoint& b) {
+  const int steps = static_cast<int>(std::ceil(std::abs(b.y - a.y) / kJoinStepPx));
+  for (int k = 1; k < steps; ++k) {
+    const double t = double(k) / steps;
+    if (InkNear(img, a.x + t * (b.x - a.x), static_cast<int>(std::lround(a.y + t * (b.y - a.y)))) < kPeakInk)
+      return false;
+  }
+  return true;
 }
 
 /// Walks from `from` (a row the rule holds) by `dir` (+1 down, -1 up)
@@ -151,7 +166,7 @@ std::vector<RuleTrack> FollowRules(const InkImage& img) {
       }
       const auto lo = std::lower_bound(peaks.begin(), peaks.end(), predicted - tol);
       for (auto it = lo; it != peaks.end() && *it <= predicted + tol; ++it)
-        pairs.push_back({std::abs(*it - predicted), t, static_cast<size_t>(it - peaks.begin())});
+        if (Joined(img, last, {*it, double(y)})) pairs.push_back({std::abs(*it - predicted), t, static_cast<size_t>(it - peaks.begin())});
     }
     std::sort(pairs.begin(), pairs.end(), [](const Pair& a, const Pair& b) { return a.off < b.off; });
     std::vector<bool> trackTaken(tracks.size(), false), peakTaken(peaks.size(), false);
