@@ -143,7 +143,6 @@ bool FitPageView(const InkImage& photo, LensView* view, Flattening* info, std::s
     *why = "too few of the grid's rules can be followed down the page (" + std::to_string(tracks.size()) + ")";
     return false;
   }
-  if (getenv("GLYFRULE_DEBUG")) for (const RuleTrack& t : tracks) fprintf(stderr, "track n %zu x %.1f..%.1f top %.1f,%.1f bottom %.1f,%.1f\n", t.points.size(), t.points.front().x, t.points.back().x, t.top.x, t.top.y, t.bottom.x, t.bottom.y);
   // The start: the outermost rules and the lines through all the rules'
   // ends make a quadrilateral, the grid's outline without the lens.
   std::vector<cv::Point2d> tops, bottoms;

@@ -141,14 +141,9 @@ void ReadFlatOrAsGiven(const JobRequest& q, int image, const std::shared_ptr<con
   LensView view;
   Flattening info;
   std::string why;
-  const bool fitted = FitPageView(*img, &view, &info, &why);
-  if (getenv("GLYFRULE_DEBUG")) fprintf(stderr, "DEBUG image %d: fitted %d why '%s' rules %d k1 %.5f keystone %.4f bow %.3f resid %.3f ppd %.4f\n", image, fitted, why.c_str(), info.rules, info.k1, info.keystone, info.bowDots, info.residualDots, info.pixelsPerDot);
-  if (!fitted || FlatEnough(info)) return;
+  if (!FitPageView(*img, &view, &info, &why) || FlatEnough(info)) return;
   auto flat = std::make_shared<InkImage>();
   if (!FlattenPage(*img, view, &info, flat.get(), &why)) return;
-  if (getenv("GLYFRULE_DEBUG")) { LensView v2; Flattening i2; std::string w2; bool ok2 = FitPageView(*flat, &v2, &i2, &w2);
-    fprintf(stderr, "DEBUG flat %d: fitted %d rules %d k1 %.5f keystone %.4f bow %.3f resid %.3f ppd %.4f H %.5f %.5f %.2f / %.5f %.5f %.2f / %.3g %.3g\n", image, ok2, i2.rules, i2.k1, i2.keystone, i2.bowDots, i2.residualDots, i2.pixelsPerDot, v2.H(0,0), v2.H(0,1), v2.H(0,2), v2.H(1,0), v2.H(1,1), v2.H(1,2), v2.H(2,0), v2.H(2,1)); }
-  if (getenv("GLYFRULE_DEBUG")) pixWrite(("/tmp/photo_dev/flat-" + std::to_string(image) + ".png").c_str(), flat->grey.get(), IFF_PNG);
   ImageOutcome again;
   JobSettings againSettings;
   ReadDecoded(q, image, *flat, job, pageNumber, &again, &againSettings);
@@ -171,8 +166,6 @@ void ReadFlatOrAsGiven(const JobRequest& q, int image, const std::shared_ptr<con
       ImageOutcome third;
       JobSettings thirdSettings;
       ReadDecoded(q, image, *flatter, job, pageNumber, &third, &thirdSettings);
-      if (getenv("GLYFRULE_DEBUG")) fprintf(stderr, "DEBUG image %d: refined usable %d resid %.3f view resid %.3f k1 %.5f\n", image, third.reading.usable, third.reading.finding.fit.residualDots, refinedInfo.residualDots, refinedInfo.k1);
-      if (getenv("GLYFRULE_DEBUG")) pixWrite(("/tmp/photo_dev/flatter-" + std::to_string(image) + ".png").c_str(), flatter->grey.get(), IFF_PNG);
       if (third.reading.usable && third.reading.finding.registered &&
           third.reading.finding.fit.residualDots < again.reading.finding.fit.residualDots) {
         again = std::move(third);
@@ -186,7 +179,6 @@ void ReadFlatOrAsGiven(const JobRequest& q, int image, const std::shared_ptr<con
                       (!given.registered || again.reading.finding.fit.residualDots < given.fit.residualDots);
   const bool better = again.reading.usable ? !o->reading.usable || closer
                                            : !o->reading.usable && again.haveJob && !o->haveJob;
-  if (getenv("GLYFRULE_DEBUG")) fprintf(stderr, "DEBUG image %d: flat usable %d resid %.3f failure '%s'\n", image, again.reading.usable, again.reading.finding.fit.residualDots, again.reading.failure.c_str());
   if (!better) return;
   again.reading.finding.flattening = info;
   *o = std::move(again);
