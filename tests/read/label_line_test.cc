@@ -9,6 +9,7 @@
 
 #include <chrono>
 #include <fstream>
+#include <map>
 #include <thread>
 
 #include <gtest/gtest.h>
@@ -19,6 +20,7 @@
 #include "read/image_input.h"
 #include "read/job_reader.h"
 #include "read/registration.h"
+#include "read/synthetic_photo.h"
 #include "read/synthetic_sheet.h"
 #include "setup/derive_metrics.h"
 #include "setup/font_select.h"
@@ -407,6 +409,100 @@ INSTANTIATE_TEST_SUITE_P(Scans, Calibration,
                          testing::Values(test::Degradation{}, test::Degradation{1.1, 1, 1, 9, 50},
                                          test::Degradation{-2.5, 0.98, 0, 12, 0}),
                          ScanName);
+
+// --- The calibration pages photographed by a phone ---
+
+struct PhotoCase {
+  const char* name;
+  const char* job;  ///< its name in cases.json
+  int page;         ///< 1-based
+  test::PhotoShot shot;
+};
+void PrintTo(const PhotoCase& c, std::ostream* os) { *os << c.name; }
+
+test::PhotoShot Shot(int frameLong, int frameShort, double keystone, int side, double barrel, double degrees,
+                     uint32_t seed) {
+  test::PhotoShot s;
+  s.frameLong = frameLong, s.frameShort = frameShort;
+  s.keystone = keystone, s.narrowSide = side, s.barrel = barrel, s.degrees = degrees, s.seed = seed;
+  s.fill = 0.9, s.focusSigma = 0.8, s.noise = 3;
+  return s;
+}
+
+/// Reads `images` as a whole job with no options given: each page's label
+/// line names its job and its page, as on glyfrule-read's command line.
+JobReading ReadByLabels(const std::vector<const InkImage*>& images) {
+  JobRequest q;
+  q.imageCount = static_cast<int>(images.size());
+  q.decode = [&images](int i, std::shared_ptr<const InkImage>* image, std::string*) {
+    *image = std::shared_ptr<const InkImage>(images[i], [](const InkImage*) {});
+    return true;
+  };
+  q.label = [](const InkImage& img, const DotFrame& rough) {
+    PageLabel label;
+    LabelSighting seen;
+    if (!ReadPageLabel(img, rough, &label, &seen.why)) return seen;
+    seen.read = true;
+    seen.page = label.page, seen.pageCount = label.pageCount;
+    seen.pointSize = label.pointSize, seen.rowLength = label.rowLength;
+    return seen;
+  };
+  JobReading job;
+  ReadJob(q, &job);
+  return job;
+}
+
+class CalibrationPhoto : public testing::TestWithParam<PhotoCase> {};
+
+// A phone photo of the page reads, by its label alone, every width the
+// flat page reads, and none wrong: the slant, the lens, the light and the
+// desk cost nothing the page shows.
+TEST_P(CalibrationPhoto, ReadsEveryWidthTheScanDoes) {
+  setMsgSeverity(L_SEVERITY_NONE);
+  const PhotoCase& c = GetParam();
+  std::ifstream in(std::string(CALIBRATION_DIR) + "/cases.json");
+  if (!in) GTEST_SKIP() << "no calibration pages in " << CALIBRATION_DIR;
+  nlohmann::json job;
+  for (const auto& j : nlohmann::json::parse(in))
+    if (j["name"] == c.job) job = j;
+  ASSERT_FALSE(job.is_null()) << c.job;
+  const std::string path = std::string(CALIBRATION_DIR) + "/" + job["pages"][c.page - 1].get<std::string>();
+  std::vector<PixOwner> page;
+  std::string error;
+  ASSERT_TRUE(DecodeImagePages(path, test::ReadFileBytes(path), &page, &error)) << error;
+  PixOwner photo = test::PhotographPage(page[0].get(), c.shot);
+  ASSERT_TRUE(photo);
+  InkImage scan, shot;
+  ASSERT_TRUE(MakeInkImage(page[0].get(), &scan, &error)) << error;
+  ASSERT_TRUE(MakeInkImage(photo.get(), &shot, &error)) << error;
+  const JobReading flat = ReadByLabels({&scan});
+  const JobReading taken = ReadByLabels({&shot});
+  ASSERT_EQ(taken.sheet.pages.size(), 1u);
+  const PageReading& read = taken.sheet.pages[0];
+  ASSERT_TRUE(read.usable) << read.failure;
+  EXPECT_EQ(read.pageNumber, c.page);
+  EXPECT_TRUE(read.finding.flattening.applied);
+  EXPECT_LT(read.finding.fit.residualDots, 0.2);
+  std::map<int, int> given;  // code -> width, as the flat page reads it
+  for (const CharacterReading& ch : flat.sheet.characters)
+    if (ch.widthGiven()) given[ch.code] = ch.widthDots;
+  for (const CharacterReading& ch : read.characters) {
+    const int truth = job["widths"][std::to_string(ch.code)].get<int>();
+    if (ch.widthGiven()) {
+      EXPECT_EQ(ch.widthDots, truth) << "code " << int(ch.code);
+    } else if (ch.code != ' ') {  // the space is read against the "!" row, on page 1
+      EXPECT_FALSE(given.count(ch.code)) << "code " << int(ch.code) << " not read: " << ch.reason;
+    }
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Phones, CalibrationPhoto,
+    testing::Values(
+        PhotoCase{"times15_page1_12mp_top_far", "times15-300", 1, Shot(4000, 3000, 0.05, 0, 0.02, -1.5, 101)},
+        PhotoCase{"arial22b_page3_8mp_left_far", "arial22b-300", 3, Shot(3264, 2448, 0.035, 3, 0.012, 0.8, 102)},
+        PhotoCase{"helv5b_page2_12mp_right_far", "helv5b-600", 2, Shot(4000, 3000, 0.02, 1, 0.018, 1.9, 103)}),
+    [](const auto& info) { return std::string(info.param.name); });
 
 // --- Threads, and silence ---
 
