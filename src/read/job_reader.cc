@@ -125,12 +125,51 @@ void ReadDecoded(const JobRequest& q, int image, const InkImage& img, const JobS
 /// lens leaves many times that, its rules converging and bowing.
 constexpr double kAffineResidualDots = 0.2;
 
+/// A flat page of `photo`, read as ReadDecoded reads it.
+struct FlatReading {
+  ImageOutcome outcome;
+  JobSettings settings;
+  std::shared_ptr<const InkImage> page;
+  Flattening info;
+  bool registered() const { return outcome.reading.usable && outcome.reading.finding.registered; }
+  double residual() const { return outcome.reading.finding.fit.residualDots; }
+};
+
+/// `photo` brought flat through `view` and read; false where it cannot be
+/// made (out of memory, no contrast).
+bool ReadThroughView(const JobRequest& q, int image, const InkImage& photo, const LensView& view,
+                     const Flattening& info, const JobSettings* job, int pageNumber, FlatReading* out) {
+  auto flat = std::make_shared<InkImage>();
+  std::string why;
+  out->info = info;
+  if (!FlattenPage(photo, view, &out->info, flat.get(), &why)) return false;
+  ReadDecoded(q, image, *flat, job, pageNumber, &out->outcome, &out->settings);
+  out->page = std::move(flat);
+  return true;
+}
+
+/// The rules' centres, dots, on the page `reading` was read as, of the
+/// job `settings` names; empty where it names no page of it.
+std::vector<double> RuleCentres(const JobSettings& settings, const PageReading& reading) {
+  const GridMetrics m = DeriveMetrics(settings);
+  const std::vector<PageRange> printed = PrintedPages(settings, m);
+  std::vector<double> centres;
+  const int page = reading.pageNumber;
+  if (page < 1 || page > static_cast<int>(printed.size())) return centres;
+  for (const ModelRule& r : BuildSheetModel(settings, m, printed[page - 1]).rules)
+    if (!r.clipped) centres.push_back(r.centre());
+  return centres;
+}
+
 /// ReadDecoded, and where the image as given is not read, or read through
 /// an affine fit that leaves more than kAffineResidualDots, the image
-/// brought back flat (FitPageView, FlattenPage) and read again where the
-/// rules show that no affine map fits it (FlatEnough). The flat page's
-/// reading stands where it reads and the given one does not, or fits
-/// more closely. `*read` becomes the image the reading stands on.
+/// brought back flat and read again where its rules show that no affine
+/// map fits it (FitPageView, FlatEnough). A flat page that reads names
+/// every rule the photo shows: the view fitted again to the rules' printed
+/// places (RefinePageView) leaves no scale, slant or lens term to the
+/// job-free guess, and its page stands where it fits more closely. The
+/// flat page's reading stands where it reads and the given one does not,
+/// or fits more closely. `*read` becomes the image the reading stands on.
 void ReadFlatOrAsGiven(const JobRequest& q, int image, const std::shared_ptr<const InkImage>& img,
                        const JobSettings* job, int pageNumber, ImageOutcome* o, JobSettings* settings,
                        std::shared_ptr<const InkImage>* read) {
@@ -142,48 +181,25 @@ void ReadFlatOrAsGiven(const JobRequest& q, int image, const std::shared_ptr<con
   Flattening info;
   std::string why;
   if (!FitPageView(*img, &view, &info, &why) || FlatEnough(info)) return;
-  auto flat = std::make_shared<InkImage>();
-  if (!FlattenPage(*img, view, &info, flat.get(), &why)) return;
-  ImageOutcome again;
-  JobSettings againSettings;
-  ReadDecoded(q, image, *flat, job, pageNumber, &again, &againSettings);
-  // The first flat page, registered, names every rule the photo shows:
-  // the view fitted again to the rules' printed places leaves no scale,
-  // slant or lens term to the job-free guess.
-  if (again.reading.usable && again.reading.finding.registered) {
-    const GridMetrics m = DeriveMetrics(againSettings);
-    const std::vector<PageRange> printed = PrintedPages(againSettings, m);
-    const int page = again.reading.pageNumber;
-    std::vector<double> centres;
-    if (page >= 1 && page <= static_cast<int>(printed.size()))
-      for (const ModelRule& r : BuildSheetModel(againSettings, m, printed[page - 1]).rules)
-        if (!r.clipped) centres.push_back(r.centre());
-    LensView refined = view;
+  FlatReading flat;
+  if (!ReadThroughView(q, image, *img, view, info, job, pageNumber, &flat)) return;
+  if (flat.registered()) {
     Flattening refinedInfo = info;
-    auto flatter = std::make_shared<InkImage>();
-    if (RefinePageView(*img, again.reading.finding.frame, centres, &refined, &refinedInfo) &&
-        FlattenPage(*img, refined, &refinedInfo, flatter.get(), &why)) {
-      ImageOutcome third;
-      JobSettings thirdSettings;
-      ReadDecoded(q, image, *flatter, job, pageNumber, &third, &thirdSettings);
-      if (third.reading.usable && third.reading.finding.registered &&
-          third.reading.finding.fit.residualDots < again.reading.finding.fit.residualDots) {
-        again = std::move(third);
-        againSettings = thirdSettings;
-        info = refinedInfo;
-        flat = std::move(flatter);
-      }
-    }
+    FlatReading refined;
+    if (RefinePageView(*img, flat.outcome.reading.finding.frame, RuleCentres(flat.settings, flat.outcome.reading),
+                       &view, &refinedInfo) &&
+        ReadThroughView(q, image, *img, view, refinedInfo, job, pageNumber, &refined) && refined.registered() &&
+        refined.residual() < flat.residual())
+      flat = std::move(refined);
   }
-  const bool closer = again.reading.finding.registered &&
-                      (!given.registered || again.reading.finding.fit.residualDots < given.fit.residualDots);
-  const bool better = again.reading.usable ? !o->reading.usable || closer
-                                           : !o->reading.usable && again.haveJob && !o->haveJob;
+  const PageReading& again = flat.outcome.reading;
+  const bool closer = again.finding.registered && (!given.registered || again.finding.fit.residualDots < given.fit.residualDots);
+  const bool better = again.usable ? !o->reading.usable || closer : !o->reading.usable && flat.outcome.haveJob && !o->haveJob;
   if (!better) return;
-  again.reading.finding.flattening = info;
-  *o = std::move(again);
-  *settings = againSettings;
-  *read = std::move(flat);
+  flat.outcome.reading.finding.flattening = flat.info;
+  *o = std::move(flat.outcome);
+  *settings = flat.settings;
+  *read = std::move(flat.page);
 }
 
 /// Reads image `index` as ReadDecoded does, holding the image only while
