@@ -7,6 +7,7 @@
 #include <opencv2/imgproc.hpp>
 
 #include "read/pix_mat.h"
+#include "read/registration.h"
 #include "read/rule_tracks.h"
 #include "read/sheet_model.h"
 #include "setup/grid_layout.h"
@@ -23,7 +24,7 @@ constexpr int kViewPasses = 4;         // refits, each taking the rules' sheet x
 constexpr double kFitFloorPx = 0.75;   // px off the view within which a sighting is always kept: a
                                        // rule's centre through blur, noise and JPEG
 constexpr int kBowSamples = 9;         // points a side of the grid where the view meets an affine map
-constexpr double kLeastPixelsPerDot = 1;
+constexpr double kFlatPixelsPerDot = 1;  // the flat page's scale at the least: the dot grid of 300 dpi
 constexpr double kRuleMatchDots = 1.5;  // a rule on the first flat page lies within this of its model's
                                         // place: the job-free view leaves a dot or so at the grid's sides
 constexpr int kRefinePasses = 1;       // the rules' x are the model's: one fit settles the view  // the flat page's scale at the least: the dot grid of 300 dpi
@@ -180,7 +181,8 @@ bool FitPageView(const InkImage& photo, LensView* view, Flattening* info, std::s
   info->k1 = v.k1;
   info->residualDots = fit.residualPx / ppd;
   info->bowDots = BowDots(v, width);
-  info->pixelsPerDot = std::max(kLeastPixelsPerDot, ppd);
+  info->photoPixelsPerDot = ppd;
+  info->pixelsPerDot = std::max(kFlatPixelsPerDot, ppd);
   *view = v;
   return true;
 }
@@ -222,7 +224,9 @@ bool RefinePageView(const InkImage& photo, const DotFrame& flatFrame, const std:
   return true;
 }
 
-bool FlatEnough(const Flattening& info) { return info.bowDots < kFlatEnoughDots; }
+bool FlatEnough(const Flattening& info) {
+  return info.photoPixelsPerDot < kLeastRegisteredPixelsPerDot || info.bowDots < kFlatEnoughDots + info.residualDots;
+}
 
 bool FlattenPage(const InkImage& photo, const LensView& view, Flattening* info, InkImage* flat, std::string* why) {
   const double s = info->pixelsPerDot;

@@ -35,9 +35,11 @@ bool FitPageView(const InkImage& photo, LensView* view, Flattening* info, std::s
 bool RefinePageView(const InkImage& photo, const DotFrame& flatFrame, const std::vector<double>& ruleCentres,
                     LensView* view, Flattening* info);
 
-/// Whether the view leaves a page that an affine map reads as well: its
-/// largest departure from the best affine map over the grid (`info.bowDots`)
-/// under kFlatEnoughDots.
+/// Whether the page is best read as it is: the image is coarser than
+/// registration reads (kLeastRegisteredPixelsPerDot; a flat page made from it would
+/// only look finer), or the view's largest departure from the best affine
+/// map over the grid (`info.bowDots`) is under kFlatEnoughDots beyond what
+/// the view's own residual leaves uncertain.
 bool FlatEnough(const Flattening& info);
 
 /// `photo` resampled once through `view` into a flat page of the whole

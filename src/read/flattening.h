@@ -13,6 +13,7 @@ struct Flattening {
   double keystone = 0;     ///< how much shorter the grid's shortest side is than its opposite, a share
   double bowDots = 0;      ///< the most an affine map is off the fitted view over the grid, dots
   double residualDots = 0; ///< RMS of the rules' centres and ends off the fitted view, dots
+  double photoPixelsPerDot = 0;  ///< of the image at the grid's middle, along the rules
   double pixelsPerDot = 0; ///< of the flat page
 };
 

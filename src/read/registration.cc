@@ -15,7 +15,6 @@ namespace {
 // Tunables of the registration.
 //
 // What the page must be to be registered at all.
-constexpr double kLeastPixelsPerDot = 0.9;  // about 270 dpi: a 300-dpi scan a little shrunk still reads
 constexpr double kMaxScaleApart = 0.008;    // with only the page to say which ruler it shows, y may be
                                             // stretched against x by this share: what paper feed adds
                                             // on most scanners, and under 1/R for every R a page shows
@@ -327,7 +326,7 @@ double PageFit::scaleY() const { return std::hypot(frame.yx, frame.yy); }
 
 bool RegisterPage(const InkImage& img, const GridSighting& g, const SheetModel& model,
                   RulerWitness witness, PageFit* fit, std::string* error) {
-  if (g.pixelsPerDotY < kLeastPixelsPerDot) {
+  if (g.pixelsPerDotY < kLeastRegisteredPixelsPerDot) {
     char buf[120];
     std::snprintf(buf, sizeof buf, "scanned at about %.0f dpi; reading needs 300 dpi or more",
                   25.0 * std::lround(12 * g.pixelsPerDotY));

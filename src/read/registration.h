@@ -12,6 +12,10 @@
 
 namespace glyfrule {
 
+/// Pixels per dot a page must show to be registered: about 270 dpi, so a
+/// 300-dpi scan a little shrunk still reads.
+inline constexpr double kLeastRegisteredPixelsPerDot = 0.9;
+
 /// Where the grid stands on a scan before the job is known: enough to
 /// find the label line, never enough to read a width.
 struct GridSighting {
