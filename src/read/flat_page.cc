@@ -25,9 +25,8 @@ constexpr double kFitFloorPx = 0.75;   // px off the view within which a sightin
                                        // rule's centre through blur, noise and JPEG
 constexpr int kBowSamples = 9;         // points a side of the grid where the view meets an affine map
 constexpr double kFlatPixelsPerDot = 1;  // the flat page's scale at the least: the dot grid of 300 dpi
-constexpr double kRuleMatchDots = 1.5;  // a rule on the first flat page lies within this of its model's
-                                        // place: the job-free view leaves a dot or so at the grid's sides
-constexpr int kRefinePasses = 1;       // the rules' x are the model's: one fit settles the view  // the flat page's scale at the least: the dot grid of 300 dpi
+constexpr size_t kMostRefineCentres = 20000;  // the flat page's rule centres the view is fitted again to,
+                                              // at most: past that its error no longer falls       // the rules' x are the model's: one fit settles the view  // the flat page's scale at the least: the dot grid of 300 dpi
 // The flat page, in the sheet's dots about the grid's (0, 0): the whole
 // Letter or A4 page round the grid (75 dots of paper to its left, 150
 // above, the label line 100 below its rules) and some room for the fit.
@@ -82,9 +81,12 @@ std::vector<cv::Point2d> PointsOf(const RuleTrack& t) {
 /// What the rules show of the view: each rule's centre, along its length,
 /// on the line of the sheet's x that `sheetX` makes of the median x the
 /// view `v` gives it (NaN: the rule is left out), seen across that line;
-/// its ends on the rules' top and bottom.
-template <typename SheetX>
-std::vector<SheetSighting> Sightings(const std::vector<RuleTrack>& tracks, const LensView& v, SheetX sheetX) {
+/// its ends on the rules' top and bottom, where `keepEnd(v, end, Y)` takes
+/// them for the ends of the rule (Y 0 or kRuleHeight) and not of a number
+/// or a glyph that runs on from it.
+template <typename SheetX, typename KeepEnd>
+std::vector<SheetSighting> Sightings(const std::vector<RuleTrack>& tracks, const LensView& v, SheetX sheetX,
+                                     KeepEnd keepEnd) {
   std::vector<SheetSighting> seen;
   for (const RuleTrack& t : tracks) {
     const std::vector<cv::Point2d> image = PointsOf(t);
@@ -100,8 +102,9 @@ std::vector<SheetSighting> Sightings(const std::vector<RuleTrack>& tracks, const
       if (!(n > 0)) continue;
       seen.push_back({X, sheet[i].y, image[i].x, image[i].y, dy / n, -dx / n});
     }
-    if (t.hasTop) seen.push_back({X, 0, t.top.x, t.top.y});
-    if (t.hasBottom) seen.push_back({X, double(kRuleHeight), t.bottom.x, t.bottom.y});
+    if (t.hasTop && keepEnd(v, t.top, 0.0)) seen.push_back({X, 0, t.top.x, t.top.y});
+    if (t.hasBottom && keepEnd(v, t.bottom, double(kRuleHeight)))
+      seen.push_back({X, double(kRuleHeight), t.bottom.x, t.bottom.y});
   }
   return seen;
 }
@@ -170,7 +173,8 @@ bool FitPageView(const InkImage& photo, LensView* view, Flattening* info, std::s
   v.H = cv::Matx33d(cv::getPerspectiveTransform(sheetCorners, imageCorners));
   LensFitResult fit;
   for (int pass = 0; pass < kViewPasses; ++pass) {
-    const std::vector<SheetSighting> seen = Sightings(tracks, v, [](double X) { return X; });
+    const std::vector<SheetSighting> seen =
+        Sightings(tracks, v, [](double X) { return X; }, [](const LensView&, const TrackPoint&, double) { return true; });
     if (!FitLensView(seen, kFitFloorPx, true, true, &v, &fit)) {
       *why = "the grid's rules fit no view of a flat page";
       return false;
@@ -187,36 +191,43 @@ bool FitPageView(const InkImage& photo, LensView* view, Flattening* info, std::s
   return true;
 }
 
-bool RefinePageView(const InkImage& photo, const DotFrame& flatFrame, const std::vector<double>& ruleCentres,
-                    LensView* view, Flattening* info) {
-  const std::vector<RuleTrack> tracks = FollowRules(photo);
-  if (tracks.size() < kMinRules || ruleCentres.empty()) return false;
+bool RefinePageView(const DotFrame& flatFrame, const RuleSamples& samples, LensView* view, Flattening* info) {
   const double s = info->pixelsPerDot;
   const DotFrame& f = flatFrame;
   const double det = f.xx * f.yy - f.yx * f.xy;
-  if (!(std::abs(det) > 0)) return false;
-  // A rule's x on the flat page, through the page's affine fit, lies
-  // within kRuleMatchDots of one the model prints: that one's is its x.
-  auto sheetX = [&](double X) {
-    // The flat page's continuous pixel of the view's (X, its grid's middle
-    // height), then the sheet's dots by the affine fit's inverse.
-    const double px = (X + kPageLeftDots) * s + 0.5, py = (kRuleHeight / 2.0 + kPageTopDots) * s + 0.5;
-    const double dx = px - f.ox, dy = py - f.oy;
-    const double trueX = (dx * f.yy - dy * f.yx) / det;
-    const auto near = std::min_element(ruleCentres.begin(), ruleCentres.end(),
-                                       [&](double a, double b) { return std::abs(a - trueX) < std::abs(b - trueX); });
-    return std::abs(*near - trueX) <= kRuleMatchDots ? *near : std::nan("");
+  if (!(std::abs(det) > 0) || samples.centres.size() < kMinRules) return false;
+  const LensView first = *view;  // the view the flat page was made through
+  // A continuous pixel of the flat page: the view's sheet point it shows,
+  // and the sheet's own by the page's affine fit.
+  auto viewPoint = [&](double px, double py) {
+    return cv::Point2d((px - 0.5) / s - kPageLeftDots, (py - 0.5) / s - kPageTopDots);
   };
-  LensView v = *view;
-  // The view's y is the sheet's already to the fit's scale; its x is the
-  // sheet's through the affine fit, which the first pass takes up.
-  LensFitResult fit;
-  for (int pass = 0; pass < kRefinePasses; ++pass) {
-    const std::vector<SheetSighting> seen = Sightings(tracks, v, sheetX);
-    if (!FitLensView(seen, kFitFloorPx, true, true, &v, &fit)) return false;
+  auto onSheet = [&](double px, double py) {
+    const double dx = px - f.ox, dy = py - f.oy;
+    return cv::Point2d((dx * f.yy - dy * f.yx) / det, (dy * f.xx - dx * f.xy) / det);
+  };
+  // Every rule's centre the page's fit measured, line by line, is a point
+  // of the photo on that rule's line of the sheet, seen across it; every
+  // end, a point of the sheet's top or bottom.
+  std::vector<SheetSighting> seen;
+  const size_t step = std::max<size_t>(1, samples.centres.size() / kMostRefineCentres);
+  for (size_t i = 0; i < samples.centres.size(); i += step) {
+    const PlaneSample& c = samples.centres[i];
+    const cv::Point2d at = viewPoint(c.px, c.py);
+    const cv::Point2d p = first.ToImage(at.x, at.y), q = first.ToImage(at.x, at.y + 1);
+    const double dx = q.x - p.x, dy = q.y - p.y, n = std::hypot(dx, dy);
+    if (!(n > 0)) continue;
+    seen.push_back({c.v, onSheet(c.px, c.py).y, p.x, p.y, dy / n, -dx / n});
   }
+  for (const PlaneSample& e : samples.ends) {
+    const cv::Point2d at = viewPoint(e.px, e.py);
+    const cv::Point2d p = first.ToImage(at.x, at.y);
+    seen.push_back({onSheet(e.px, e.py).x, e.v, p.x, p.y});
+  }
+  LensView v = first;
+  LensFitResult fit;
+  if (!FitLensView(seen, kFitFloorPx, true, true, &v, &fit)) return false;
   const double ppd = ScaleAt(v, kLogicalPageWidth / 2.0, kRuleHeight / 2.0);
-  info->rules = static_cast<int>(tracks.size());
   info->k1 = v.k1;
   info->residualDots = fit.residualPx / ppd;
   info->bowDots = BowDots(v, kLogicalPageWidth);

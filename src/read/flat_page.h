@@ -11,6 +11,7 @@
 #include "read/flattening.h"
 #include "read/ink_image.h"
 #include "read/lens_fit.h"
+#include "read/registration.h"
 
 namespace glyfrule {
 
@@ -24,16 +25,16 @@ namespace glyfrule {
 /// `*why`, where too few rules are seen or they fit no view.
 bool FitPageView(const InkImage& photo, LensView* view, Flattening* info, std::string* why);
 
-/// `*view` fitted again to the rules of `photo` with their x where the
-/// page's model prints them (`ruleCentres`, dots): each rule followed in
-/// the photo is placed on the flat page made through `*view`
-/// (`info->pixelsPerDot`, as FlattenPage made it), taken to the sheet by
-/// that page's affine fit `flatFrame`, and matched to the model's rule
-/// nearest it. The sheet's dots, not the job-free view's, are then the
-/// view's own. Updates `info`'s rules, k1, residual and departure. False,
-/// `*view` unchanged, where too few rules match or they fit no view.
-bool RefinePageView(const InkImage& photo, const DotFrame& flatFrame, const std::vector<double>& ruleCentres,
-                    LensView* view, Flattening* info);
+/// `*view` fitted again to what the registration of the flat page made
+/// through it (`info->pixelsPerDot`, as FlattenPage made it) measured:
+/// every rule's centre, line by line, and their ends (`samples`), taken
+/// back to the photo through `*view` and to the sheet's dots by that
+/// page's affine fit `flatFrame`. The sheet's dots, not the job-free
+/// view's, are then the view's own, and the rules hidden from the job-free
+/// view by big type count where they show between its rows. Updates
+/// `info`'s k1, residual and departure. False, `*view` unchanged, where
+/// too few were measured or they fit no view.
+bool RefinePageView(const DotFrame& flatFrame, const RuleSamples& samples, LensView* view, Flattening* info);
 
 /// Whether the page is best read as it is: the image is coarser than
 /// registration reads (kLeastRegisteredPixelsPerDot; a flat page made from it would

@@ -74,7 +74,7 @@ JobSettings WithGivenStyle(const JobSettings& grid, const JobSettings& given) {
 /// image's place says which page), filling `*o`; `*settings` becomes the
 /// job it was read as, for its overlay.
 void ReadDecoded(const JobRequest& q, int image, const InkImage& img, const JobSettings* job, int pageNumber,
-                 ImageOutcome* o, JobSettings* settings) {
+                 ImageOutcome* o, JobSettings* settings, RuleSamples* samples = nullptr) {
   *settings = job ? *job : q.settings;
   std::string why;
   GridSighting sighting;
@@ -116,7 +116,7 @@ void ReadDecoded(const JobRequest& q, int image, const InkImage& img, const JobS
   }
   const SheetModel model = BuildSheetModel(*settings, m, printed[pageNumber - 1]);
   o->reading = ReadPage(img, image, model, &sighting,
-                        o->labelled ? RulerWitness::kLabelLine : RulerWitness::kPageOnly);
+                        o->labelled ? RulerWitness::kLabelLine : RulerWitness::kPageOnly, samples);
 }
 
 /// Dots of robust RMS residual that a page's affine fit may leave and be
@@ -124,13 +124,27 @@ void ReadDecoded(const JobRequest& q, int image, const InkImage& img, const JobS
 /// centres through blur and noise; a page seen at a slant or through a
 /// lens leaves many times that, its rules converging and bowing.
 constexpr double kAffineResidualDots = 0.2;
+/// The most a width of a photographed page may be sure of where the flat
+/// page made of it still leaves more than kAffineResidualDots: under the
+/// confidence a width is taken on without a look (0.9), as a row whose
+/// copies leave their spacing in doubt.
+constexpr double kLooseViewConfidence = 0.5;
+/// Refits of a photo's view to what its flat page measured, at most: each
+/// takes up what the one before could not see (rules hidden under big
+/// type), and two or three leave no more to take up.
+constexpr int kRefinePasses = 3;
+/// Dots of residual at which a flat page needs no refit: a flatbed's fit
+/// leaves as much.
+constexpr double kSettledResidualDots = 0.1;
 
 /// A flat page of `photo`, read as ReadDecoded reads it.
 struct FlatReading {
   ImageOutcome outcome;
   JobSettings settings;
   std::shared_ptr<const InkImage> page;
+  LensView view;        ///< the view it was made through
   Flattening info;
+  RuleSamples samples;  ///< what its registration measured
   bool registered() const { return outcome.reading.usable && outcome.reading.finding.registered; }
   double residual() const { return outcome.reading.finding.fit.residualDots; }
 };
@@ -142,32 +156,20 @@ bool ReadThroughView(const JobRequest& q, int image, const InkImage& photo, cons
   auto flat = std::make_shared<InkImage>();
   std::string why;
   out->info = info;
+  out->view = view;
   if (!FlattenPage(photo, view, &out->info, flat.get(), &why)) return false;
-  ReadDecoded(q, image, *flat, job, pageNumber, &out->outcome, &out->settings);
+  ReadDecoded(q, image, *flat, job, pageNumber, &out->outcome, &out->settings, &out->samples);
   out->page = std::move(flat);
   return true;
-}
-
-/// The rules' centres, dots, on the page `reading` was read as, of the
-/// job `settings` names; empty where it names no page of it.
-std::vector<double> RuleCentres(const JobSettings& settings, const PageReading& reading) {
-  const GridMetrics m = DeriveMetrics(settings);
-  const std::vector<PageRange> printed = PrintedPages(settings, m);
-  std::vector<double> centres;
-  const int page = reading.pageNumber;
-  if (page < 1 || page > static_cast<int>(printed.size())) return centres;
-  for (const ModelRule& r : BuildSheetModel(settings, m, printed[page - 1]).rules)
-    if (!r.clipped) centres.push_back(r.centre());
-  return centres;
 }
 
 /// ReadDecoded, and where the image as given is not read, or read through
 /// an affine fit that leaves more than kAffineResidualDots, the image
 /// brought back flat and read again where its rules show that no affine
 /// map fits it (FitPageView, FlatEnough). A flat page that reads names
-/// every rule the photo shows: the view fitted again to the rules' printed
-/// places (RefinePageView) leaves no scale, slant or lens term to the
-/// job-free guess, and its page stands where it fits more closely. The
+/// every rule the photo shows: the view fitted again to them
+/// (RefinePageView) leaves no scale, slant or lens term to the job-free
+/// guess, and its page stands where it fits more closely. The
 /// flat page's reading stands where it reads and the given one does not,
 /// or fits more closely. `*read` becomes the image the reading stands on.
 void ReadFlatOrAsGiven(const JobRequest& q, int image, const std::shared_ptr<const InkImage>& img,
@@ -183,20 +185,30 @@ void ReadFlatOrAsGiven(const JobRequest& q, int image, const std::shared_ptr<con
   if (!FitPageView(*img, &view, &info, &why) || FlatEnough(info)) return;
   FlatReading flat;
   if (!ReadThroughView(q, image, *img, view, info, job, pageNumber, &flat)) return;
-  if (flat.registered()) {
-    Flattening refinedInfo = info;
+  // Each flat page that reads measures every rule it shows: the view
+  // fitted again to those stands where its page fits more closely.
+  for (int pass = 0; pass < kRefinePasses && flat.registered() && flat.residual() > kSettledResidualDots; ++pass) {
+    LensView refinedView = flat.view;
+    Flattening refinedInfo = flat.info;
     FlatReading refined;
-    if (RefinePageView(*img, flat.outcome.reading.finding.frame, RuleCentres(flat.settings, flat.outcome.reading),
-                       &view, &refinedInfo) &&
-        ReadThroughView(q, image, *img, view, refinedInfo, job, pageNumber, &refined) && refined.registered() &&
-        refined.residual() < flat.residual())
-      flat = std::move(refined);
+    if (!RefinePageView(flat.outcome.reading.finding.frame, flat.samples, &refinedView, &refinedInfo) ||
+        !ReadThroughView(q, image, *img, refinedView, refinedInfo, job, pageNumber, &refined) ||
+        !refined.registered() || !(refined.residual() < flat.residual()))
+      break;
+    flat = std::move(refined);
   }
   const PageReading& again = flat.outcome.reading;
   const bool closer = again.finding.registered && (!given.registered || again.finding.fit.residualDots < given.fit.residualDots);
   const bool better = again.usable ? !o->reading.usable || closer : !o->reading.usable && flat.outcome.haveJob && !o->haveJob;
   if (!better) return;
   flat.outcome.reading.finding.flattening = flat.info;
+  // A flat page whose rules still lie off its affine fit by more than a
+  // scan's do was brought flat by a view the rules did not fix (most of
+  // them hidden under big type, say): what is left of the warp can move
+  // a row's end by a dot, so no width of it is given as sure.
+  if (flat.outcome.reading.usable && flat.residual() > kAffineResidualDots)
+    for (CharacterReading& c : flat.outcome.reading.characters)
+      c.confidence = std::min(c.confidence, kLooseViewConfidence);
   *o = std::move(flat.outcome);
   *settings = flat.settings;
   *read = std::move(flat.page);

@@ -325,7 +325,7 @@ double PageFit::scaleX() const { return std::hypot(frame.xx, frame.xy); }
 double PageFit::scaleY() const { return std::hypot(frame.yx, frame.yy); }
 
 bool RegisterPage(const InkImage& img, const GridSighting& g, const SheetModel& model,
-                  RulerWitness witness, PageFit* fit, std::string* error) {
+                  RulerWitness witness, PageFit* fit, std::string* error, RuleSamples* samples) {
   if (g.pixelsPerDotY < kLeastRegisteredPixelsPerDot) {
     char buf[120];
     std::snprintf(buf, sizeof buf, "scanned at about %.0f dpi; reading needs 300 dpi or more",
@@ -369,6 +369,7 @@ bool RegisterPage(const InkImage& img, const GridSighting& g, const SheetModel& 
   fit->residualDots = std::hypot(RobustDeviation(xs, a), RobustDeviation(ys, b));
   fit->rulesExpected = static_cast<int>(rules.size());
   fit->rulesMatched = RulesSeen(g.profile, cells, p);
+  if (samples) samples->centres = std::move(xs), samples->ends = std::move(ys);
   return true;
 }
 

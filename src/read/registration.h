@@ -58,6 +58,14 @@ struct PageFit {
   double scaleY() const;     ///< pixels per dot along the sheet's y
 };
 
+/// What the fine fit measured: every rule's centre, line by line, as
+/// (pixel x, pixel y, the rule's centre in dots), and the rules' ends as
+/// (pixel x, pixel y, their y in dots), those the fit kept and those it
+/// did not. For whatever fits the page again by another map.
+struct RuleSamples {
+  std::vector<PlaneSample> centres, ends;
+};
+
 /// Finds the grid's rules on `img` (its paper levelled, as MakeInkImage
 /// leaves it) without the job: the skew (a projection-profile sweep over
 /// shears, where the rules, the page's longest lines, make the column
@@ -83,8 +91,9 @@ bool SightGrid(const InkImage& img, GridSighting* sighting, std::string* error);
 /// at about N dpi; ..."), a ruler of other units ("the ruler's units are
 /// N dots apart; -P=M prints K"), a page stretched further than a scan
 /// does, a pattern no placing explains, or rules whose ends cannot be found.
+/// `*samples`, when given, gets what the fine fit measured.
 bool RegisterPage(const InkImage& img, const GridSighting& sighting, const SheetModel& model,
-                  RulerWitness witness, PageFit* fit, std::string* error);
+                  RulerWitness witness, PageFit* fit, std::string* error, RuleSamples* samples = nullptr);
 
 }  // namespace glyfrule
 

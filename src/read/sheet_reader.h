@@ -125,8 +125,10 @@ PageBands SamplePageBands(const InkImage& img, const DotFrame& frame, const Grid
 /// and every character of it not read with that reason.
 /// `sighting`, when given, is the page's grid as SightGrid found it;
 /// `witness` says whether the page's label line named the model's ruler.
+/// `*samples`, when given, gets what the registration measured (see
+/// RegisterPage).
 PageReading ReadPage(const InkImage& img, int image, const SheetModel& model,
-                     const GridSighting* sighting, RulerWitness witness);
+                     const GridSighting* sighting, RulerWitness witness, RuleSamples* samples = nullptr);
 
 /// One "!" as the mark row's copies `markRow` show it, to be found alone
 /// at the end of the space row: folded at the period the printer moved
