@@ -136,6 +136,24 @@ TEST_F(ScanFaultTest, SizesFollowTheScanResolutionAndTheCut) {
   }
 }
 
+// A phone's frame is its own size whatever the page's, colour, JPEG, and
+// says 72 dpi; a page's bar still shows in it, and the same seed takes
+// the same photo.
+TEST_F(ScanFaultTest, APhonePhotoIsTheCamerasFrame) {
+  const std::vector<std::string> a = Scan("phone8", 4, "phone-a"), b = Scan("phone8", 4, "phone-b");
+  ASSERT_EQ(a.size(), 3u);
+  ASSERT_EQ(b.size(), 3u);
+  EXPECT_EQ(std::filesystem::path(a[0]).extension(), ".jpg");
+  EXPECT_TRUE(Bytes(a[1]) == Bytes(b[1]));
+  PixOwner pix(pixRead(a[2].c_str()));
+  ASSERT_TRUE(pix);
+  EXPECT_EQ(pixGetWidth(pix.get()), 2448);
+  EXPECT_EQ(pixGetHeight(pix.get()), 3264);
+  EXPECT_EQ(pixGetDepth(pix.get()), 32);
+  EXPECT_EQ(pixGetXRes(pix.get()), 72);
+  EXPECT_GT(BarHeight(pix.get()), 0);
+}
+
 TEST_F(ScanFaultTest, AnUnknownFaultOrAMissingPageFails) {
   std::vector<std::string> files;
   std::string error;

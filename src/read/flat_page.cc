@@ -9,7 +9,6 @@
 #include "read/pix_mat.h"
 #include "read/registration.h"
 #include "read/rule_tracks.h"
-#include "read/sheet_model.h"
 #include "setup/grid_layout.h"
 
 namespace glyfrule {
@@ -26,7 +25,7 @@ constexpr double kFitFloorPx = 0.75;   // px off the view within which a sightin
 constexpr int kBowSamples = 9;         // points a side of the grid where the view meets an affine map
 constexpr double kFlatPixelsPerDot = 1;  // the flat page's scale at the least: the dot grid of 300 dpi
 constexpr size_t kMostRefineCentres = 20000;  // the flat page's rule centres the view is fitted again to,
-                                              // at most: past that its error no longer falls       // the rules' x are the model's: one fit settles the view  // the flat page's scale at the least: the dot grid of 300 dpi
+                                              // at most: past that its error no longer falls
 // The flat page, in the sheet's dots about the grid's (0, 0): the whole
 // Letter or A4 page round the grid (75 dots of paper to its left, 150
 // above, the label line 100 below its rules) and some room for the fit.
@@ -57,7 +56,7 @@ double Median(std::vector<double> v) {
   return v[v.size() / 2];
 }
 
-/// The points of the image `view` shows at the sheet's points `image`
+/// The sheet's points that `view` shows at the image's points `image`
 /// (batched: one call of undistortPoints).
 std::vector<cv::Point2d> SheetPoints(const LensView& view, const std::vector<cv::Point2d>& image) {
   std::vector<cv::Point2d> straight, out;
@@ -79,22 +78,17 @@ std::vector<cv::Point2d> PointsOf(const RuleTrack& t) {
 }
 
 /// What the rules show of the view: each rule's centre, along its length,
-/// on the line of the sheet's x that `sheetX` makes of the median x the
-/// view `v` gives it (NaN: the rule is left out), seen across that line;
-/// its ends on the rules' top and bottom, where `keepEnd(v, end, Y)` takes
-/// them for the ends of the rule (Y 0 or kRuleHeight) and not of a number
-/// or a glyph that runs on from it.
-template <typename SheetX, typename KeepEnd>
-std::vector<SheetSighting> Sightings(const std::vector<RuleTrack>& tracks, const LensView& v, SheetX sheetX,
-                                     KeepEnd keepEnd) {
+/// on the line of the sheet's x that the view `v` gives it (the median of
+/// its points'), seen across that line; its ends on the rules' top and
+/// bottom.
+std::vector<SheetSighting> Sightings(const std::vector<RuleTrack>& tracks, const LensView& v) {
   std::vector<SheetSighting> seen;
   for (const RuleTrack& t : tracks) {
     const std::vector<cv::Point2d> image = PointsOf(t);
     const std::vector<cv::Point2d> sheet = SheetPoints(v, image);
     std::vector<double> xs;
     for (const cv::Point2d& q : sheet) xs.push_back(q.x);
-    const double X = sheetX(Median(xs));
-    if (std::isnan(X)) continue;
+    const double X = Median(xs);
     for (size_t i = 0; i < image.size(); ++i) {
       const cv::Point2d& a = image[i > 0 ? i - 1 : i];
       const cv::Point2d& b = image[i + 1 < image.size() ? i + 1 : i];
@@ -102,9 +96,8 @@ std::vector<SheetSighting> Sightings(const std::vector<RuleTrack>& tracks, const
       if (!(n > 0)) continue;
       seen.push_back({X, sheet[i].y, image[i].x, image[i].y, dy / n, -dx / n});
     }
-    if (t.hasTop && keepEnd(v, t.top, 0.0)) seen.push_back({X, 0, t.top.x, t.top.y});
-    if (t.hasBottom && keepEnd(v, t.bottom, double(kRuleHeight)))
-      seen.push_back({X, double(kRuleHeight), t.bottom.x, t.bottom.y});
+    if (t.hasTop) seen.push_back({X, 0, t.top.x, t.top.y});
+    if (t.hasBottom) seen.push_back({X, double(kRuleHeight), t.bottom.x, t.bottom.y});
   }
   return seen;
 }
@@ -173,8 +166,7 @@ bool FitPageView(const InkImage& photo, LensView* view, Flattening* info, std::s
   v.H = cv::Matx33d(cv::getPerspectiveTransform(sheetCorners, imageCorners));
   LensFitResult fit;
   for (int pass = 0; pass < kViewPasses; ++pass) {
-    const std::vector<SheetSighting> seen =
-        Sightings(tracks, v, [](double X) { return X; }, [](const LensView&, const TrackPoint&, double) { return true; });
+    const std::vector<SheetSighting> seen = Sightings(tracks, v);
     if (!FitLensView(seen, kFitFloorPx, true, true, &v, &fit)) {
       *why = "the grid's rules fit no view of a flat page";
       return false;
