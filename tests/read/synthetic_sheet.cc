@@ -1,5 +1,6 @@
 #include "read/synthetic_sheet.h"
 
+#include <algorithm>
 #include <cmath>
 
 namespace glyfrule::test {
@@ -68,9 +69,44 @@ PixOwner DrawSheet(const GridMetrics& m, const PageRange& page, int zoom,
   return grey;
 }
 
+namespace {
+
+/// `pix` (8 bpp) turned by `degrees` about its centre and laid on `s`.
+PixOwner TurnOnSurround(PIX* pix, double degrees, const Surround& s) {
+  const int w = static_cast<int>(pixGetWidth(pix)), h = static_cast<int>(pixGetHeight(pix));
+  // Room to turn in, and the paper's coverage turned alike to lay it by.
+  const int room = static_cast<int>(std::ceil(std::abs(std::sin(degrees * M_PI / 180)) * std::max(w, h))) + 2;
+  PixOwner page(pixAddBorder(pix, room, 255));
+  PixOwner cover(pixCreate(w + 2 * room, h + 2 * room, 8));
+  pixRasterop(cover.get(), room, room, w, h, PIX_SET, nullptr, 0, 0);
+  const float radians = static_cast<float>(degrees * M_PI / 180);
+  PixOwner turned(pixRotate(page.get(), radians, L_ROTATE_AREA_MAP, L_BRING_IN_WHITE, 0, 0));
+  PixOwner covered(pixRotate(cover.get(), radians, L_ROTATE_AREA_MAP, L_BRING_IN_BLACK, 0, 0));
+  const int outW = w + s.bands[1] + s.bands[3], outH = h + s.bands[0] + s.bands[2];
+  PixOwner out(pixCreate(outW, outH, 8));
+  for (int y = 0; y < outH; ++y)
+    for (int x = 0; x < outW; ++x) {
+      const int px = x - s.bands[3] + room, py = y - s.bands[0] + room;
+      l_uint32 paper = 255, a = 0;
+      if (px >= 0 && py >= 0 && px < w + 2 * room && py < h + 2 * room) {
+        pixGetPixel(turned.get(), px, py, &paper);
+        pixGetPixel(covered.get(), px, py, &a);
+      }
+      double back = s.grey;
+      if (s.grainPixels > 0) back += kGrainSwing * std::sin(2 * M_PI * (x + 0.3 * y) / s.grainPixels);
+      const double v = (a * double(paper) + (255 - a) * back) / 255;
+      pixSetPixel(out.get(), x, y, static_cast<l_uint32>(std::clamp(std::lround(v), 0L, 255L)));
+    }
+  return out;
+}
+
+}  // namespace
+
 PixOwner Degrade(PIX* pix, const Degradation& d) {
   PixOwner out(pixCopy(nullptr, pix));
-  if (d.degrees != 0)
+  if (d.surround.shown())
+    out = TurnOnSurround(out.get(), d.degrees, d.surround);
+  else if (d.degrees != 0)
     out.reset(pixRotate(out.get(), static_cast<float>(d.degrees * M_PI / 180), L_ROTATE_AREA_MAP,
                         L_BRING_IN_WHITE, 0, 0));
   const double sy = d.scaleY > 0 ? d.scaleY : d.scale;
