@@ -19,7 +19,7 @@ namespace {
 // a sheet has them, dark enough and near enough the edges to tempt a
 // search that is not careful.
 constexpr int kPageW = 850, kPageH = 1100;
-constexpr double kCornerSlack = 3;  // px: an edge found on a copy reduced by 2, to about a pixel there
+constexpr double kCornerSlack = 5;  // px: an edge found on a copy reduced by 4, to about a pixel there
 constexpr double kInkMargin = 12;   // px inside the page's true edges from which nothing may change:
                                     // the sheet's marks keep further in still
 
@@ -182,7 +182,9 @@ TEST(PaperShearTest, IsTheDriftDownAnUprightEdge) {
     double shear = 0;
     ASSERT_TRUE(PaperShear(FindPaper(scan.get()), &shear)) << degrees;
     // Turned clockwise, a line upright on the paper drifts left going down.
-    EXPECT_NEAR(shear, -std::tan(degrees * M_PI / 180), 0.002) << degrees;
+    // To well within the skew sweep's fine reach about a seed (16 px
+    // over the page's height, 0.015 here).
+    EXPECT_NEAR(shear, -std::tan(degrees * M_PI / 180), 0.003) << degrees;
   }
   double untouched = 7;
   EXPECT_FALSE(PaperShear(WholeFrame(100, 100), &untouched));
