@@ -13,11 +13,12 @@ namespace {
 
 // Tunables of the paper's search. Sizes in pixels of the reduced copy
 // unless the name says otherwise.
-constexpr int kReducedSide = 800;        // px along the reduced copy's longer side: a Letter page's edge
-                                         // is found there to a few dots, and a 600-dpi page reduces
-                                         // by 8, so the search reads each pixel of the page once
-constexpr int kLeastReduction = 2;       // an image under twice kReducedSide is still halved: the
-                                         // averaging is what quiets the scanner's noise and the ink
+constexpr int kReducedSide = 800;        // px, about, along the reduced copy's longer side: a Letter
+                                         // page's edge is found there to a few dots, and a 600-dpi page
+                                         // reduces by 8, at a few milliseconds
+constexpr int kWordPixels = 4;           // the reduction is a whole number of Leptonica's words of
+                                         // pixels (see Reduced), so an image is reduced by 4 at least:
+                                         // the averaging is what quiets the scanner's noise and the ink
 constexpr int kSmallestImage = 64;       // px, full size: below it there is no page to look for
 constexpr int kInkClosing = 3;           // side of the square closing that fills in what ink and
                                          // noise the reduction leaves, so neither notches the outline
@@ -40,22 +41,29 @@ constexpr double kLeastEdgeStep = 0.2;   // share of the paper's grey the surrou
                                          // paper by a few per cent over twice kStepProbe, and a surround
                                          // lighter than this is paper to the ink table anyway (its dead
                                          // zone is a quarter of the contrast)
+constexpr size_t kEdgeProbeEvery = 4;    // contour points between two probes across an edge: an edge
+                                         // holds hundreds, and its surround is the same all along
+constexpr double kSurroundFlecks = 0.2;  // share of a surround's grey that may be as light as paper: a
+                                         // desk's grain, a glint, the far side of a thin band's blur
 constexpr double kInsetPixels = 2;       // px inside a seen edge still taken off: the edge's shadow
                                          // and blur, and the pixel its line may be off by
 
-/// `grey` reduced by `factor`, each pixel the mean of those it covers, as
-/// an OpenCV image; empty when Leptonica cannot reduce it.
+/// `grey` reduced by `factor` (a multiple of 4), each pixel the mean of
+/// the square of pixels it covers, as an OpenCV image; empty where
+/// OpenCV cannot. Leptonica keeps four pixels to a 32-bit word, the first
+/// in its top byte, so on a little-endian machine the bytes of each word
+/// lie in the reverse order; a square a whole number of words wide holds
+/// the same pixels either way, so the words are averaged as they lie,
+/// without a copy. The last pixels of a row that part-fill a word, under
+/// four of them, are left out.
 cv::Mat Reduced(PIX* grey, int factor) {
-  PixOwner small(pixScaleAreaMap(grey, 1.0f / factor, 1.0f / factor));
-  if (!small) return {};
-  const int w = static_cast<int>(pixGetWidth(small.get())), h = static_cast<int>(pixGetHeight(small.get()));
-  cv::Mat out(h, w, CV_8UC1);
-  const l_uint32* data = pixGetData(small.get());
-  const int wpl = pixGetWpl(small.get());
-  for (int y = 0; y < h; ++y) {
-    const l_uint32* line = data + static_cast<size_t>(y) * wpl;
-    uint8_t* row = out.ptr<uint8_t>(y);
-    for (int x = 0; x < w; ++x) row[x] = static_cast<uint8_t>(GET_DATA_BYTE(line, x));
+  const int w = static_cast<int>(pixGetWidth(grey)) / 4 * 4, h = static_cast<int>(pixGetHeight(grey));
+  const cv::Mat bytes(h, w, CV_8UC1, pixGetData(grey), static_cast<size_t>(pixGetWpl(grey)) * 4);
+  cv::Mat out;
+  try {
+    cv::resize(bytes, out, cv::Size(), 1.0 / factor, 1.0 / factor, cv::INTER_AREA);
+  } catch (const cv::Exception&) {
+    return {};
   }
   return out;
 }
@@ -111,24 +119,41 @@ double Median(std::vector<double> v) {
   return v[v.size() / 2];
 }
 
+/// The `share` quantile of `v` (0 the least, 1 the most); -1 when empty.
+double Quantile(std::vector<double> v, double share) {
+  if (v.empty()) return -1;
+  const size_t at = std::min(v.size() - 1, static_cast<size_t>(share * v.size()));
+  std::nth_element(v.begin(), v.begin() + at, v.end());
+  return v[at];
+}
+
 /// Whether the edge `line`, seen at `points`, with the paper towards
-/// `inward` (a unit normal), is a sharp step down from the paper to a
-/// darker surround: the grey kStepProbe outside falls below the grey
-/// kStepProbe inside by kLeastEdgeStep of it, over the points' median.
-/// `*paperGrey` becomes that inside grey.
-bool SharpStep(const cv::Mat& img, const Line& line, cv::Point2d inward, const std::vector<cv::Point2f>& points,
-               double* paperGrey) {
+/// `inward` (a unit normal), is the paper's: a sharp step down to a
+/// surround that stays dark out to the frame. The grey kStepProbe inside
+/// is the paper's; outside, from kStepProbe out to the frame's border,
+/// all but the lightest kSurroundFlecks of the grey must lie below it by
+/// kLeastEdgeStep of it. A dark mark the page prints (a rule's end, a
+/// solid bar) has paper again beyond it, and the line along which a
+/// lamp's fall-off crosses the threshold has paper nearly as light beyond
+/// it: neither is an edge. `*paperGrey` becomes the paper's grey.
+bool IsPaperEdge(const cv::Mat& img, const Line& line, cv::Point2d inward, const std::vector<cv::Point2f>& points,
+                 double* paperGrey) {
   std::vector<double> in, out;
-  for (const cv::Point2f& p : points) {
+  for (size_t i = 0; i < points.size(); i += kEdgeProbeEvery) {
     // The point moved onto the line, so clutter off it probes the edge.
-    const cv::Point2d on = line.at + ((cv::Point2d(p) - line.at).dot(line.along)) * line.along;
-    const double a = GreyAt(img, on + kStepProbe * inward), b = GreyAt(img, on - kStepProbe * inward);
-    if (a < 0 || b < 0) continue;
-    in.push_back(a), out.push_back(b);
+    const cv::Point2d on = line.at + ((cv::Point2d(points[i]) - line.at).dot(line.along)) * line.along;
+    const double a = GreyAt(img, on + kStepProbe * inward);
+    if (a < 0) continue;
+    in.push_back(a);
+    for (double d = kStepProbe;; d += kStepProbe) {
+      const double b = GreyAt(img, on - d * inward);
+      if (b < 0) break;
+      out.push_back(b);
+    }
   }
-  if (in.empty()) return false;
+  if (in.empty() || out.empty()) return false;
   *paperGrey = Median(in);
-  return Median(out) <= (1 - kLeastEdgeStep) * *paperGrey;
+  return Quantile(out, 1 - kSurroundFlecks) <= (1 - kLeastEdgeStep) * *paperGrey;
 }
 
 }  // namespace
@@ -161,9 +186,9 @@ PaperOutline FindPaper(PIX* grey) {
   const PaperOutline whole = WholeFrame(width, height);
   if (!grey || pixGetDepth(grey) != 8 || pixGetColormap(grey) || std::min(width, height) < kSmallestImage)
     return whole;
-  const int factor = std::max(kLeastReduction, (std::max(width, height) + kReducedSide - 1) / kReducedSide);
-  const cv::Mat reduced = Reduced(grey, factor);
-  if (reduced.empty() || std::min(reduced.cols, reduced.rows) < kSmallestImage / kLeastReduction) return whole;
+  const int words = std::max(1, static_cast<int>(std::lround(double(std::max(width, height)) / (kWordPixels * kReducedSide))));
+  const cv::Mat reduced = Reduced(grey, kWordPixels * words);
+  if (reduced.empty() || std::min(reduced.cols, reduced.rows) < kSmallestImage / kWordPixels) return whole;
   cv::Mat closed, bright;
   cv::morphologyEx(reduced, closed, cv::MORPH_CLOSE, cv::Mat::ones(kInkClosing, kInkClosing, CV_8U));
   cv::threshold(closed, bright, 0, 255, cv::THRESH_BINARY | cv::THRESH_OTSU);
@@ -220,7 +245,8 @@ PaperOutline FindPaper(PIX* grey) {
   }
   // Every edge seen, fitted and tested; an edge not seen, or no sharp
   // step, is the frame's border.
-  const double sx = double(width) / reduced.cols, sy = double(height) / reduced.rows;
+  // Each reduced pixel is a square of the factor's side, from (0, 0).
+  const double sx = double(kWordPixels * words), sy = sx;
   const size_t least = static_cast<size_t>(std::max(8.0, kLeastSideShare * std::min(reduced.cols, reduced.rows)));
   std::array<Line, 4> lines = {Line{{0, 0}, {1, 0}}, Line{{double(width), 0}, {0, 1}},
                                Line{{0, double(height)}, {1, 0}}, Line{{0, 0}, {0, 1}}};
@@ -232,7 +258,7 @@ PaperOutline FindPaper(PIX* grey) {
     cv::Point2d inward(-line.along.y, line.along.x);
     if (inward.dot(centre - line.at) < 0) inward = -inward;
     double paperGrey = 0;
-    if (!SharpStep(reduced, line, inward, sides[k], &paperGrey)) continue;
+    if (!IsPaperEdge(reduced, line, inward, sides[k], &paperGrey)) continue;
     paperGreys.push_back(paperGrey);
     // To the full image's pixels.
     cv::Point2d along(line.along.x * sx, line.along.y * sy);

@@ -361,8 +361,8 @@ std::vector<CalibrationPage> CalibrationPages() {
 
 /// The frame of a page printed at `dpi` with the grid's origin where a
 /// Letter printer puts it (75 dots in, 150 down) and then degraded by
-/// `scan` as test::Degrade does (turned about the page's centre, then
-/// scaled), made as rough as a sighting's: the x axis not turned with the
+/// `scan` as test::Degrade does (turned about the page's centre, laid on
+/// its surround, then scaled), made as rough as a sighting's: the x axis not turned with the
 /// page, y off by a few dots. Independent of the grid's sighting, which
 /// some of these scans defeat.
 DotFrame RoughFrameOf(PIX* page, int dpi, const test::Degradation& scan) {
@@ -371,8 +371,10 @@ DotFrame RoughFrameOf(PIX* page, int dpi, const test::Degradation& scan) {
   const double xc = pixGetWidth(page) / 2, yc = pixGetHeight(page) / 2;
   const double x = k * kOriginX - xc, y = k * (kOriginY + kYOff) - yc;
   DotFrame f;
-  f.ox = scan.scale * (xc + x * c - y * s);
-  f.oy = scan.scale * (yc + x * s + y * c);
+  // A surround grows the image by its bands left and above the page.
+  const double left = scan.surround.bands[3], top = scan.surround.bands[0];
+  f.ox = scan.scale * (left + xc + x * c - y * s);
+  f.oy = scan.scale * (top + yc + x * s + y * c);
   f.xx = scan.scale * k * c, f.xy = 0;
   f.yx = -scan.scale * k * s, f.yy = scan.scale * k * c;
   return f;
@@ -401,13 +403,16 @@ TEST_P(Calibration, EveryPageReadsRight) {
 /// The calibration scans, by what they do to the pages.
 std::string ScanName(const testing::TestParamInfo<test::Degradation>& info) {
   static const char* const kNames[] = {"clean", "turned_1_1deg_blurred_noisy_jpeg",
-                                       "turned_minus_2_5deg_shrunk_noisy"};
+                                       "turned_minus_2_5deg_shrunk_noisy", "lid_open_turned_0_6deg_noisy",
+                                       "grained_desk_below_and_left_turned_minus_1_4deg_jpeg"};
   return kNames[info.index];
 }
 
 INSTANTIATE_TEST_SUITE_P(Scans, Calibration,
                          testing::Values(test::Degradation{}, test::Degradation{1.1, 1, 1, 9, 50},
-                                         test::Degradation{-2.5, 0.98, 0, 12, 0}),
+                                         test::Degradation{-2.5, 0.98, 0, 12, 0},
+                                         test::Degradation{0.6, 1, 0, 8, 0, 0, {{130, 90, 150, 110}, 18, 0}},
+                                         test::Degradation{-1.4, 1, 1, 4, 85, 0, {{0, 0, 170, 140}, 105, 26}}),
                          ScanName);
 
 // --- The calibration pages photographed by a phone ---
