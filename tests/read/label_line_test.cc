@@ -425,12 +425,12 @@ struct PhotoCase {
 };
 void PrintTo(const PhotoCase& c, std::ostream* os) { *os << c.name; }
 
-test::PhotoShot Shot(int frameLong, int frameShort, double keystone, int side, double barrel, double degrees,
-                     uint32_t seed) {
+test::PhotoShot Shot(int frameLong, int frameShort, double fill, double keystone, int side, double barrel,
+                     double degrees, uint32_t seed) {
   test::PhotoShot s;
-  s.frameLong = frameLong, s.frameShort = frameShort;
+  s.frameLong = frameLong, s.frameShort = frameShort, s.fill = fill;
   s.keystone = keystone, s.narrowSide = side, s.barrel = barrel, s.degrees = degrees, s.seed = seed;
-  s.fill = 0.9, s.focusSigma = 0.8, s.noise = 3;
+  s.focusSigma = 0.8, s.noise = 3;
   return s;
 }
 
@@ -504,9 +504,9 @@ TEST_P(CalibrationPhoto, ReadsEveryWidthTheScanDoes) {
 INSTANTIATE_TEST_SUITE_P(
     Phones, CalibrationPhoto,
     testing::Values(
-        PhotoCase{"times15_page1_12mp_top_far", "times15-300", 1, Shot(4000, 3000, 0.05, 0, 0.02, -1.5, 101)},
-        PhotoCase{"arial22b_page3_8mp_left_far", "arial22b-300", 3, Shot(3264, 2448, 0.035, 3, 0.012, 0.8, 102)},
-        PhotoCase{"helv5b_page2_12mp_right_far", "helv5b-600", 2, Shot(4000, 3000, 0.02, 1, 0.018, 1.9, 103)}),
+        PhotoCase{"times15_page1_12mp_top_far", "times15-300", 1, Shot(4000, 3000, 0.9, 0.05, 0, 0.02, -1.5, 101)},
+        PhotoCase{"arial22b_page3_8mp_left_far", "arial22b-300", 3, Shot(3264, 2448, 0.94, 0.035, 3, 0.012, 0.8, 102)},
+        PhotoCase{"helv5b_page2_12mp_right_far", "helv5b-600", 2, Shot(4000, 3000, 0.88, 0.02, 1, 0.018, 1.9, 103)}),
     [](const auto& info) { return std::string(info.param.name); });
 
 // --- Threads, and silence ---
