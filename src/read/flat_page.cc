@@ -7,7 +7,6 @@
 #include <opencv2/imgproc.hpp>
 
 #include "read/pix_mat.h"
-#include "read/registration.h"
 #include "read/rule_tracks.h"
 #include "setup/grid_layout.h"
 
@@ -227,9 +226,7 @@ bool RefinePageView(const DotFrame& flatFrame, const RuleSamples& samples, LensV
   return true;
 }
 
-bool FlatEnough(const Flattening& info) {
-  return info.photoPixelsPerDot < kLeastRegisteredPixelsPerDot || info.bowDots < kFlatEnoughDots + info.residualDots;
-}
+bool FlatEnough(const Flattening& info) { return info.bowDots < kFlatEnoughDots + info.residualDots; }
 
 bool FlattenPage(const InkImage& photo, const LensView& view, Flattening* info, InkImage* flat, std::string* why) {
   const double s = info->pixelsPerDot;

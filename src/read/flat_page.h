@@ -36,11 +36,11 @@ bool FitPageView(const InkImage& photo, LensView* view, Flattening* info, std::s
 /// too few were measured or they fit no view.
 bool RefinePageView(const DotFrame& flatFrame, const RuleSamples& samples, LensView* view, Flattening* info);
 
-/// Whether the page is best read as it is: the image is coarser than
-/// registration reads (kLeastRegisteredPixelsPerDot; a flat page made from it would
-/// only look finer), or the view's largest departure from the best affine
-/// map over the grid (`info.bowDots`) is under kFlatEnoughDots beyond what
-/// the view's own residual leaves uncertain.
+/// Whether the page is best read as it is: the view's largest departure
+/// from the best affine map over the grid (`info.bowDots`) is under
+/// kFlatEnoughDots beyond what the view's own residual leaves uncertain
+/// (a coarse or blurred scan's job-free view strays by its residual, and
+/// is flat all the same).
 bool FlatEnough(const Flattening& info);
 
 /// `photo` resampled once through `view` into a flat page of the whole

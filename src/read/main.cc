@@ -73,8 +73,10 @@ std::string PageSummary(const PageReading& page) {
     // The frame above is of the flat page; how the photo was brought to it.
     std::snprintf(text, sizeof text,
                   "\nglyfrule-read: page %d was photographed: %d rules fit a view with keystone %.1f%% and "
-                  "lens k1 %.4f to %.2f dots (an affine map is up to %.1f dots off it); read flat at %.4f px a dot",
-                  page.image, f.rules, 100 * f.keystone, f.k1, f.residualDots, f.bowDots, f.pixelsPerDot);
+                  "lens k1 %.4f to %.2f dots (an affine map is up to %.1f dots off it); read flat at %.4f px a dot "
+                  "(the photo shows %.4f)",
+                  page.image, f.rules, 100 * f.keystone, f.k1, f.residualDots, f.bowDots, f.pixelsPerDot,
+                  f.photoPixelsPerDot);
     line += text;
   }
   return line;
