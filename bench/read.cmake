@@ -1,10 +1,12 @@
 # glyfrule-read: speed (decode against analysis), on sheets the tests'
 # fixtures draw, and the accuracy sweep (read_accuracy.cc and its parts
 # in read_accuracy/).
+find_package(OpenCV 4 REQUIRED COMPONENTS core imgproc calib3d)
 if(NOT TARGET glyfrule_read_fixtures)
-  add_library(glyfrule_read_fixtures STATIC ${PROJECT_SOURCE_DIR}/tests/read/synthetic_sheet.cc)
+  add_library(glyfrule_read_fixtures STATIC ${PROJECT_SOURCE_DIR}/tests/read/synthetic_sheet.cc
+    ${PROJECT_SOURCE_DIR}/tests/read/synthetic_photo.cc)
   target_include_directories(glyfrule_read_fixtures PUBLIC ${PROJECT_SOURCE_DIR}/tests)
-  target_link_libraries(glyfrule_read_fixtures PUBLIC glyfrule_read_lib)
+  target_link_libraries(glyfrule_read_fixtures PUBLIC glyfrule_read_lib ${OpenCV_LIBS})
 endif()
 add_executable(read_speed read_speed.cc)
 target_link_libraries(read_speed PRIVATE glyfrule_read_fixtures benchmark::benchmark)
@@ -33,7 +35,7 @@ add_library(read_accuracy_lib STATIC
   read_accuracy/truth.cc)
 target_include_directories(read_accuracy_lib PUBLIC ${CMAKE_CURRENT_SOURCE_DIR})
 target_link_libraries(read_accuracy_lib PUBLIC glyfrule_options glyfrule_setup glyfrule_image glyfrule_e2e_process
-  nlohmann_json::nlohmann_json)
+  glyfrule_read_fixtures nlohmann_json::nlohmann_json)
 
 add_executable(read_accuracy read_accuracy.cc)
 target_link_libraries(read_accuracy PRIVATE read_accuracy_lib glyfrule_files CLI11::CLI11)

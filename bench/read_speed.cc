@@ -10,6 +10,7 @@
 
 #include "read/image_input.h"
 #include "read/ink_image.h"
+#include "read/paper.h"
 #include "read/label_line.h"
 #include "read/registration.h"
 #include "read/job_reader.h"
@@ -72,6 +73,16 @@ void Analyse(benchmark::State& state) {
   }
 }
 
+/// The paper's search alone, which every page pays before its grid: it
+/// must stay a few per cent of Analyse.
+void FindPaperOnPage(benchmark::State& state) {
+  const Fixture& f = Page(static_cast<int>(state.range(0)));
+  std::vector<PixOwner> pages;
+  std::string error;
+  DecodeImagePages("page", f.png, &pages, &error);
+  for (auto _ : state) benchmark::DoNotOptimize(FindPaper(pages[0].get()).surround);
+}
+
 /// The first page of the default job as glyfrule-render plays it at
 /// `dpi`, turned a little and noisy, as PNG bytes.
 const std::string& RenderedPage(int dpi) {
@@ -130,6 +141,7 @@ void ReadLabel(benchmark::State& state) {
 
 BENCHMARK(Decode)->Arg(2)->Arg(1)->Unit(benchmark::kMillisecond);
 BENCHMARK(Analyse)->Arg(2)->Arg(1)->Unit(benchmark::kMillisecond);
+BENCHMARK(FindPaperOnPage)->Arg(2)->Arg(1)->Unit(benchmark::kMillisecond);
 BENCHMARK(DecodeRendered)->Arg(600)->Arg(300)->Unit(benchmark::kMillisecond);
 BENCHMARK(ReadLabel)->Arg(600)->Arg(300)->Unit(benchmark::kMillisecond);
 

@@ -1,11 +1,13 @@
 #include "read_accuracy/scan_fault.h"
 
 #include <algorithm>
+#include <array>
 #include <cmath>
 #include <cstdio>
 #include <random>
 
 #include "image/pix_owner.h"
+#include "read/synthetic_photo.h"
 
 namespace glyfrule::bench {
 
@@ -41,6 +43,35 @@ constexpr int kFlatbedJpegQuality = 75;
 constexpr int kOfficeDpi = 200;                 // an office scanner's default resolution
 constexpr int kFaxThreshold = 128;              // grey level a 1-bit scan parts ink from paper at: halfway
 constexpr double kFaxMinTurn = 0.2, kFaxMaxTurn = 1.0;  // a sheet feeder's skew, or a page laid on the glass
+// Phone photos: a page held under a phone, from above at a slant.
+constexpr double kPhoneMaxKeystone = 0.05;      // the far side this much shorter than the near one
+constexpr double kPhoneMaxBarrel = 0.02;        // the frame's corners pulled in by this share
+constexpr double kPhoneVignette = 1.0 / 3;      // light lost at the frame's corners
+constexpr double kPhoneMaxTurnDegrees = 2;      // the page as it lies in the frame
+constexpr double kPhoneMaxShift = 0.02;         // the page's centre off the frame's, share of a side
+constexpr double kPhoneMinFill = 0.88, kPhoneMaxFill = 0.95;  // the page's height, share of the frame's
+constexpr double kPhoneMinFocus = 0.5, kPhoneMaxFocus = 1.0;  // soft focus, Gaussian sigma in px
+constexpr double kPhoneMinNoise = 2, kPhoneMaxNoise = 4;      // sensor noise, grey levels
+constexpr int kPhoneMinQuality = 85, kPhoneMaxQuality = 92;   // the camera's JPEG
+constexpr int kPhoneDpi = 72;                   // what a phone's file says, whatever the page's scale
+struct PhoneFrame {
+  const char* fault;
+  int longSide, shortSide;
+};
+constexpr PhoneFrame kPhoneFrames[] = {{"phone12", 4000, 3000}, {"phone8", 3264, 2448}};
+// A page seen on what lies around it: a scanner's bed larger than the
+// paper, a desk. Bands are drawn per side; the image grows by them.
+constexpr double kSurroundMinTurn = 0.2, kSurroundMaxTurn = 3.0;  // degrees, laid by hand
+constexpr double kMinBandDots = 20, kMaxBandDots = 240;  // a sliver of the bed up to most of an inch
+constexpr int kDarkSurroundMax = 50;                     // grey: a black lid or bed, never quite black
+constexpr int kGreySurroundMin = 80, kGreySurroundMax = 160;
+constexpr int kColourLumaMin = 40, kColourLumaMax = 165;  // a coloured desk, as dark as a grey one
+constexpr int kGrainMeanMin = 70, kGrainMeanMax = 150;   // a wooden desk: mean grey and
+constexpr double kGrainAmplitude = 35;                   // its stripes' swing, grey levels
+constexpr double kMinGrainDots = 8, kMaxGrainDots = 40;  // between its stripes
+constexpr double kMaxSurroundNoise = 8;                  // grey levels, σ, over the whole image
+constexpr double kLidMinBandDots = 60, kLidMaxBandDots = 300;  // the lid open: bed seen all round
+constexpr double kLidMinNoise = 3, kLidMaxNoise = 10;
 
 /// What one page's scan does; drawn per page, as each page lies anew.
 struct Recipe {
@@ -55,6 +86,18 @@ struct Recipe {
   bool tint = false;         ///< a colour scan of yellowed paper
   double cutDots = 0;        ///< 0: the whole width
   bool bilevel = false;      ///< thresholded to 1 bit, as a fax or a scanner's line-art mode
+  bool photo = false;        ///< photographed by a phone as `shot` says, instead of all of the above
+  test::PhotoShot shot;
+  int jpegQuality = 0;       ///< the photo's own, where it sets one
+  /// What is seen around the paper (surround, lid): none where every band is 0.
+  struct Surround {
+    enum Kind { kDark, kGrey, kColour, kGrain } kind = kDark;
+    std::array<double, 4> bandDots{};  ///< top, right, bottom, left
+    int grey = 0;                      ///< its level (kDark, kGrey, kGrain's mean)
+    l_uint32 rgba = 0;                 ///< kColour's colour
+    double grainDots = 0, grainRadians = 0, grainPhase = 0;
+  } surround;
+  int quarterTurns = 0;      ///< clockwise, as a feeder took the page (quarter)
 };
 
 enum class Container { kPng, kJpeg, kTiff, kG4 };
@@ -73,9 +116,77 @@ double Turn(std::mt19937& rng, double lo, double hi) {
   return (rng() & 1 ? 1 : -1) * Uniform(rng, lo, hi);
 }
 
+const PhoneFrame* PhoneFrameOf(const std::string& fault) {
+  for (const PhoneFrame& p : kPhoneFrames)
+    if (fault == p.fault) return &p;
+  return nullptr;
+}
+
+/// A phone photo: the page at a slant in the frame, through the lens.
+void DrawPhoto(const PhoneFrame& frame, std::mt19937& rng, Recipe* r) {
+  r->photo = true;
+  test::PhotoShot& s = r->shot;
+  s.frameLong = frame.longSide, s.frameShort = frame.shortSide;
+  s.fill = Uniform(rng, kPhoneMinFill, kPhoneMaxFill);
+  s.keystone = Uniform(rng, 0, kPhoneMaxKeystone);
+  s.narrowSide = static_cast<int>(rng() % 4);
+  s.degrees = Uniform(rng, -kPhoneMaxTurnDegrees, kPhoneMaxTurnDegrees);
+  s.shiftX = Uniform(rng, -kPhoneMaxShift, kPhoneMaxShift);
+  s.shiftY = Uniform(rng, -kPhoneMaxShift, kPhoneMaxShift);
+  s.barrel = Uniform(rng, 0, kPhoneMaxBarrel);
+  s.vignette = kPhoneVignette;
+  s.focusSigma = Uniform(rng, kPhoneMinFocus, kPhoneMaxFocus);
+  s.noise = Uniform(rng, kPhoneMinNoise, kPhoneMaxNoise);
+  s.colour = true;
+  s.seed = rng();
+  r->jpegQuality = std::uniform_int_distribution<int>(kPhoneMinQuality, kPhoneMaxQuality)(rng);
+}
+
+/// The surround and turn of a page laid on a bed larger than itself or
+/// on a desk: one to four sides show, dark, grey, coloured or grained.
+void DrawSurround(std::mt19937& rng, Recipe* r) {
+  Recipe::Surround& s = r->surround;
+  r->degrees = Turn(rng, kSurroundMinTurn, kSurroundMaxTurn);
+  int sides = 0;
+  while (sides == 0) sides = static_cast<int>(rng() & 15);
+  for (int k = 0; k < 4; ++k) s.bandDots[k] = sides >> k & 1 ? Uniform(rng, kMinBandDots, kMaxBandDots) : 0;
+  s.kind = static_cast<Recipe::Surround::Kind>(rng() % 4);
+  s.grey = s.kind == Recipe::Surround::kDark   ? static_cast<int>(Uniform(rng, 0, kDarkSurroundMax))
+           : s.kind == Recipe::Surround::kGrey ? static_cast<int>(Uniform(rng, kGreySurroundMin, kGreySurroundMax))
+                                               : static_cast<int>(Uniform(rng, kGrainMeanMin, kGrainMeanMax));
+  if (s.kind == Recipe::Surround::kColour) {
+    // A saturated colour whose luminance (0.3 R + 0.59 G + 0.11 B) lies
+    // in range: two channels drawn, the third made to fit where it can.
+    const double luma = Uniform(rng, kColourLumaMin, kColourLumaMax);
+    const double red = Uniform(rng, 0, 255), blue = Uniform(rng, 0, 255);
+    const double green = std::clamp((luma - 0.3 * red - 0.11 * blue) / 0.59, 0.0, 255.0);
+    auto byte = [](double v) { return static_cast<l_uint32>(std::lround(v)); };
+    s.rgba = byte(red) << 24 | byte(green) << 16 | byte(blue) << 8;
+  }
+  s.grainDots = Uniform(rng, kMinGrainDots, kMaxGrainDots);
+  s.grainRadians = Uniform(rng, 0, M_PI);
+  s.grainPhase = Uniform(rng, 0, 2 * M_PI);
+  r->noise = Uniform(rng, 0, kMaxSurroundNoise);
+}
+
+/// A scanner's lid left open: the bed dark all round the turned page, and
+/// the scanner's noise over both.
+void DrawLid(std::mt19937& rng, Recipe* r) {
+  Recipe::Surround& s = r->surround;
+  r->degrees = Turn(rng, kFlatbedMinTurn, kFlatbedMaxTurn);
+  for (double& band : s.bandDots) band = Uniform(rng, kLidMinBandDots, kLidMaxBandDots);
+  s.kind = Recipe::Surround::kDark;
+  s.grey = static_cast<int>(Uniform(rng, 0, kDarkSurroundMax));
+  r->noise = Uniform(rng, kLidMinNoise, kLidMaxNoise);
+}
+
 Recipe Draw(const ScanFault& f, std::mt19937& rng) {
   const std::string& fault = f.name;
   Recipe r;
+  if (const PhoneFrame* phone = PhoneFrameOf(fault)) {
+    DrawPhoto(*phone, rng, &r);
+    return r;
+  }
   r.scanDpi = f.scanDpi;
   if (fault == "turn") r.degrees = Turn(rng, kMinTurnDegrees, kMaxTurnDegrees);
   if (fault == "stretch" || IsFlatbed(fault)) {
@@ -104,7 +215,88 @@ Recipe Draw(const ScanFault& f, std::mt19937& rng) {
     r.blur = kFlatbedBlurPixels;
     r.noise = kFlatbedNoise;
   }
+  if (fault == "surround") DrawSurround(rng, &r);
+  if (fault == "lid") DrawLid(rng, &r);
+  if (fault == "quarter") r.quarterTurns = 1 + static_cast<int>(rng() % 3);
   return r;
+}
+
+bool HasSurround(const Recipe& r) {
+  return std::any_of(r.surround.bandDots.begin(), r.surround.bandDots.end(), [](double b) { return b > 0; });
+}
+
+/// The grey page `pix`, turned by r.degrees, laid on r.surround: the
+/// image grows by each side's band, and where a side has none the frame
+/// cuts the turned paper there. Grey (8 bpp) or, for a coloured surround,
+/// RGB. Null when Leptonica fails.
+PixOwner OnSurround(PIX* pix, const Recipe& r, double pixelsPerDot, std::mt19937& rng) {
+  const Recipe::Surround& s = r.surround;
+  const int w = pixGetWidth(pix), h = pixGetHeight(pix);
+  std::array<int, 4> band{};  // top, right, bottom, left, pixels
+  for (int k = 0; k < 4; ++k) band[k] = static_cast<int>(std::lround(s.bandDots[k] * pixelsPerDot));
+  // The paper turned about its own centre on a canvas of the image's
+  // size, with room to turn; its coverage turned alike says where it is.
+  const int room = static_cast<int>(std::ceil(std::abs(std::sin(r.degrees * M_PI / 180)) * std::max(w, h))) + 2;
+  PixOwner page(pixAddBorder(pix, room, 255));
+  PixOwner cover(pixCreate(w + 2 * room, h + 2 * room, 8));
+  if (!page || !cover) return nullptr;
+  pixRasterop(cover.get(), room, room, w, h, PIX_SET, nullptr, 0, 0);
+  const float radians = static_cast<float>(r.degrees * M_PI / 180);
+  PixOwner turned(pixRotate(page.get(), radians, L_ROTATE_AREA_MAP, L_BRING_IN_WHITE, 0, 0));
+  PixOwner covered(pixRotate(cover.get(), radians, L_ROTATE_AREA_MAP, L_BRING_IN_BLACK, 0, 0));
+  if (!turned || !covered) return nullptr;
+  const int outW = w + band[1] + band[3], outH = h + band[0] + band[2];
+  const bool colour = s.kind == Recipe::Surround::kColour;
+  PixOwner out(pixCreate(outW, outH, colour ? 32 : 8));
+  if (!out) return nullptr;
+  const double grain = 2 * M_PI / (s.grainDots * pixelsPerDot);
+  const double gx = std::cos(s.grainRadians) * grain, gy = std::sin(s.grainRadians) * grain;
+  std::normal_distribution<double> wobble(0, 0.3);
+  for (int y = 0; y < outH; ++y) {
+    // Canvas pixel (x, y) shows the turned page's pixel (x - left + room, y - top + room).
+    const int py = y - band[0] + room;
+    const double rowWobble = wobble(rng);
+    for (int x = 0; x < outW; ++x) {
+      const int px = x - band[3] + room;
+      l_uint32 paper = 255, cov = 0;
+      if (px >= 0 && py >= 0 && px < w + 2 * room && py < h + 2 * room) {
+        pixGetPixel(turned.get(), px, py, &paper);
+        pixGetPixel(covered.get(), px, py, &cov);
+      }
+      const double a = cov / 255.0;
+      double back = s.grey;
+      if (s.kind == Recipe::Surround::kGrain)
+        back = s.grey + kGrainAmplitude * std::sin(gx * x + gy * y + s.grainPhase + rowWobble);
+      if (!colour) {
+        pixSetPixel(out.get(), x, y, static_cast<l_uint32>(std::clamp(std::lround(a * paper + (1 - a) * back), 0L, 255L)));
+        continue;
+      }
+      l_uint32 v = 0;
+      for (int c = 0; c < 3; ++c) {
+        const double surround = (s.rgba >> (24 - 8 * c)) & 0xff;
+        v |= static_cast<l_uint32>(std::lround(a * paper + (1 - a) * surround)) << (24 - 8 * c);
+      }
+      pixSetPixel(out.get(), x, y, v);
+    }
+  }
+  return out;
+}
+
+/// Gaussian noise of `sigma` on every channel of an RGB page.
+void AddColourNoise(PIX* pix, double sigma, std::mt19937& rng) {
+  std::normal_distribution<double> noise(0, sigma);
+  const int w = pixGetWidth(pix), h = pixGetHeight(pix);
+  for (int y = 0; y < h; ++y)
+    for (int x = 0; x < w; ++x) {
+      l_uint32 v = 0, out = 0;
+      pixGetPixel(pix, x, y, &v);
+      for (int c = 0; c < 3; ++c) {
+        const int shift = 24 - 8 * c;
+        const double level = ((v >> shift) & 0xff) + noise(rng);
+        out |= static_cast<l_uint32>(std::clamp(std::lround(level), 0L, 255L)) << shift;
+      }
+      pixSetPixel(pix, x, y, out);
+    }
 }
 
 /// The page darkened or lightened by one pixel to the right and down:
@@ -171,17 +363,25 @@ void AddNoise(PIX* pix, double sigma, std::mt19937& rng) {
 
 /// One page as the scanner returns it; null when Leptonica fails.
 PixOwner ScanPage(PIX* page, int dpi, const Recipe& r, std::mt19937& rng) {
+  if (r.photo) return test::PhotographPage(page, r.shot);
   PixOwner pix(pixConvertTo8(page, 0));
   const int scanDpi = r.scanDpi ? r.scanDpi : dpi;
   if (scanDpi != dpi)
     pix.reset(pixScaleGeneral(pix.get(), float(scanDpi) / dpi, float(scanDpi) / dpi, 0, 0));
   if (pix && r.toner) pix = Toner(pix.get(), r.toner);
+  const double pixelsPerDot = scanDpi / kDotsPerInch;
+  if (pix && HasSurround(r)) {
+    pix = OnSurround(pix.get(), r, pixelsPerDot, rng);
+    if (pix && r.noise > 0)
+      pixGetDepth(pix.get()) == 32 ? AddColourNoise(pix.get(), r.noise, rng) : AddNoise(pix.get(), r.noise, rng);
+    return pix;
+  }
+  if (pix && r.quarterTurns) pix.reset(pixRotateOrth(pix.get(), r.quarterTurns));
   if (pix && r.degrees != 0)
     pix.reset(pixRotate(pix.get(), static_cast<float>(r.degrees * M_PI / 180), L_ROTATE_AREA_MAP,
                         L_BRING_IN_WHITE, 0, 0));
   if (pix && (r.stretchX != 1 || r.stretchY != 1))
     pix.reset(pixScaleGeneral(pix.get(), static_cast<float>(r.stretchX), static_cast<float>(r.stretchY), 0, 0));
-  const double pixelsPerDot = scanDpi / kDotsPerInch;
   if (pix && (r.specks || r.hairs)) Dust(pix.get(), r, pixelsPerDot, rng);
   if (pix && r.unevenLight) pix = UnevenLight(pix.get(), rng);
   if (pix && r.blur) pix.reset(pixBlockconv(pix.get(), r.blur, r.blur));
@@ -220,6 +420,13 @@ const std::vector<ScanFault>& ScanFaults() {
       {"res1200", "scanned at 1200 dpi, resampled as above", false, 1200},
       {"shuffle", "the pages given in a shuffled order", true, 0},
       {"tiff", "all pages in one multi-page TIFF (deflate)", true, 0},
+      {"surround", "on what lies around the paper: turned 0.2° to 3°, one to four sides showing a band of 20 to "
+                   "240 dots (the image grows by it; elsewhere the frame cuts the turned page), dark (grey 0 to 50), "
+                   "grey (80 to 160), coloured (luminance 40 to 165, RGB PNG) or wood-grained (mean 70 to 150, "
+                   "stripes ±35 every 8 to 40 dots); noise σ up to 8", false, 0},
+      {"lid", "the scanner's lid left open: turned 0.2° to 1.5°, the dark bed (grey 0 to 50) 60 to 300 dots "
+              "wide on every side, noise σ = 3 to 10", false, 0},
+      {"quarter", "fed upside down or sideways: a quarter, half or three-quarter turn, each page anew", false, 0},
       {"flatbed", "a little of everything: turned 0.2° to 1.5°, x and y apart by up to ±0.4 %, uneven light, "
                   "4 specks, 3 × 3 box blur, noise σ = 6, JPEG at quality 75", false, 0},
       {"res200", "scanned at 200 dpi, resampled as above", false, 200},
@@ -229,6 +436,10 @@ const std::vector<ScanFault>& ScanFaults() {
       {"fax300", "fax mode at 300 dpi, as above", false, 300},
       {"flatbed200", "an office scanner's default: the flatbed's mix as above, scanned at 200 dpi", false,
        kOfficeDpi},
+      {"phone12", "a 12-MP phone photo (3000 × 4000): the page 88 to 95 % of the frame's height on a textured "
+                  "desk, one side up to 5 % shorter, turned up to 2°, barrel up to 2 %, a third darker at the "
+                  "corners, soft focus σ 0.5 to 1 px, noise σ 2 to 4, colour, JPEG 85 to 92, 72 dpi", false, 0},
+      {"phone8", "an 8-MP phone photo (2448 × 3264), as phone12 takes it", false, 0},
   };
   return kFaults;
 }
@@ -256,20 +467,22 @@ bool WriteScan(const std::vector<std::string>& clean, int dpi, const std::string
   for (size_t i = 0; i < order.size(); ++i) order[i] = i;
   if (fault == "shuffle" && order.size() > 1)
     while (std::is_sorted(order.begin(), order.end())) std::shuffle(order.begin(), order.end(), rng);
-  const Container container = fault == "jpeg" || IsFlatbed(fault) ? Container::kJpeg
-                            : fault == "tiff"                     ? Container::kTiff
-                            : IsFax(fault)                        ? Container::kG4
-                                                                  : Container::kPng;
+  const bool photo = PhoneFrameOf(fault) != nullptr;
+  const Container container = fault == "jpeg" || IsFlatbed(fault) || photo ? Container::kJpeg
+                            : fault == "tiff"                              ? Container::kTiff
+                            : IsFax(fault)                                 ? Container::kG4
+                                                                           : Container::kPng;
   const std::string tiff = dir + "/scan.tif";
   for (size_t k = 0; k < order.size(); ++k) {
     const std::string& source = clean[order[k]];
     PixOwner page(pixRead(source.c_str()));
-    PixOwner scan = page ? ScanPage(page.get(), dpi, Draw(*f, rng), rng) : nullptr;
+    const Recipe recipe = Draw(*f, rng);
+    PixOwner scan = page ? ScanPage(page.get(), dpi, recipe, rng) : nullptr;
     if (!scan) {
       *error = source + ": cannot be " + (page ? "scanned" : "read");
       return false;
     }
-    const int scanDpi = f->scanDpi ? f->scanDpi : dpi;
+    const int scanDpi = photo ? kPhoneDpi : f->scanDpi ? f->scanDpi : dpi;
     pixSetResolution(scan.get(), scanDpi, scanDpi);
     char name[32];
     std::snprintf(name, sizeof name, "/scan-%02zu", k + 1);
@@ -283,7 +496,11 @@ bool WriteScan(const std::vector<std::string>& clean, int dpi, const std::string
         break;
       case Container::kJpeg:
         path = dir + name + ".jpg";
-        failed = pixWriteJpeg(path.c_str(), scan.get(), fault == "jpeg" ? kJpegQuality : kFlatbedJpegQuality, 0);
+        failed = pixWriteJpeg(path.c_str(), scan.get(),
+                              recipe.jpegQuality ? recipe.jpegQuality
+                              : fault == "jpeg"  ? kJpegQuality
+                                                 : kFlatbedJpegQuality,
+                              0);
         break;
       case Container::kG4:
         path = dir + name + ".tif";

@@ -4,6 +4,7 @@
 #include <unistd.h>
 
 #include <filesystem>
+#include <set>
 #include <fstream>
 #include <sstream>
 
@@ -63,7 +64,7 @@ class ScanFaultTest : public ::testing::Test {
 };
 
 TEST_F(ScanFaultTest, TheSameSeedScansTheSameBytesAndAnotherDoesNot) {
-  for (const char* fault : {"turn", "dust", "flatbed", "light"}) {
+  for (const char* fault : {"turn", "dust", "flatbed", "light", "surround", "lid"}) {
     const std::vector<std::string> a = Scan(fault, 7, std::string(fault) + "-a");
     const std::vector<std::string> b = Scan(fault, 7, std::string(fault) + "-b");
     const std::vector<std::string> c = Scan(fault, 8, std::string(fault) + "-c");
@@ -134,6 +135,54 @@ TEST_F(ScanFaultTest, SizesFollowTheScanResolutionAndTheCut) {
       EXPECT_EQ(pixGetDepth(pix.get()), 32);
     }
   }
+}
+
+// A phone's frame is its own size whatever the page's, colour, JPEG, and
+// says 72 dpi; a page's bar still shows in it, and the same seed takes
+// the same photo.
+TEST_F(ScanFaultTest, APhonePhotoIsTheCamerasFrame) {
+  const std::vector<std::string> a = Scan("phone8", 4, "phone-a"), b = Scan("phone8", 4, "phone-b");
+  ASSERT_EQ(a.size(), 3u);
+  ASSERT_EQ(b.size(), 3u);
+  EXPECT_EQ(std::filesystem::path(a[0]).extension(), ".jpg");
+  EXPECT_TRUE(Bytes(a[1]) == Bytes(b[1]));
+  PixOwner pix(pixRead(a[2].c_str()));
+  ASSERT_TRUE(pix);
+  EXPECT_EQ(pixGetWidth(pix.get()), 2448);
+  EXPECT_EQ(pixGetHeight(pix.get()), 3264);
+  EXPECT_EQ(pixGetDepth(pix.get()), 32);
+  EXPECT_EQ(pixGetXRes(pix.get()), 72);
+  EXPECT_GT(BarHeight(pix.get()), 0);
+}
+
+// A surround grows the image by its bands, and shows darker than the
+// paper at the image's border where it does; a quarter turn lays each
+// page its own way.
+TEST_F(ScanFaultTest, SurroundsGrowThePageAndQuarterTurnsLayItAnyWay) {
+  for (uint32_t seed = 1; seed <= 6; ++seed) {
+    for (const char* fault : {"surround", "lid"}) {
+      const std::vector<std::string> files = Scan(fault, seed, fault + std::to_string(seed));
+      ASSERT_EQ(files.size(), 3u);
+      PixOwner pix(pixRead(files[0].c_str()));
+      ASSERT_TRUE(pix) << fault;
+      const int w = pixGetWidth(pix.get()), h = pixGetHeight(pix.get());
+      EXPECT_TRUE(w > kWidth || h > kHeight) << fault << " seed " << seed;
+      if (std::string(fault) == "lid") {
+        PixOwner grey(pixConvertTo8(pix.get(), 0));
+        l_uint32 corner = 255;
+        pixGetPixel(grey.get(), 0, 0, &corner);
+        EXPECT_LT(corner, 100u) << "seed " << seed;
+      }
+    }
+  }
+  std::set<std::pair<int, int>> shapes;
+  for (uint32_t seed = 1; seed <= 4; ++seed)
+    for (const std::string& f : Scan("quarter", seed, "quarter" + std::to_string(seed))) {
+      PixOwner pix(pixRead(f.c_str()));
+      shapes.insert({pixGetWidth(pix.get()), pixGetHeight(pix.get())});
+    }
+  // Sideways and upside down both come, and nothing else.
+  EXPECT_EQ(shapes, (std::set<std::pair<int, int>>{{kWidth, kHeight}, {kHeight, kWidth}}));
 }
 
 TEST_F(ScanFaultTest, AnUnknownFaultOrAMissingPageFails) {

@@ -258,8 +258,9 @@ double Mode(const std::vector<double>& v, double within) {
 /// range, each refined by a fine one about it. A page whose text sharpens
 /// the profile at a shear of its own (large type, whose strokes line up
 /// down a column) shows a peak that is not the rules'; only the rules
-/// found under each tell them apart.
-std::vector<double> SkewShears(const Bands& b, double midY, int height) {
+/// found under each tell them apart. `seed`, when given, is one more
+/// skew to refine and try: the paper's own, where its edges were seen.
+std::vector<double> SkewShears(const Bands& b, double midY, int height, const double* seed) {
   const double range = std::tan(kSweepRangeDegrees * M_PI / 180.0);
   const double coarse = double(kCoarseSweepColumns) / std::max(1, height);
   const double fine = double(kFineSweepColumns) / std::max(1, height);
@@ -280,6 +281,10 @@ std::vector<double> SkewShears(const Bands& b, double midY, int height) {
   for (size_t i = 0; i < peaks.size() && i < kSkewPeaks; ++i)
     shears.push_back(
         Sharpest(SweepShear(narrow, midY, peaks[i].shear - coarse, peaks[i].shear + coarse, fine)));
+  // The paper's edges give its turn to a small part of a degree, which no
+  // coarse step aliases; a printer feeds the paper turned by a little
+  // against its print, which the fine sweep about it takes up.
+  if (seed) shears.push_back(Sharpest(SweepShear(narrow, midY, *seed - coarse, *seed + coarse, fine)));
   return shears;
 }
 
@@ -613,7 +618,9 @@ bool SightGrid(const InkImage& img, GridSighting* s, std::string* error) {
     const Bands upright = SumBands(img, 0, s->midY, 4);
     size_t most = 0;
     double best = 0;
-    const std::vector<double> trials = SkewShears(upright, s->midY, img.height);
+    double paperShear = 0;
+    const bool seeded = PaperShear(img.paper, &paperShear) && std::abs(paperShear) <= std::tan(kSweepRangeDegrees * M_PI / 180.0);
+    const std::vector<double> trials = SkewShears(upright, s->midY, img.height, seeded ? &paperShear : nullptr);
     for (double trial : trials) {
       const size_t found = GridColumns(ShearBands(upright, trial, s->midY), trial).size();
       if (found > most) most = found, best = trial;

@@ -122,6 +122,22 @@ bool MakeInkImage(PixOwner grey, InkImage* out, std::string* error) {
     *error = "cannot convert the image to grey";
     return false;
   }
+  // Nothing off the paper is the page: painted the paper's own grey
+  // before the light is levelled, so it neither darkens the paper's light
+  // field by its edges nor offers a rule, a row or a level to any stage.
+  const PaperOutline outline = FindPaper(grey.get());
+  if (outline.surround) {
+    // A page someone else holds too (a clone) is theirs to keep as it was.
+    if (pixGetRefcount(grey.get()) > 1) {
+      PixOwner own(pixCopy(nullptr, grey.get()));
+      if (!own) {
+        *error = "out of memory";
+        return false;
+      }
+      grey = std::move(own);
+    }
+    BlankOffPaper(grey.get(), outline);
+  }
   // Every stage reads ink against the paper beside it: where a lamp dims
   // the paper, one level for the whole page would read the paper as ink.
   grey = LevelPaper(std::move(grey));
@@ -172,6 +188,7 @@ bool MakeInkImage(PixOwner grey, InkImage* out, std::string* error) {
   out->data_ = pixGetData(grey.get());
   out->wpl_ = pixGetWpl(grey.get());
   out->grey = std::move(grey);
+  out->paper = outline;
   return true;
 }
 

@@ -7,6 +7,7 @@
 #include <string>
 
 #include "image/pix_owner.h"
+#include "read/paper.h"
 
 namespace glyfrule {
 
@@ -21,6 +22,14 @@ struct InkImage {
   /// mode), so every edge of ink lies on a pixel's edge.
   bool bilevel = false;
   std::array<float, 256> ink{};  ///< grey level -> ink amount, as MakeInkImage made it
+  /// Where the paper lies in the image (see FindPaper); the pixels off it
+  /// were painted paper before the levels were found.
+  PaperOutline paper;
+  /// Pixels of the captured image per pixel of this one: 1 for an image as
+  /// it was scanned, less for one resampled up from a coarser capture (a
+  /// photo brought flat), whose pixels hold no more detail than the
+  /// capture's. Edges are placed, and a resolution is judged, by it.
+  double capturedPixelsPerPixel = 1;
 
   /// Ink at pixel (x, y); 0 outside the image.
   float At(int x, int y) const {
@@ -81,9 +90,11 @@ struct InkImage {
 constexpr int kPaperRunWords = 4;
 
 /// Makes an InkImage of the 8-bit grey page `grey` (as ImageFile::DecodeGrey
-/// gives it), its paper levelled first (LevelPaper: the levelled page
-/// takes its place, so a page is held once), finding the paper and ink
-/// levels from its histogram. Fails with `*error` set when `grey` is not
+/// gives it): the paper found first (FindPaper) and whatever surrounds it
+/// painted paper (BlankOffPaper), so that a dark bed or a desk neither
+/// drags the light field nor shows a rule; then its paper levelled
+/// (LevelPaper: the levelled page takes its place, so a page is held
+/// once), finding the paper and ink levels from its histogram. Fails with `*error` set when `grey` is not
 /// 8 bpp without a colormap, or when the page holds no contrast to speak
 /// of (blank or solid).
 bool MakeInkImage(PixOwner grey, InkImage* out, std::string* error);

@@ -52,7 +52,7 @@ void Show(const std::string& text) {
 
 /// One line of -v for a page: where it was read and how well it fitted.
 std::string PageSummary(const PageReading& page) {
-  char text[240];
+  char text[320];
   if (page.undecoded) return "page " + std::to_string(page.image) + ": not read: " + page.failure;
   if (!page.finding.registered) {
     std::snprintf(text, sizeof text, "page %d: not registered: %s", page.image, page.failure.c_str());
@@ -72,7 +72,18 @@ std::string PageSummary(const PageReading& page) {
                 page.image, page.pageNumber, turn, fit.scaleX(), fit.scaleY(),
                 fit.residualDots, fit.rulesMatched, fit.rulesExpected, page.characters.size(), unread,
                 page.usable ? "" : ": ", page.usable ? "" : page.failure.c_str());
-  return text;
+  std::string line = text;
+  if (const Flattening& f = page.finding.flattening; f.applied) {
+    // The frame above is of the flat page; how the photo was brought to it.
+    std::snprintf(text, sizeof text,
+                  "\nglyfrule-read: page %d was photographed: %d rules fit a view with keystone %.1f%% and "
+                  "lens k1 %.4f to %.2f dots (an affine map is up to %.1f dots off it); read flat at %.4f px a dot "
+                  "(the photo shows %.4f)",
+                  page.image, f.rules, 100 * f.keystone, f.k1, f.residualDots, f.bowDots, f.pixelsPerDot,
+                  f.photoPixelsPerDot);
+    line += text;
+  }
+  return line;
 }
 
 /// The lines that say what was not read: one for a page that could not

@@ -72,6 +72,9 @@ bool NearPicture(PIX* pix, double x, double y) {
   return x >= -w && x <= 2 * w && y >= -h && y <= 2 * h;
 }
 
+// Dots between the label line and each line of notes on the fit below it.
+constexpr double kFitNoteDots = 45;
+
 // Marks go straight into the index picture: on an 8-bit picture without
 // a colormap Leptonica's "arbitrary colour" lines set the mean of the
 // three components, and text its value, so an index passed as all three
@@ -107,9 +110,9 @@ struct Painter {
 
 // The marks of a registered page, drawn by `frame` (sheet dots to the
 // scan's pixels) onto `indices`, the scan scaled by `scale`.
-void DrawMarks(PIX* indices, const DotFrame& frame, const GridMetrics& m,
+void DrawMarks(PIX* indices, const PageFinding& page, const GridMetrics& m,
                const std::vector<CharacterReading>& rows, double scale) {
-  DotFrame f = frame;
+  DotFrame f = page.frame;
   for (double* v : {&f.ox, &f.oy, &f.xx, &f.xy, &f.yx, &f.yy}) *v *= scale;
   const double ppd = std::hypot(f.xx, f.xy);
   // Not a number (a frame of no size or none) compares false: thin lines.
@@ -135,6 +138,17 @@ void DrawMarks(PIX* indices, const DotFrame& frame, const GridMetrics& m,
       p.Text(text, 40, c.rowY, kMagenta);
     }
   }
+  // The fit itself, under the label line, where the page has paper left.
+  char text[200];
+  std::snprintf(text, sizeof text, "affine fit: residual %.2f dots, %d of %d rules", page.fit.residualDots,
+                page.fit.rulesMatched, page.fit.rulesExpected);
+  p.Text(text, 0, kLabelLineY + kFitNoteDots, kGreen);
+  if (const Flattening& fl = page.flattening; fl.applied) {
+    std::snprintf(text, sizeof text,
+                  "a photo brought flat: %d rules fit keystone %.1f%%, lens k1 %.4f to %.2f dots; %.4f px a dot",
+                  fl.rules, 100 * fl.keystone, fl.k1, fl.residualDots, fl.pixelsPerDot);
+    p.Text(text, 0, kLabelLineY + 2 * kFitNoteDots, kGreen);
+  }
 }
 
 }  // namespace
@@ -155,7 +169,7 @@ bool WriteOverlay(const InkImage& img, const PageFinding& page, const GridMetric
     *error = path + ": cannot draw the overlay (out of memory)";
     return false;
   }
-  if (page.registered) DrawMarks(indices.get(), page.frame, m, rows, scale);
+  if (page.registered) DrawMarks(indices.get(), page, m, rows, scale);
   const PngPalette palette = OverlayPalette();
   std::string png;
   if (!EncodePng(indices.get(), &palette, &png, error)) {

@@ -33,7 +33,9 @@ int OverlaySide(int side, double scale);
 /// <= 1; 0.5 halves each side), OverlaySide of each side, its ink in
 /// kOverlayGreyLevels greys. On a registered page it draws the unit rules
 /// found (blue), the x = 0 edge (green), and for each row of `page` its end
-/// and its reading (red; magenta with "?" where the row was not read); a
+/// and its reading (red; magenta with "?" where the row was not read), and
+/// under the label line the fit's residual and, for a photo brought back
+/// flat (the picture is then of the flat page), its view (green); a
 /// page not registered has no frame to draw by and shows its scan only.
 /// A mark that lies off the picture (a wild frame or row) is left out.
 /// The file appears whole or not at all (WriteFileAtomically).

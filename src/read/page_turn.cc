@@ -13,6 +13,9 @@ bool TurnInkImage(const InkImage& img, int quarterTurns, InkImage* out) {
   InkImage made;
   std::string why;
   if (!MakeInkImage(std::move(turned), &made, &why)) return false;
+  // Its surround was painted paper already: the outline is turned, not
+  // found again.
+  made.paper = TurnPaperOutline(img.paper, quarterTurns);
   *out = std::move(made);
   return true;
 }

@@ -15,9 +15,6 @@ namespace {
 // Tunables of the registration.
 //
 // What the page must be to be registered at all.
-constexpr double kLeastPixelsPerDot = 0.6;  // about 180 dpi: a 200-dpi scan a little shrunk still reads.
-                                            // Below, a hairline rule is under 0.6 px and many of a row's
-                                            // copies' edges lie within one pixel of each other
 constexpr double kMaxScaleApart = 0.008;    // with only the page to say which ruler it shows, y may be
                                             // stretched against x by this share: what paper feed adds
                                             // on most scanners, and under 1/R for every R a page shows
@@ -336,11 +333,13 @@ double PageFit::scaleX() const { return std::hypot(frame.xx, frame.xy); }
 double PageFit::scaleY() const { return std::hypot(frame.yx, frame.yy); }
 
 bool RegisterPage(const InkImage& img, const GridSighting& g, const SheetModel& model,
-                  RulerWitness witness, PageFit* fit, std::string* error) {
-  if (g.pixelsPerDotY < kLeastPixelsPerDot) {
+                  RulerWitness witness, PageFit* fit, std::string* error, RuleSamples* samples) {
+  // A page resampled up from a coarser capture is judged by the capture.
+  const double capturedPixelsPerDot = g.pixelsPerDotY * img.capturedPixelsPerPixel;
+  if (capturedPixelsPerDot < kLeastRegisteredPixelsPerDot) {
     char buf[120];
     std::snprintf(buf, sizeof buf, "scanned at about %.0f dpi; reading needs 200 dpi or more",
-                  25.0 * std::lround(12 * g.pixelsPerDotY));
+                  25.0 * std::lround(12 * capturedPixelsPerDot));
     *error = buf;
     return false;
   }
@@ -392,6 +391,7 @@ bool RegisterPage(const InkImage& img, const GridSighting& g, const SheetModel& 
   fit->residualDots = std::hypot(RobustDeviation(xs, a), RobustDeviation(ys, b));
   fit->rulesExpected = static_cast<int>(rules.size());
   fit->rulesMatched = RulesSeen(g.profile, cells, p);
+  if (samples) samples->centres = std::move(xs), samples->ends = std::move(ys);
   return true;
 }
 

@@ -12,6 +12,12 @@
 
 namespace glyfrule {
 
+/// Pixels per dot a page must show to be registered: about 180 dpi, so a
+/// 200-dpi scan a little shrunk still reads. Below, a hairline rule is
+/// under 0.6 px and many of a row's copies' edges lie within one pixel of
+/// each other.
+inline constexpr double kLeastRegisteredPixelsPerDot = 0.6;
+
 /// Where the grid stands on a scan before the job is known: enough to
 /// find the label line, never enough to read a width.
 struct GridSighting {
@@ -54,11 +60,20 @@ struct PageFit {
   double scaleY() const;     ///< pixels per dot along the sheet's y
 };
 
+/// What the fine fit measured: every rule's centre, line by line, as
+/// (pixel x, pixel y, the rule's centre in dots), and the rules' ends as
+/// (pixel x, pixel y, their y in dots), those the fit kept and those it
+/// did not. For whatever fits the page again by another map.
+struct RuleSamples {
+  std::vector<PlaneSample> centres, ends;
+};
+
 /// Finds the grid's rules on `img` (its paper levelled, as MakeInkImage
 /// leaves it) without the job: the skew (a projection-profile sweep over
 /// shears, where the rules, the page's longest lines, make the column
 /// profile sharpest; of its few sharpest peaks the one under which most
-/// rules stand; then the rules' own slope), the rules' ends, the
+/// rules stand, with the paper's own turn tried among them where its
+/// edges were seen; then the rules' own slope), the rules' ends, the
 /// vertical scale and the deskewed column profile. Takes a page turned by up to 4 degrees either way. Fails with
 /// `*error` = "no ruler grid found" when no set of long dark columns
 /// shares a top and a length.
@@ -78,8 +93,9 @@ bool SightGrid(const InkImage& img, GridSighting* sighting, std::string* error);
 /// at about N dpi; ..."), a ruler of other units ("the ruler's units are
 /// N dots apart; -P=M prints K"), a page stretched further than a scan
 /// does, a pattern no placing explains, or rules whose ends cannot be found.
+/// `*samples`, when given, gets what the fine fit measured.
 bool RegisterPage(const InkImage& img, const GridSighting& sighting, const SheetModel& model,
-                  RulerWitness witness, PageFit* fit, std::string* error);
+                  RulerWitness witness, PageFit* fit, std::string* error, RuleSamples* samples = nullptr);
 
 }  // namespace glyfrule
 

@@ -16,7 +16,7 @@ struct BandSamples {
   std::vector<float> ink;
   std::vector<float> rule;  ///< the residue's share per sample
   std::vector<unsigned char> valid;
-  double edgeDots = kEdgePlacedDots;  ///< as RowProfile::edgeDots, from the frame's x scale
+  double edgeDots = kEdgePlacedDots;  ///< as RowProfile::edgeDots, from the frame's x scale as captured
 };
 
 BandSamples Sample(const InkImage& img, const DotFrame& f, const GridMetrics& metrics,
@@ -27,7 +27,7 @@ BandSamples Sample(const InkImage& img, const DotFrame& f, const GridMetrics& me
   s.ink.assign(static_cast<size_t>(s.columns) * s.lines, 0.f);
   s.rule.assign(s.columns, 0.f);
   s.valid.assign(s.columns, 1);
-  s.edgeDots = EdgeDotsAt(std::hypot(f.xx, f.xy));
+  s.edgeDots = EdgeDotsAt(std::hypot(f.xx, f.xy) * img.capturedPixelsPerPixel);
   const int origin = -band.xFrom;
   // A rule's own dots show nothing of the glyph.
   auto mask = [&](int left, int width) {

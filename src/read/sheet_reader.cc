@@ -283,7 +283,7 @@ int SheetReading::usablePages() const {
 }
 
 PageReading ReadPage(const InkImage& img, int image, const SheetModel& model,
-                     const GridSighting* sighting, RulerWitness witness) {
+                     const GridSighting* sighting, RulerWitness witness, RuleSamples* samples) {
   const GridMetrics& m = model.metrics;
   PageReading page;
   page.image = image;
@@ -313,14 +313,14 @@ PageReading ReadPage(const InkImage& img, int image, const SheetModel& model,
   // holds; where those missing leave the Letter ruler unplaced, the page
   // is fitted as A4 printed it. The Letter reason stands if neither fits.
   int clipX = model.clipX;
-  if (!RegisterPage(img, page.finding.sighting, model, witness, &page.finding.fit, &why)) {
+  if (!RegisterPage(img, page.finding.sighting, model, witness, &page.finding.fit, &why, samples)) {
     std::string a4Why;
     const bool a4Clips = std::any_of(model.rules.begin(), model.rules.end(), [](const ModelRule& r) {
       return !r.clipped && r.unit != 0 && r.x >= kA4LogicalPageWidth;
     });
     if (a4Clips && RegisterPage(img, page.finding.sighting,
                                 WithLogicalPageWidth(model, kA4LogicalPageWidth), witness, &page.finding.fit,
-                                &a4Why)) {
+                                &a4Why, samples)) {
       why.clear();
       clipX = kA4LogicalPageWidth;
     } else {

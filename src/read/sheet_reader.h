@@ -41,6 +41,7 @@
 #include "glyfrule/job_settings.h"
 #include "read/dot_frame.h"
 #include "read/ink_box.h"
+#include "read/flattening.h"
 #include "read/ink_image.h"
 #include "read/period.h"
 #include "read/registration.h"
@@ -76,6 +77,9 @@ struct PageFinding {
   PageFit fit;
   DotFrame frame;           ///< fit.frame, where the page was registered
   bool registered = false;  ///< frame holds a fit
+  /// Where the image was a photo brought back flat first (flattening.applied),
+  /// every frame above is of the flat page, not of the image as given.
+  Flattening flattening;
 };
 
 /// One page image read against its page of the job.
@@ -123,8 +127,10 @@ PageBands SamplePageBands(const InkImage& img, const DotFrame& frame, const Grid
 /// and every character of it not read with that reason.
 /// `sighting`, when given, is the page's grid as SightGrid found it;
 /// `witness` says whether the page's label line named the model's ruler.
+/// `*samples`, when given, gets what the registration measured (see
+/// RegisterPage).
 PageReading ReadPage(const InkImage& img, int image, const SheetModel& model,
-                     const GridSighting* sighting, RulerWitness witness);
+                     const GridSighting* sighting, RulerWitness witness, RuleSamples* samples = nullptr);
 
 /// One "!" as the mark row's copies `markRow` show it, to be found alone
 /// at the end of the space row: folded at the period the printer moved

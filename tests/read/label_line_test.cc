@@ -21,6 +21,7 @@
 #include "read/image_input.h"
 #include "read/job_reader.h"
 #include "read/registration.h"
+#include "read/synthetic_photo.h"
 #include "read/synthetic_sheet.h"
 #include "setup/derive_metrics.h"
 #include "setup/font_select.h"
@@ -396,8 +397,8 @@ void Capture(const CalibrationPage& p, const CalibrationScan& scan, InkImage* im
 
 /// The frame of a page printed at `dpi` with the grid's origin where a
 /// Letter printer puts it (75 dots in, 150 down) and then degraded by
-/// `scan` as test::Degrade does (turned about the page's centre, then
-/// scaled), made as rough as a sighting's: the x axis not turned with the
+/// `scan` as test::Degrade does (turned about the page's centre, laid on
+/// its surround, then scaled), made as rough as a sighting's: the x axis not turned with the
 /// page, y off by a few dots. Independent of the grid's sighting, which
 /// some of these scans defeat.
 DotFrame RoughFrameOf(PIX* page, int dpi, const test::Degradation& scan) {
@@ -406,8 +407,10 @@ DotFrame RoughFrameOf(PIX* page, int dpi, const test::Degradation& scan) {
   const double xc = pixGetWidth(page) / 2, yc = pixGetHeight(page) / 2;
   const double x = k * kOriginX - xc, y = k * (kOriginY + kYOff) - yc;
   DotFrame f;
-  f.ox = scan.scale * (xc + x * c - y * s);
-  f.oy = scan.scale * (yc + x * s + y * c);
+  // A surround grows the image by its bands left and above the page.
+  const double left = scan.surround.bands[3], top = scan.surround.bands[0];
+  f.ox = scan.scale * (left + xc + x * c - y * s);
+  f.oy = scan.scale * (top + yc + x * s + y * c);
   f.xx = scan.scale * k * c, f.xy = 0;
   f.yx = -scan.scale * k * s, f.yy = scan.scale * k * c;
   return f;
@@ -438,7 +441,11 @@ INSTANTIATE_TEST_SUITE_P(
                     CalibrationScan{"turned_minus_2_5deg_shrunk_noisy", {-2.5, 0.98, 0, 12, 0}},
                     // An office scanner's default, and its fax mode.
                     CalibrationScan{"at_200dpi_turned_0_6deg_blurred_noisy", {0.6, 1, 1, 4, 0}, 200},
-                    CalibrationScan{"at_200dpi_1_bit_turned_0_3deg", {0.3, 1, 0, 0, 0}, 200, true}),
+                    CalibrationScan{"at_200dpi_1_bit_turned_0_3deg", {0.3, 1, 0, 0, 0}, 200, true},
+                    // The scanner's lid left open, and a page laid on a grained desk.
+                    CalibrationScan{"lid_open_turned_0_6deg_noisy", {0.6, 1, 0, 8, 0, 0, {{130, 90, 150, 110}, 18, 0}}},
+                    CalibrationScan{"grained_desk_below_and_left_turned_minus_1_4deg_jpeg",
+                                    {-1.4, 1, 1, 4, 85, 0, {{0, 0, 170, 140}, 105, 26}}}),
     [](const testing::TestParamInfo<CalibrationScan>& info) { return std::string(info.param.name); });
 
 // The first page of every calibration job, read against its job from
@@ -478,6 +485,100 @@ INSTANTIATE_TEST_SUITE_P(
     testing::Values(CalibrationScan{"at_200dpi_turned_0_6deg_blurred_noisy", {0.6, 1, 1, 4, 0}, 200},
                     CalibrationScan{"at_200dpi_1_bit_turned_0_3deg", {0.3, 1, 0, 0, 0}, 200, true}),
     [](const testing::TestParamInfo<CalibrationScan>& info) { return std::string(info.param.name); });
+
+// --- The calibration pages photographed by a phone ---
+
+struct PhotoCase {
+  const char* name;
+  const char* job;  ///< its name in cases.json
+  int page;         ///< 1-based
+  test::PhotoShot shot;
+};
+void PrintTo(const PhotoCase& c, std::ostream* os) { *os << c.name; }
+
+test::PhotoShot Shot(int frameLong, int frameShort, double fill, double keystone, int side, double barrel,
+                     double degrees, uint32_t seed) {
+  test::PhotoShot s;
+  s.frameLong = frameLong, s.frameShort = frameShort, s.fill = fill;
+  s.keystone = keystone, s.narrowSide = side, s.barrel = barrel, s.degrees = degrees, s.seed = seed;
+  s.focusSigma = 0.8, s.noise = 3;
+  return s;
+}
+
+/// Reads `images` as a whole job with no options given: each page's label
+/// line names its job and its page, as on glyfrule-read's command line.
+JobReading ReadByLabels(const std::vector<const InkImage*>& images) {
+  JobRequest q;
+  q.imageCount = static_cast<int>(images.size());
+  q.decode = [&images](int i, std::shared_ptr<const InkImage>* image, std::string*) {
+    *image = std::shared_ptr<const InkImage>(images[i], [](const InkImage*) {});
+    return true;
+  };
+  q.label = [](const InkImage& img, const DotFrame& rough) {
+    PageLabel label;
+    LabelSighting seen;
+    if (!ReadPageLabel(img, rough, &label, &seen.why)) return seen;
+    seen.read = true;
+    seen.page = label.page, seen.pageCount = label.pageCount;
+    seen.pointSize = label.pointSize, seen.rowLength = label.rowLength;
+    return seen;
+  };
+  JobReading job;
+  ReadJob(q, &job);
+  return job;
+}
+
+class CalibrationPhoto : public testing::TestWithParam<PhotoCase> {};
+
+// A phone photo of the page reads, by its label alone, every width the
+// flat page reads, and none wrong: the slant, the lens, the light and the
+// desk cost nothing the page shows.
+TEST_P(CalibrationPhoto, ReadsEveryWidthTheScanDoes) {
+  setMsgSeverity(L_SEVERITY_NONE);
+  const PhotoCase& c = GetParam();
+  std::ifstream in(std::string(CALIBRATION_DIR) + "/cases.json");
+  if (!in) GTEST_SKIP() << "no calibration pages in " << CALIBRATION_DIR;
+  nlohmann::json job;
+  for (const auto& j : nlohmann::json::parse(in))
+    if (j["name"] == c.job) job = j;
+  ASSERT_FALSE(job.is_null()) << c.job;
+  const std::string path = std::string(CALIBRATION_DIR) + "/" + job["pages"][c.page - 1].get<std::string>();
+  std::vector<PixOwner> page;
+  std::string error;
+  ASSERT_TRUE(DecodeImagePages(path, test::ReadFileBytes(path), &page, &error)) << error;
+  PixOwner photo = test::PhotographPage(page[0].get(), c.shot);
+  ASSERT_TRUE(photo);
+  InkImage scan, shot;
+  ASSERT_TRUE(MakeInkImage(page[0].get(), &scan, &error)) << error;
+  ASSERT_TRUE(MakeInkImage(photo.get(), &shot, &error)) << error;
+  const JobReading flat = ReadByLabels({&scan});
+  const JobReading taken = ReadByLabels({&shot});
+  ASSERT_EQ(taken.sheet.pages.size(), 1u);
+  const PageReading& read = taken.sheet.pages[0];
+  ASSERT_TRUE(read.usable) << read.failure;
+  EXPECT_EQ(read.pageNumber, c.page);
+  EXPECT_TRUE(read.finding.flattening.applied);
+  EXPECT_LT(read.finding.fit.residualDots, 0.2);
+  std::map<int, int> given;  // code -> width, as the flat page reads it
+  for (const CharacterReading& ch : flat.sheet.characters)
+    if (ch.widthGiven()) given[ch.code] = ch.widthDots;
+  for (const CharacterReading& ch : read.characters) {
+    const int truth = job["widths"][std::to_string(ch.code)].get<int>();
+    if (ch.widthGiven()) {
+      EXPECT_EQ(ch.widthDots, truth) << "code " << int(ch.code);
+    } else if (ch.code != ' ') {  // the space is read against the "!" row, on page 1
+      EXPECT_FALSE(given.count(ch.code)) << "code " << int(ch.code) << " not read: " << ch.reason;
+    }
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Phones, CalibrationPhoto,
+    testing::Values(
+        PhotoCase{"times15_page1_12mp_top_far", "times15-300", 1, Shot(4000, 3000, 0.9, 0.05, 0, 0.02, -1.5, 101)},
+        PhotoCase{"arial22b_page3_8mp_left_far", "arial22b-300", 3, Shot(3264, 2448, 0.94, 0.035, 3, 0.012, 0.8, 102)},
+        PhotoCase{"helv5b_page2_12mp_right_far", "helv5b-600", 2, Shot(4000, 3000, 0.88, 0.02, 1, 0.018, 1.9, 103)}),
+    [](const auto& info) { return std::string(info.param.name); });
 
 // --- Threads, and silence ---
 

@@ -83,7 +83,14 @@ INSTANTIATE_TEST_SUITE_P(
                     ScanCase{"6pt_turned_1_5deg", 6, 1, {1.5, 1.01, 1, 6, 75}},
                     ScanCase{"12pt_600dpi_turned_back_2deg", 12, 2, {-2.0, 0.985, 1, 8, 75}},
                     ScanCase{"24pt_turned_0_7deg_no_jpeg", 24, 1, {0.7, 1.02, 1, 4, 0}},
-                    ScanCase{"48pt_turned_back_1_2deg", 48, 1, {-1.2, 0.99, 1, 6, 75}}),
+                    ScanCase{"48pt_turned_back_1_2deg", 48, 1, {-1.2, 0.99, 1, 6, 75}},
+                    // On what lies around the paper: a black band down the
+                    // left alone, and the lid left open, turned and noisy.
+                    ScanCase{"11pt_black_band_down_the_left", 11, 1, {0, 1, 0, 0, 0, 0, {{0, 0, 0, 90}, 0, 0}}},
+                    ScanCase{"22pt_lid_open_turned_0_5deg_noisy", 22, 1,
+                             {0.5, 1, 1, 6, 0, 0, {{150, 120, 150, 120}, 20, 0}}},
+                    ScanCase{"14pt_600dpi_on_a_grained_desk_turned_back_1deg", 14, 2,
+                             {-1, 1, 1, 5, 75, 0, {{0, 200, 260, 0}, 100, 40}}}),
     test::CaseName());
 
 TEST(ReadSheetTest, RulesFourDotsApartUnderBlurGiveNoWrongWidth) {

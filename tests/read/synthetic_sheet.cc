@@ -1,5 +1,6 @@
 #include "read/synthetic_sheet.h"
 
+#include <algorithm>
 #include <cmath>
 
 namespace glyfrule::test {
@@ -68,9 +69,51 @@ PixOwner DrawSheet(const GridMetrics& m, const PageRange& page, int zoom,
   return grey;
 }
 
+namespace {
+
+/// `pix` (8 bpp) turned by `degrees` about its centre and laid on `s`.
+PixOwner TurnOnSurround(PIX* pix, double degrees, const Surround& s) {
+  const int w = static_cast<int>(pixGetWidth(pix)), h = static_cast<int>(pixGetHeight(pix));
+  const double a = degrees * M_PI / 180, c = std::cos(a), sn = std::sin(a);
+  // Room to turn in; how much of each pixel the turned paper covers comes
+  // from its distance to the paper's edges, found by turning back.
+  const int room = static_cast<int>(std::ceil(std::abs(sn) * std::max(w, h))) + 2;
+  PixOwner page(pixAddBorder(pix, room, 255));
+  PixOwner turned(pixRotate(page.get(), static_cast<float>(a), L_ROTATE_AREA_MAP, L_BRING_IN_WHITE, 0, 0));
+  const int outW = w + s.bands[1] + s.bands[3], outH = h + s.bands[0] + s.bands[2];
+  PixOwner out(pixCreate(outW, outH, 8));
+  const l_uint32* from = pixGetData(turned.get());
+  const int fromWpl = pixGetWpl(turned.get()), fromW = w + 2 * room, fromH = h + 2 * room;
+  l_uint32* to = pixGetData(out.get());
+  const int toWpl = pixGetWpl(out.get());
+  const double cx = s.bands[3] + w / 2.0, cy = s.bands[0] + h / 2.0;
+  for (int y = 0; y < outH; ++y) {
+    l_uint32* line = to + static_cast<size_t>(y) * toWpl;
+    const int py = y - s.bands[0] + room;
+    for (int x = 0; x < outW; ++x) {
+      const double dx = x + 0.5 - cx, dy = y + 0.5 - cy;
+      const double u = dx * c + dy * sn + w / 2.0, v = -dx * sn + dy * c + h / 2.0;
+      const double cover = std::clamp(std::min({u, w - u, v, h - v}) + 0.5, 0.0, 1.0);
+      const int px = x - s.bands[3] + room;
+      double paper = 255;
+      if (cover > 0 && px >= 0 && py >= 0 && px < fromW && py < fromH)
+        paper = GET_DATA_BYTE(from + static_cast<size_t>(py) * fromWpl, px);
+      double back = s.grey;
+      if (s.grainPixels > 0 && cover < 1) back += kGrainSwing * std::sin(2 * M_PI * (x + 0.3 * y) / s.grainPixels);
+      const double level = cover * paper + (1 - cover) * back;
+      SET_DATA_BYTE(line, x, static_cast<l_uint32>(std::clamp(std::lround(level), 0L, 255L)));
+    }
+  }
+  return out;
+}
+
+}  // namespace
+
 PixOwner Degrade(PIX* pix, const Degradation& d) {
   PixOwner out(pixCopy(nullptr, pix));
-  if (d.degrees != 0)
+  if (d.surround.shown())
+    out = TurnOnSurround(out.get(), d.degrees, d.surround);
+  else if (d.degrees != 0)
     out.reset(pixRotate(out.get(), static_cast<float>(d.degrees * M_PI / 180), L_ROTATE_AREA_MAP,
                         L_BRING_IN_WHITE, 0, 0));
   const double sy = d.scaleY > 0 ? d.scaleY : d.scale;

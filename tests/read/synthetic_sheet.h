@@ -3,6 +3,7 @@
 #ifndef GLYFRULE_TESTS_READ_SYNTHETIC_SHEET_H_
 #define GLYFRULE_TESTS_READ_SYNTHETIC_SHEET_H_
 
+#include <array>
 #include <map>
 #include <vector>
 
@@ -27,6 +28,19 @@ std::map<int, int> SyntheticWidths(const GridMetrics& metrics);
 PixOwner DrawSheet(const GridMetrics& metrics, const PageRange& page, int zoom,
                    const std::map<int, int>& widths);
 
+/// What a scan shows around the paper: the bed past it with the lid
+/// open, a desk. The image grows by each side's band; where a side has
+/// none, the frame cuts the turned paper there.
+struct Surround {
+  std::array<int, 4> bands{};  ///< pixels beyond the paper: top, right, bottom, left
+  int grey = 0;                ///< its level (a grain's mean)
+  int grainPixels = 0;         ///< 0: even; else a wood grain, stripes this far apart
+  bool shown() const { return bands[0] || bands[1] || bands[2] || bands[3]; }
+};
+
+/// The grain's swing either side of its mean, grey levels.
+inline constexpr int kGrainSwing = 35;
+
 struct Degradation {
   double degrees = 0;   ///< rotation
   double scale = 1;     ///< resampling factor
@@ -34,6 +48,7 @@ struct Degradation {
   double noise = 0;     ///< Gaussian noise, grey levels
   int jpegQuality = 0;  ///< 0: no JPEG round trip
   double scaleY = 0;    ///< resampling factor down the page; 0: as `scale`
+  Surround surround{};  ///< the page is turned on it, before the scale
 };
 
 /// `pix` as a scanner would return it.

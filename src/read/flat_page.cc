@@ -1,0 +1,261 @@
+#include "read/flat_page.h"
+
+#include <algorithm>
+#include <cmath>
+
+#include <opencv2/calib3d.hpp>
+#include <opencv2/imgproc.hpp>
+
+#include "read/pix_mat.h"
+#include "read/rule_tracks.h"
+#include "setup/grid_layout.h"
+
+namespace glyfrule {
+
+namespace {
+
+// Tunables of the flattening.
+constexpr size_t kMinRules = 6;        // rules followed with both ends: fewer fix no slant and lens
+                                       // with room to spare (the view has 9 parameters)
+constexpr int kViewPasses = 4;         // refits, each taking the rules' sheet x from the last: the
+                                       // keystone's start settles in two or three
+constexpr double kFitFloorPx = 0.75;   // px off the view within which a sighting is always kept: a
+                                       // rule's centre through blur, noise and JPEG
+constexpr int kBowSamples = 9;         // points a side of the grid where the view meets an affine map
+constexpr double kFlatPixelsPerDot = 1;  // the flat page's scale at the least: the dot grid of 300 dpi
+constexpr size_t kMostRefineCentres = 20000;  // the flat page's rule centres the view is fitted again to,
+                                              // at most: past that its error no longer falls
+// The flat page, in the sheet's dots about the grid's (0, 0): the whole
+// Letter or A4 page round the grid (75 dots of paper to its left, 150
+// above, the label line 100 below its rules) and some room for the fit.
+constexpr double kPageLeftDots = 120, kPageRightDots = 2520;
+constexpr double kPageTopDots = 200, kPageBottomDots = 3400;
+
+/// The line through a track's points (a point and a unit direction).
+cv::Vec4d LineOf(const std::vector<cv::Point2d>& p, int distance) {
+  cv::Vec4f line;
+  std::vector<cv::Point2f> q(p.begin(), p.end());
+  cv::fitLine(q, line, distance, 0, 0.01, 0.01);
+  return cv::Vec4d(line[0], line[1], line[2], line[3]);
+}
+
+/// Where two lines (as LineOf gives them) cross; false where parallel.
+bool Cross(const cv::Vec4d& a, const cv::Vec4d& b, cv::Point2d* at) {
+  const double det = a[0] * (-b[1]) - a[1] * (-b[0]);
+  if (!(std::abs(det) > 1e-9)) return false;
+  const double dx = b[2] - a[2], dy = b[3] - a[3];
+  const double t = (dx * (-b[1]) - dy * (-b[0])) / det;
+  *at = {a[2] + t * a[0], a[3] + t * a[1]};
+  return true;
+}
+
+double Median(std::vector<double> v) {
+  if (v.empty()) return 0;
+  std::nth_element(v.begin(), v.begin() + v.size() / 2, v.end());
+  return v[v.size() / 2];
+}
+
+/// The sheet's points that `view` shows at the image's points `image`
+/// (batched: one call of undistortPoints).
+std::vector<cv::Point2d> SheetPoints(const LensView& view, const std::vector<cv::Point2d>& image) {
+  std::vector<cv::Point2d> straight, out;
+  if (image.empty()) return out;
+  const cv::Matx33d K(view.f, 0, view.cx, 0, view.f, view.cy, 0, 0, 1);
+  cv::undistortPoints(image, straight, K, cv::Vec4d(view.k1, 0, 0, 0), cv::noArray(), K);
+  const cv::Matx33d back = view.H.inv();
+  for (const cv::Point2d& s : straight) {
+    const cv::Vec3d p = back * cv::Vec3d(s.x, s.y, 1);
+    out.push_back({p[0] / p[2], p[1] / p[2]});
+  }
+  return out;
+}
+
+std::vector<cv::Point2d> PointsOf(const RuleTrack& t) {
+  std::vector<cv::Point2d> p;
+  for (const TrackPoint& q : t.points) p.push_back({q.x, q.y});
+  return p;
+}
+
+/// What the rules show of the view: each rule's centre, along its length,
+/// on the line of the sheet's x that the view `v` gives it (the median of
+/// its points'), seen across that line; its ends on the rules' top and
+/// bottom.
+std::vector<SheetSighting> Sightings(const std::vector<RuleTrack>& tracks, const LensView& v) {
+  std::vector<SheetSighting> seen;
+  for (const RuleTrack& t : tracks) {
+    const std::vector<cv::Point2d> image = PointsOf(t);
+    const std::vector<cv::Point2d> sheet = SheetPoints(v, image);
+    std::vector<double> xs;
+    for (const cv::Point2d& q : sheet) xs.push_back(q.x);
+    const double X = Median(xs);
+    for (size_t i = 0; i < image.size(); ++i) {
+      const cv::Point2d& a = image[i > 0 ? i - 1 : i];
+      const cv::Point2d& b = image[i + 1 < image.size() ? i + 1 : i];
+      const double dx = b.x - a.x, dy = b.y - a.y, n = std::hypot(dx, dy);
+      if (!(n > 0)) continue;
+      seen.push_back({X, sheet[i].y, image[i].x, image[i].y, dy / n, -dx / n});
+    }
+    if (t.hasTop) seen.push_back({X, 0, t.top.x, t.top.y});
+    if (t.hasBottom) seen.push_back({X, double(kRuleHeight), t.bottom.x, t.bottom.y});
+  }
+  return seen;
+}
+
+/// Pixels per dot the view shows at sheet point (X, Y), along the sheet's y.
+double ScaleAt(const LensView& view, double X, double Y) {
+  const cv::Point2d a = view.ToImage(X, Y - 0.5), b = view.ToImage(X, Y + 0.5);
+  return std::hypot(b.x - a.x, b.y - a.y);
+}
+
+/// The largest offset, dots, of the view from the affine map that fits it
+/// best over the grid (0..width, 0..kRuleHeight).
+double BowDots(const LensView& view, double width) {
+  cv::Mat A(kBowSamples * kBowSamples, 3, CV_64F), bx(A.rows, 1, CV_64F), by(A.rows, 1, CV_64F);
+  int row = 0;
+  for (int i = 0; i < kBowSamples; ++i)
+    for (int j = 0; j < kBowSamples; ++j, ++row) {
+      const double X = width * i / (kBowSamples - 1), Y = double(kRuleHeight) * j / (kBowSamples - 1);
+      const cv::Point2d p = view.ToImage(X, Y);
+      A.at<double>(row, 0) = 1, A.at<double>(row, 1) = X, A.at<double>(row, 2) = Y;
+      bx.at<double>(row) = p.x, by.at<double>(row) = p.y;
+    }
+  cv::Mat cx, cy;
+  cv::solve(A, bx, cx, cv::DECOMP_SVD);
+  cv::solve(A, by, cy, cv::DECOMP_SVD);
+  const cv::Mat ex = A * cx - bx, ey = A * cy - by;
+  double most = 0;
+  for (int r = 0; r < A.rows; ++r) most = std::max(most, std::hypot(ex.at<double>(r), ey.at<double>(r)));
+  return most / ScaleAt(view, width / 2, kRuleHeight / 2.0);
+}
+
+}  // namespace
+
+bool FitPageView(const InkImage& photo, LensView* view, Flattening* info, std::string* why) {
+  std::vector<RuleTrack> all = FollowRules(photo);
+  std::vector<RuleTrack> tracks;
+  for (RuleTrack& t : all)
+    if (t.hasTop && t.hasBottom) tracks.push_back(std::move(t));
+  if (tracks.size() < kMinRules) {
+    *why = "too few of the grid's rules can be followed down the page (" + std::to_string(tracks.size()) + ")";
+    return false;
+  }
+  // The start: the outermost rules and the lines through all the rules'
+  // ends make a quadrilateral, the grid's outline without the lens.
+  std::vector<cv::Point2d> tops, bottoms;
+  for (const RuleTrack& t : tracks) tops.push_back({t.top.x, t.top.y}), bottoms.push_back({t.bottom.x, t.bottom.y});
+  const cv::Vec4d left = LineOf(PointsOf(tracks.front()), cv::DIST_L2);
+  const cv::Vec4d right = LineOf(PointsOf(tracks.back()), cv::DIST_L2);
+  // The scale's numbers lengthen some tops: a robust line through them.
+  const cv::Vec4d top = LineOf(tops, cv::DIST_HUBER), bottom = LineOf(bottoms, cv::DIST_L2);
+  cv::Point2d corner[4];  // TL TR BR BL
+  if (!Cross(left, top, &corner[0]) || !Cross(right, top, &corner[1]) || !Cross(right, bottom, &corner[2]) ||
+      !Cross(left, bottom, &corner[3])) {
+    *why = "the grid's rules do not make an outline";
+    return false;
+  }
+  auto length = [&](int a, int b) { return std::hypot(corner[a].x - corner[b].x, corner[a].y - corner[b].y); };
+  const double topW = length(0, 1), bottomW = length(3, 2), leftH = length(0, 3), rightH = length(1, 2);
+  const double width = kRuleHeight * (topW + bottomW) / (leftH + rightH);
+  info->keystone = std::max(1 - std::min(topW, bottomW) / std::max(topW, bottomW),
+                            1 - std::min(leftH, rightH) / std::max(leftH, rightH));
+  LensView v = LensFrameOf(photo.width, photo.height);
+  const std::vector<cv::Point2f> sheetCorners = {
+      {0.f, 0.f}, {float(width), 0.f}, {float(width), float(kRuleHeight)}, {0.f, float(kRuleHeight)}};
+  const std::vector<cv::Point2f> imageCorners(corner, corner + 4);
+  v.H = cv::Matx33d(cv::getPerspectiveTransform(sheetCorners, imageCorners));
+  LensFitResult fit;
+  for (int pass = 0; pass < kViewPasses; ++pass) {
+    const std::vector<SheetSighting> seen = Sightings(tracks, v);
+    if (!FitLensView(seen, kFitFloorPx, true, true, &v, &fit)) {
+      *why = "the grid's rules fit no view of a flat page";
+      return false;
+    }
+  }
+  const double ppd = ScaleAt(v, width / 2, kRuleHeight / 2.0);
+  info->rules = static_cast<int>(tracks.size());
+  info->k1 = v.k1;
+  info->residualDots = fit.residualPx / ppd;
+  info->bowDots = BowDots(v, width);
+  info->photoPixelsPerDot = ppd;
+  info->pixelsPerDot = std::max(kFlatPixelsPerDot, ppd);
+  *view = v;
+  return true;
+}
+
+bool RefinePageView(const DotFrame& flatFrame, const RuleSamples& samples, LensView* view, Flattening* info) {
+  const double s = info->pixelsPerDot;
+  const DotFrame& f = flatFrame;
+  const double det = f.xx * f.yy - f.yx * f.xy;
+  if (!(std::abs(det) > 0) || samples.centres.size() < kMinRules) return false;
+  const LensView first = *view;  // the view the flat page was made through
+  // A continuous pixel of the flat page: the view's sheet point it shows,
+  // and the sheet's own by the page's affine fit.
+  auto viewPoint = [&](double px, double py) {
+    return cv::Point2d((px - 0.5) / s - kPageLeftDots, (py - 0.5) / s - kPageTopDots);
+  };
+  auto onSheet = [&](double px, double py) {
+    const double dx = px - f.ox, dy = py - f.oy;
+    return cv::Point2d((dx * f.yy - dy * f.yx) / det, (dy * f.xx - dx * f.xy) / det);
+  };
+  // Every rule's centre the page's fit measured, line by line, is a point
+  // of the photo on that rule's line of the sheet, seen across it; every
+  // end, a point of the sheet's top or bottom.
+  std::vector<SheetSighting> seen;
+  const size_t step = std::max<size_t>(1, samples.centres.size() / kMostRefineCentres);
+  for (size_t i = 0; i < samples.centres.size(); i += step) {
+    const PlaneSample& c = samples.centres[i];
+    const cv::Point2d at = viewPoint(c.px, c.py);
+    const cv::Point2d p = first.ToImage(at.x, at.y), q = first.ToImage(at.x, at.y + 1);
+    const double dx = q.x - p.x, dy = q.y - p.y, n = std::hypot(dx, dy);
+    if (!(n > 0)) continue;
+    seen.push_back({c.v, onSheet(c.px, c.py).y, p.x, p.y, dy / n, -dx / n});
+  }
+  for (const PlaneSample& e : samples.ends) {
+    const cv::Point2d at = viewPoint(e.px, e.py);
+    const cv::Point2d p = first.ToImage(at.x, at.y);
+    seen.push_back({onSheet(e.px, e.py).x, e.v, p.x, p.y});
+  }
+  LensView v = first;
+  LensFitResult fit;
+  if (!FitLensView(seen, kFitFloorPx, true, true, &v, &fit)) return false;
+  const double ppd = ScaleAt(v, kLogicalPageWidth / 2.0, kRuleHeight / 2.0);
+  info->k1 = v.k1;
+  info->residualDots = fit.residualPx / ppd;
+  info->bowDots = BowDots(v, kLogicalPageWidth);
+  *view = v;
+  return true;
+}
+
+bool FlatEnough(const Flattening& info) { return info.bowDots < kFlatEnoughDots + info.residualDots; }
+
+bool FlattenPage(const InkImage& photo, const LensView& view, Flattening* info, InkImage* flat, std::string* why) {
+  const double s = info->pixelsPerDot;
+  const cv::Size size(static_cast<int>(std::ceil((kPageLeftDots + kPageRightDots) * s)),
+                      static_cast<int>(std::ceil((kPageTopDots + kPageBottomDots) * s)));
+  // A flat pixel (u, v) is the sheet's (u / s - left, v / s - top), which
+  // the view puts at an undistorted pixel of the photo and its lens at a
+  // pixel; OpenCV's map takes the first step as its "rectification".
+  const cv::Matx33d toSheet(1 / s, 0, -kPageLeftDots, 0, 1 / s, -kPageTopDots, 0, 0, 1);
+  const cv::Matx33d K(view.f, 0, view.cx, 0, view.f, view.cy, 0, 0, 1);
+  const cv::Matx33d R = (K.inv() * view.H * toSheet).inv();
+  cv::Mat mapX, mapY, out;
+  cv::initUndistortRectifyMap(K, cv::Vec4d(view.k1, 0, 0, 0), R, cv::Matx33d::eye(), size, CV_32FC1, mapX, mapY);
+  const cv::Mat grey = GreyToMat(photo.grey.get());
+  if (grey.empty()) {
+    *why = "cannot flatten the page";
+    return false;
+  }
+  cv::remap(grey, out, mapX, mapY, cv::INTER_LINEAR, cv::BORDER_CONSTANT, cv::Scalar(255));
+  PixOwner page = MatToGrey(out);
+  if (!page) {
+    *why = "out of memory";
+    return false;
+  }
+  if (!MakeInkImage(std::move(page), flat, why)) return false;
+  // Resampled up, the flat page's pixels hold only the photo's detail.
+  flat->capturedPixelsPerPixel = std::min(1.0, info->photoPixelsPerDot / s);
+  info->applied = true;
+  return true;
+}
+
+}  // namespace glyfrule
