@@ -104,6 +104,29 @@ double PairedCopies(const RowProfile& p, int pairs, int copies, int inkFrom, int
   return shown > 0 ? static_cast<double>(pairs) * copies / shown : 0;
 }
 
+/// Pairs the lags of a comb of `copies` copies `q` dots apart would
+/// compare over the ink in samples [a, b] if no rule hid any: for each
+/// lag k, the columns of the ink that have a partner k periods on.
+double UnmaskedPairs(int a, int b, double q, int copies) {
+  double pairs = 0;
+  for (int k = 1; k < copies; ++k) pairs += std::max(0.0, (b - a + 1) - k * q);
+  return pairs;
+}
+
+/// How far off the period `q` of a comb scored `best` there may be, from
+/// the comb's own fall a dot either side: where it falls by L over a dot,
+/// a period u off loses about L u^2 (a peak's tip is round where blur
+/// softens the edges), and noise that leaves 1 - best unmatched at the
+/// peak moves it by as much as that loss: u = sqrt((1 - best) / L). The
+/// nearer side sets L. No less than kSampleSlipDots, how well the page's
+/// registration places a sample. Infinite where the comb does not fall.
+template <class Score>
+double CombSpread(const Score& score, double q, double best) {
+  const double fall = best - std::max(score(q - 1), score(q + 1));
+  if (!(fall > 0)) return HUGE_VAL;
+  return std::max(kSampleSlipDots, std::sqrt(std::max(0.0, 1 - best) / fall));
+}
+
 /// The lag near `centre` (within +-`reach`) where the row best matches
 /// itself, to 1/40 dot.
 double BestLag(const RowProfile& p, double centre, double reach, int from, int to,
@@ -762,14 +785,16 @@ PeriodReading ReadPeriod(const RowProfile& p, int n, int pointDots) {
   // a copy on, the comb's best is whichever lag pairs a handful of samples
   // that happen to agree, and matches them perfectly.
   const Sums atPeriod = pooled ? CombSums(p, q, n, from, to) : Sums{};
-  if (pooled && PairedCopies(p, atPeriod.pairs, n, a, b) < kMinPairedCopies) {
+  const bool few = n < kFewCopies;
+  if (few ? atPeriod.pairs < kMinPairedShare * UnmaskedPairs(a, b, q, n)
+          : pooled && PairedCopies(p, atPeriod.pairs, n, a, b) < kMinPairedCopies) {
     out.incomparable = true;
     out.reason = "its copies cannot be compared: the rules leave fewer of its columns a partner a copy on than one copy shows";
     return out;
   }
   out.ok = true;
   out.period = q;
-  out.uncertainty = std::max(0.5 / span, plateau / 2);
+  out.uncertainty = std::max(few ? CombSpread(score, q, final) : 0.5 / span, plateau / 2);
   out.confidence = std::clamp(std::min(final, bestScore), 0.0, 1.0);
   // A plateau a dot or more wide leaves the spacing open by half of it.
   if (plateau > 0) out.confidence = std::min(out.confidence, 1 / plateau);

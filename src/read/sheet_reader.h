@@ -206,7 +206,7 @@ inline constexpr double kOverhangShare = 0.05;
 /// rules, 4 and 6 dots wide, run into their neighbours and no longer mark
 /// their units to fit the page by. Sizes that print shorter rows by
 /// themselves (120 points and up) print rows of this length with /C.
-inline constexpr int kFewestCopiesRead = 4;
+inline constexpr int kFewestCopiesRead = 2;
 
 /// Dots beyond the widest gap in a row's ink within which its end may lie
 /// short of the logical page's right edge and the row still have been
