@@ -106,11 +106,14 @@ double PairedCopies(const RowProfile& p, int pairs, int copies, int inkFrom, int
 
 /// Pairs the lags of a comb of `copies` copies `q` dots apart would
 /// compare over the ink in samples [a, b] if no rule hid any: for each
-/// lag k, the columns of the ink that have a partner k periods on.
+/// lag k, the columns of the ink that have a partner k periods on. No
+/// fewer than one copy's share of the ink's columns: a lag that pairs a
+/// sliver at the row's ends (a period near the whole extent) says
+/// nothing of the copies, however well the sliver matches.
 double UnmaskedPairs(int a, int b, double q, int copies) {
   double pairs = 0;
   for (int k = 1; k < copies; ++k) pairs += std::max(0.0, (b - a + 1) - k * q);
-  return pairs;
+  return std::max(pairs, double(b - a + 1) / copies);
 }
 
 /// How far off the period `q` of a comb scored `best` there may be, from
@@ -473,6 +476,98 @@ bool BarPeriodFromInk(const RowProfile& p, int a, int b, double start, double fr
   return true;
 }
 
+/// The comb of `copies` copies at the whole-dot lag `w`, lag k pairing
+/// the samples k w apart where both show, without reading between
+/// samples: a column alone between two masks still pairs with one alone
+/// a whole number of dots on. Over the samples [from, to).
+Sums WholeLagSums(const RowProfile& p, int w, int copies, int from, int to) {
+  Sums s;
+  for (int k = 1; k < copies; ++k) {
+    const int lag = k * w;
+    for (int i = from; i + lag < to; ++i) {
+      if (!p.valid[i] || !p.valid[i + lag]) continue;
+      const double x = p.ink[i], y = p.ink[i + lag];
+      s.ab += x * y, s.aa += x * x, s.bb += y * y;
+      ++s.pairs;
+    }
+  }
+  return s;
+}
+
+/// Reads `*r`, a row of `copies` (fewer than kFewCopies) whose comb could
+/// not compare its copies, at whole-dot lags from `lo` to `hi` dots
+/// (WholeLagSums), for ink in samples [a, b]. A printer that moves by
+/// whole dots puts every copy a whole number of dots on, so its copies
+/// match at one whole lag; where rules stand 2 dots apart only every
+/// other column shows, and at an odd lag each copy shows the columns the
+/// other hides: such a lag cannot be compared at all. A lag counts where
+/// it pairs kMinPairedShare of what it would unmasked. The best that
+/// counts stands; the width is left open to every lag that counts and
+/// matches within kRivalUndecidedMargin of it, and to the lags beside it
+/// that cannot be compared, since nothing tells them from it. Returns
+/// false, leaving `*r` alone, where no lag counts or the best matches
+/// under half.
+bool ReadWholeDotLags(const RowProfile& p, int copies, int a, int b, double lo, double hi, PeriodReading* r) {
+  const int size = static_cast<int>(p.ink.size());
+  const int from = std::max(0, a - 2), to = std::min(size, b + 3);
+  const int first = std::max(1, static_cast<int>(std::ceil(lo))), last = static_cast<int>(std::floor(hi));
+  if (last < first) return false;
+  std::vector<double> match(last - first + 1, -1);  // -1: the lag cannot be compared
+  int best = -1;
+  for (int w = first; w <= last; ++w) {
+    const Sums s = WholeLagSums(p, w, copies, from, to);
+    if (s.pairs < kMinPairedShare * UnmaskedPairs(a, b, w, copies)) continue;
+    match[w - first] = s.Value(1);
+    if (best < 0 || match[w - first] > match[best - first]) best = w;
+  }
+  if (best < 0 || match[best - first] < 0.5) return false;
+  if (!CopiesMisfit(p, p.X(a), p.X(b + 1), best, copies).empty()) return false;
+  const double top = match[best - first];
+  // Out from the best either way, every lag is left open until one that
+  // can be compared and that the best beats by kRivalUndecidedMargin;
+  // past that, lags that match within it are rivals all the same.
+  int lowest = best, highest = best;
+  double margin = 1;
+  auto beaten = [&](int w) {
+    const double m = match[w - first];
+    const double beats = m >= 1 ? 0 : std::clamp((top - m) / (1 - m), 0.0, 1.0);
+    margin = std::min(margin, beats);
+    return beats >= kRivalUndecidedMargin;
+  };
+  for (int dir : {-1, 1}) {
+    bool walled = false;
+    for (int w = best + dir; w >= first && w <= last; w += dir) {
+      if (match[w - first] < 0) {
+        if (!walled) (dir < 0 ? lowest : highest) = w;
+        continue;
+      }
+      if (beaten(w)) walled = true;
+      else (dir < 0 ? lowest : highest) = w;
+    }
+  }
+  r->incomparable = false;
+  r->period = best;
+  r->uncertainty = kSampleSlipDots;
+  r->confidence = std::clamp(std::min(top, margin), 0.0, 1.0);
+  r->candidates.clear();
+  if (lowest == highest) {
+    r->ok = true;
+    r->reason.clear();
+    return true;
+  }
+  r->ok = false;
+  char text[200];
+  if (ListWidths(lowest, highest, &r->candidates))
+    std::snprintf(text, sizeof text,
+                  "its width is %d to %d dots: its copies match best %d dots apart, and the rules hide what "
+                  "would tell the others from it",
+                  lowest, highest, best);
+  else
+    std::snprintf(text, sizeof text, "its copies match %d to %d dots apart alike", lowest, highest);
+  r->reason = text;
+  return true;
+}
+
 }  // namespace
 
 PeriodReading ReadPeriod(const RowProfile& p, int n, int pointDots) {
@@ -599,6 +694,7 @@ PeriodReading ReadPeriod(const RowProfile& p, int n, int pointDots) {
     // the scan is too blurred for rules this close, which a sharper scan
     // or more copies a row (/C) would part.
     out.incomparable = LoneColumnShare(p, out.inkStart, out.inkEnd) >= kLoneColumnShare;
+    if (out.incomparable && n < kFewCopies && ReadWholeDotLags(p, n, a, b, lo, hi, &out)) return out;
     out.reason = out.incomparable
                      ? "its copies cannot be compared: the rules leave most of its columns alone between their masks"
                      : "its copies do not repeat alike";
@@ -789,6 +885,7 @@ PeriodReading ReadPeriod(const RowProfile& p, int n, int pointDots) {
   if (few ? atPeriod.pairs < kMinPairedShare * UnmaskedPairs(a, b, q, n)
           : pooled && PairedCopies(p, atPeriod.pairs, n, a, b) < kMinPairedCopies) {
     out.incomparable = true;
+    if (few && ReadWholeDotLags(p, n, a, b, lo, hi, &out)) return out;
     out.reason = "its copies cannot be compared: the rules leave fewer of its columns a partner a copy on than one copy shows";
     return out;
   }
