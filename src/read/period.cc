@@ -122,11 +122,12 @@ double UnmaskedPairs(int a, int b, double q, int copies) {
 /// softens the edges), and noise that leaves 1 - best unmatched at the
 /// peak moves it by as much as that loss: u = sqrt((1 - best) / L). The
 /// nearer side sets L. No less than kSampleSlipDots, how well the page's
-/// registration places a sample. Infinite where the comb does not fall.
+/// registration places a sample. Where the comb does not fall, half a
+/// dot: the width is then open to both whole dots beside the period.
 template <class Score>
 double CombSpread(const Score& score, double q, double best) {
   const double fall = best - std::max(score(q - 1), score(q + 1));
-  if (!(fall > 0)) return HUGE_VAL;
+  if (!(fall > 0)) return 0.5;
   return std::max(kSampleSlipDots, std::sqrt(std::max(0.0, 1 - best) / fall));
 }
 

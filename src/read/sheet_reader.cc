@@ -298,15 +298,15 @@ PageReading ReadPage(const InkImage& img, int image, const SheetModel& model,
   }
   std::string why;
   if (sighting) page.finding.sighting = *sighting;
-  if (m.rowLength < kFewestCopiesRead) {
-    FailPage(&page, "its rows of " + std::to_string(m.rowLength) + " copies stand over rules " +
-                        std::to_string(m.rowLength) + " dots apart, which leave no paper between them to read (" +
-                        "rows of " + std::to_string(kFewestCopiesRead) + " copies or more are read: print with /C=" +
-                        std::to_string(kFewestCopiesRead) + ")");
-    return page;
-  }
   if (!sighting && !SightGrid(img, &page.finding.sighting, &why)) {
     FailPage(&page, why);
+    return page;
+  }
+  if (m.rowLength < kFewCopies && page.finding.sighting.pixelsPerDotY < kFewCopiesPixelsPerDot) {
+    const long dpi = 25 * std::lround(12 * page.finding.sighting.pixelsPerDotY);
+    FailPage(&page, "its rows of " + std::to_string(m.rowLength) + " copies stand over rules " +
+                        std::to_string(m.rowLength) + " dots apart, which a scan of about " + std::to_string(dpi) +
+                        " dpi blurs together: scan it at 600 dpi or more");
     return page;
   }
   // An A4 printer clips the ruler's last units, which Letter's page

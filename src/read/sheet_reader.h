@@ -200,13 +200,13 @@ inline constexpr double kSpaceMarkSlackDots = 2;
 /// column or two of a stroke's edge.
 inline constexpr double kOverhangShare = 0.05;
 
-/// The shortest row read: a row of n copies stands over rules n dots
-/// apart, and at 3 a 1-dot rule and the column of blur a scan adds on
-/// either side leave no column clear between two rules, while the heavy
-/// rules, 4 and 6 dots wide, run into their neighbours and no longer mark
-/// their units to fit the page by. Sizes that print shorter rows by
-/// themselves (120 points and up) print rows of this length with /C.
-inline constexpr int kFewestCopiesRead = 2;
+/// Pixels per dot (450 dpi) under which a page whose rows hold fewer than
+/// kFewCopies copies is not read: its rules stand 3 or 2 dots apart, and
+/// a scan's blur, a pixel beside each rule, leaves the 2 dots between
+/// rules 3 apart no pixel clear of it under 1.5 pixels a dot. What such a
+/// page shows between its rules is then mostly what the rules leave
+/// there, and a row read from it can come out a dot or two off.
+inline constexpr double kFewCopiesPixelsPerDot = 1.5;
 
 /// Dots beyond the widest gap in a row's ink within which its end may lie
 /// short of the logical page's right edge and the row still have been
