@@ -335,18 +335,21 @@ void WeighRival(const std::vector<double>& trials, const std::vector<double>& sc
 /// (within kNeighbourReachDots of q - 1 and q + 1, to kNeighbourStepDots)
 /// is beaten by less than kRivalUndecidedMargin, the margin of
 /// RivalMargin, or it leaves no more unmatched than `flat`: the widths
-/// from the one to the other. Where rules stand close, which pairs a lag
+/// from the one to the other. So too `reach` dots either side, each
+/// whole dot out to it. Where rules stand close, which pairs a lag
 /// compares depends on the lag, and a lag a dot off can hide every edge
 /// where it mismatches; its peak is then narrow, parted from the best by
 /// a dip too shallow to count as a rival's, yet it matches as well. The
 /// margins cap the confidence.
 template <class Score>
-void WeighNeighbours(const Score& score, double best, double flat, PeriodReading* r) {
+void WeighNeighbours(const Score& score, double best, double flat, int reach, PeriodReading* r) {
   if (!r->ok) return;
   const double q = r->period;
   int lowest = static_cast<int>(std::lround(q)), highest = lowest;
   double margin = 1, tied = 0;
-  for (int side : {-1, 1}) {
+  std::vector<int> sides;
+  for (int d = 1; d <= reach; ++d) sides.push_back(-d), sides.push_back(d);
+  for (int side : sides) {
     // Coarse, then fine about the coarse top: a narrow peak is a few
     // hundredths of a dot wide at its tip but a tenth or more lower down.
     const double lo = q + side - kNeighbourReachDots, hi = q + side + kNeighbourReachDots;
@@ -359,7 +362,7 @@ void WeighNeighbours(const Score& score, double best, double flat, PeriodReading
       if (const double v = score(c); v > top) top = v, at = c;
     // Highest at the window's near end is the best's own slope, which
     // CombTop weighs: no peak of its own.
-    if (std::abs(at - q) < 1 - kNeighbourReachDots + 1.5 * kNeighbourStepDots) continue;
+    if (std::abs(at - q) < std::abs(side) - kNeighbourReachDots + 1.5 * kNeighbourStepDots) continue;
     const double beats = 1 - top <= flat ? 0 : std::clamp((best - top) / (1 - top), 0.0, 1.0);
     if (beats < margin) margin = beats, tied = at;
     if (beats >= kRivalUndecidedMargin) continue;
@@ -936,7 +939,9 @@ PeriodReading ReadPeriod(const RowProfile& p, int n, int pointDots) {
       if (p.valid[i]) darkest = std::max(darkest, p.ink[i]);
     const double slip = kSampleSlipDots * darkest, spread = atPeriod.aa + atPeriod.bb;
     const double flat = std::max(kCombFlat, spread > 0 ? slip * slip / spread : 0);
-    WeighNeighbours(score, score(out.period), flat, &out);
+    // Few copies compare in a pair or three, so that a lag up to the
+    // rules' spacing off can hide every edge it mismatches as well.
+    WeighNeighbours(score, score(out.period), flat, few ? n - 1 : 1, &out);
   }
   return out;
 }

@@ -119,6 +119,13 @@ std::vector<BandSpec> RowBands(const InkImage& img, const DotFrame& f, const Gri
   return bands;
 }
 
+/// The flank limit a row of `m` is sampled with: kFlankLimit, but for
+/// rows of fewer than kFewCopies copies, whose rules stand 3 or 2 dots
+/// apart and leave no column clear of their blur in a scan of 600 dpi,
+/// kFlankReadLimit: read in the flanks from the start, or a blurred scan
+/// shows no ink of them at all.
+float RowFlankLimit(const GridMetrics& m) { return m.rowLength < kFewCopies ? kFlankReadLimit : kFlankLimit; }
+
 /// Marks every character of `page` not read, with `why`.
 void FailPage(PageReading* page, const std::string& why) {
   page->usable = false;
@@ -137,6 +144,7 @@ void FailPage(PageReading* page, const std::string& why) {
 /// (kFlankReadLimit) where their masks left its copies incomparable.
 PeriodReading ReadRow(const InkImage& img, const DotFrame& f, const GridMetrics& m, const BandSpec& band,
                       const BandSpec& near, const RowProfile& residue, const RowProfile& p, int rowY) {
+  const float rowFlanks = RowFlankLimit(m);
   PeriodReading pr = ReadPeriod(p, m.rowLength, m.pointDots);
   auto readIn = [&](const BandSpec& lines, float flankLimit) {
     return ReadPeriod(SampleInkedLines(img, f, m, lines, residue, nullptr, flankLimit), m.rowLength, m.pointDots);
@@ -147,18 +155,18 @@ PeriodReading ReadRow(const InkImage& img, const DotFrame& f, const GridMetrics&
   // read is the worse one (it takes in the neighbours' ink).
   const bool unread = !pr.ok && !pr.hidden && pr.candidates.empty();
   if (unread && (near.yTop != band.yTop || near.yBottom != band.yBottom)) {
-    if (PeriodReading again = readIn(near, kFlankLimit); again.ok) pr = again;
+    if (PeriodReading again = readIn(near, rowFlanks); again.ok) pr = again;
   }
   for (int retry = 0; retry < 2 && unread && !pr.ok; ++retry) {
     BandSpec plain = band;
     if (retry == 0) plain.yBottom = std::max(plain.yBottom, rowY + static_cast<int>(std::ceil(kLoneMarkDepth * m.pointDots)));
     else plain.yTop = std::min(plain.yTop, rowY - static_cast<int>(kLoneMarkHeight * m.pointDots));
-    if (PeriodReading again = readIn(plain, kFlankLimit); again.ok) pr = again;
+    if (PeriodReading again = readIn(plain, rowFlanks); again.ok) pr = again;
   }
   // Rules so close that the blur's flanks leave the copies too little to
   // be compared by still let the glyph show under those flanks, where
   // the rules' share is taken off.
-  if (!pr.ok && pr.incomparable) {
+  if (!pr.ok && pr.incomparable && rowFlanks < kFlankReadLimit) {
     if (PeriodReading again = readIn(band, kFlankReadLimit); again.ok || !again.candidates.empty()) pr = again;
   }
   return pr;
@@ -340,7 +348,7 @@ PageReading ReadPage(const InkImage& img, int image, const SheetModel& model,
   // it reads as a row of copies, which only another page would print.
   int extra = 0;
   for (int k = expected + 1; k <= slots; ++k) {
-    const RowProfile p = SampleInkedLines(img, frame, m, bands[k - 1], residue, nullptr);
+    const RowProfile p = SampleInkedLines(img, frame, m, bands[k - 1], residue, nullptr, RowFlankLimit(m));
     if (!SlotIsPrinted(p, m.pointDots)) continue;
     const PeriodReading r = ReadPeriod(p, m.rowLength, m.pointDots);
     extra += r.ok && r.period >= kNarrowestAdvance * m.pointDots &&
@@ -356,7 +364,7 @@ PageReading ReadPage(const InkImage& img, int image, const SheetModel& model,
   std::vector<RowProfile> profiles(expected);
   std::vector<BandSpec> inked(expected);
   for (int k = 1; k <= expected; ++k) {
-    profiles[k - 1] = SampleInkedLines(img, frame, m, bands[k - 1], residue, &inked[k - 1]);
+    profiles[k - 1] = SampleInkedLines(img, frame, m, bands[k - 1], residue, &inked[k - 1], RowFlankLimit(m));
     if (SlotIsPrinted(profiles[k - 1], m.pointDots)) lastPrinted = k, ++printed;
   }
   // The space row shows only its end mark, and a page's last row is never
