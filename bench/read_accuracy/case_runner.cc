@@ -36,7 +36,10 @@ bool RenderSource(const Source& source, const Tools& tools, const std::string& d
   if (source.onePage) args.insert(args.begin(), "--max-pages=" + std::to_string(source.onePage));
   const test::Outcome render = test::RunProgram(tools.render, args);
   std::filesystem::remove(pcl);
-  if (render.status != 0) {
+  // Stopped at --max-pages, it says so by its status, the pages written.
+  const bool stopped = source.onePage &&
+                       std::filesystem::exists(dir + "/page-" + std::to_string(source.onePage) + ".png");
+  if (render.status != 0 && !stopped) {
     *error = "glyfrule-render: " + FirstLine(render.err);
     return false;
   }

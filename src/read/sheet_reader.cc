@@ -31,14 +31,6 @@ constexpr double kCleanBandGap = 1.05;      ///< em above the first row kept fre
 /// A row's profile reaches this far past the ruler (dots), capped below:
 /// a character of the last unit may end beyond it.
 constexpr int kProfileOverrun = 200;
-/// Flank limit (the rules' share of a column, 0..1) up to which a row is
-/// read in the rules' flanks, their share taken off, where the columns
-/// clear of them show too little: the space row's lone end mark, which
-/// may hide in a flank, and rows whose rules stand so close that a scan's
-/// blur leaves their copies nothing to be compared by. Beyond it the
-/// glyph's share is too small a part of the sample to be told from the
-/// rule's noise.
-constexpr float kFlankReadLimit = 0.4f;
 /// Slots past the last expected row that may show a row of copies before
 /// the page is taken for another page: none. Ink there that reads as a
 /// row of copies means the page holds more rows than this page of the job.
@@ -118,13 +110,6 @@ std::vector<BandSpec> RowBands(const InkImage& img, const DotFrame& f, const Gri
   }
   return bands;
 }
-
-/// The flank limit a row of `m` is sampled with: kFlankLimit, but for
-/// rows of fewer than kFewCopies copies, whose rules stand 3 or 2 dots
-/// apart and leave no column clear of their blur in a scan of 600 dpi,
-/// kFlankReadLimit: read in the flanks from the start, or a blurred scan
-/// shows no ink of them at all.
-float RowFlankLimit(const GridMetrics& m) { return m.rowLength < kFewCopies ? kFlankReadLimit : kFlankLimit; }
 
 /// Marks every character of `page` not read, with `why`.
 void FailPage(PageReading* page, const std::string& why) {
@@ -264,6 +249,8 @@ RowProfile MarkTemplate(const RowProfile& markRow, double estimate, double uncer
   }
   return LoneCopy(markRow, fine, estimate, rowLength);
 }
+
+float RowFlankLimit(const GridMetrics& m) { return m.rowLength < kFewCopies ? kFlankReadLimit : kFlankLimit; }
 
 PageBands SamplePageBands(const InkImage& img, const DotFrame& frame, const GridMetrics& m) {
   const int xTo = std::min(kLogicalPageWidth + 2 * m.pointDots, kLogicalPageWidth + kProfileOverrun);

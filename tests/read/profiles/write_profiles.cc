@@ -176,7 +176,7 @@ PageProfiles SamplePage(const InkImage& img, const DotFrame& frame, const GridMe
   const PageBands page = SamplePageBands(img, frame, m);
   PageProfiles out;
   for (const BandSpec& band : page.bands)
-    out.rows.push_back(SampleInkedLines(img, frame, m, band, page.residue, nullptr));
+    out.rows.push_back(SampleInkedLines(img, frame, m, band, page.residue, nullptr, RowFlankLimit(m)));
   out.spaceInFlanks = SampleInkedLines(img, frame, m, page.bands[0], page.residue, nullptr, kSpaceFlankLimit);
   return out;
 }
@@ -198,12 +198,17 @@ std::string Write(const ProfileFile& f, const std::string& folder, const std::st
   settings.pointSize = static_cast<uint16_t>(f.points);
   const GridMetrics m = DeriveMetrics(settings);
   const std::string job = work + "/job.pcl", prefix = work + "/page";
-  const std::string cmd = "rm -f " + Quote(prefix) + "-*.png && " + Quote(GLYFRULE_BIN) + " -P=" +
-                          std::to_string(f.points) + " > " + Quote(job) + " && " + Quote(RENDER_BIN) +
-                          " --font=" + Quote(f.fontName) + " --dpi=" + std::to_string(f.dpi) +
-                          (f.fractional ? " --fractional-advance" : "") +
-                          (f.maxPages ? " --max-pages=" + std::to_string(f.maxPages) : "") + " -o " +
-                          Quote(prefix) + " " + Quote(job);
+  // Stopped at --max-pages, the renderer says so by its status: the last
+  // page written is what tells.
+  const std::string render = Quote(RENDER_BIN) + " --font=" + Quote(f.fontName) + " --dpi=" +
+                             std::to_string(f.dpi) + (f.fractional ? " --fractional-advance" : "") + " -o " +
+                             Quote(prefix) + " " + Quote(job);
+  const std::string cmd =
+      "rm -f " + Quote(prefix) + "-*.png && " + Quote(GLYFRULE_BIN) + " -P=" + std::to_string(f.points) + " > " +
+      Quote(job) + " && " +
+      (f.maxPages ? "{ " + render + " --max-pages=" + std::to_string(f.maxPages) + " 2>/dev/null; test -f " +
+                        Quote(prefix + "-" + std::to_string(f.maxPages) + ".png") + "; }"
+                  : render);
   if (std::system(cmd.c_str()) != 0) return "printing or rendering failed";
   std::vector<PixOwner> rendered;
   std::string error;
