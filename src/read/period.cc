@@ -483,13 +483,14 @@ bool BarPeriodFromInk(const RowProfile& p, int a, int b, double start, double fr
 /// The comb of `copies` copies at the whole-dot lag `w`, lag k pairing
 /// the samples k w apart where both show, without reading between
 /// samples: a column alone between two masks still pairs with one alone
-/// a whole number of dots on. Over the samples [from, to).
-Sums WholeLagSums(const RowProfile& p, int w, int copies, int from, int to) {
+/// a whole number of dots on. Over the samples [from, to); only pairs
+/// where either sample holds more than `paper` count.
+Sums WholeLagSums(const RowProfile& p, int w, int copies, int from, int to, float paper) {
   Sums s;
   for (int k = 1; k < copies; ++k) {
     const int lag = k * w;
     for (int i = from; i + lag < to; ++i) {
-      if (!p.valid[i] || !p.valid[i + lag]) continue;
+      if (!p.valid[i] || !p.valid[i + lag] || std::max(p.ink[i], p.ink[i + lag]) <= paper) continue;
       const double x = p.ink[i], y = p.ink[i + lag];
       s.ab += x * y, s.aa += x * x, s.bb += y * y;
       ++s.pairs;
@@ -506,43 +507,32 @@ Sums WholeLagSums(const RowProfile& p, int w, int copies, int from, int to) {
 /// other column shows, and at an odd lag each copy shows the columns the
 /// other hides: such a lag cannot be compared at all. A lag counts where
 /// it pairs kMinPairedShare of what it would unmasked (UnmaskedPairs). A
-/// lag whose copies, as wide as the row's ink leaves them, would part
-/// with gaps that show ink above `floor` (past kCopyEndSlack of each
-/// copy's ends) does not explain the row and is not tried: at a lag near
-/// the whole extent, the first copy's start and the last's end pair as a
-/// sliver that matches. The best lag that counts stands. Out from it
+/// Only pairs where either column holds more ink than `paper` count: at a
+/// lag near the whole extent the copies' paper pairs with paper, and the
+/// first copy's start with the last's end, a sliver that matches. The
+/// best lag that counts stands. Out from it
 /// either way, every lag that cannot be compared is left open, up to one
 /// that can and that the best beats by kRivalUndecidedMargin; past that,
 /// any that the best does not beat so is left open too. Open, the width
 /// lists those lags (none past kMostRivalCandidates) at a confidence no
 /// higher than that margin. Returns false, leaving `*r` alone, where no
 /// lag counts or the best matches under half.
-bool ReadWholeDotLags(const RowProfile& p, int copies, int a, int b, double lo, double hi, float floor,
+bool ReadWholeDotLags(const RowProfile& p, int copies, int a, int b, float paper, double lo, double hi,
                       PeriodReading* r) {
   const int size = static_cast<int>(p.ink.size());
   const int from = std::max(0, a - 2), to = std::min(size, b + 3);
   const int first = std::max(1, static_cast<int>(std::ceil(lo))), last = static_cast<int>(std::floor(hi));
   if (last < first) return false;
-  // -1: the lag cannot be compared; -2: its copies do not fit the ink.
-  constexpr double kUncompared = -1, kMisfit = -2;
+  constexpr double kUncompared = -1;  // the lag cannot be compared
   std::vector<double> match(last - first + 1, kUncompared);
   int best = -1;
-  auto gapsClear = [&](int w) {
-    const int glyph = (b - a + 1) - (copies - 1) * w;  // columns of one copy's ink
-    if (glyph < 1) return false;
-    for (int k = 0; k + 1 < copies; ++k)
-      for (int i = a + k * w + glyph + static_cast<int>(kCopyEndSlack); i < a + (k + 1) * w - kCopyEndSlack; ++i)
-        if (i >= 0 && i < size && p.valid[i] && p.ink[i] > floor) return false;
-    return true;
-  };
   for (int w = first; w <= last; ++w) {
-    if (!gapsClear(w)) {
-      match[w - first] = kMisfit;
-      continue;
-    }
-    const Sums s = WholeLagSums(p, w, copies, from, to);
+    const Sums s = WholeLagSums(p, w, copies, from, to, paper);
     if (s.pairs < kMinPairedShare * UnmaskedPairs(a, b, w, copies)) continue;
-    match[w - first] = s.Value(1);
+    // Copies are inked alike: how much ink they match, not only its shape
+    // (a sliver matches any other in shape), over as many pairs as the
+    // comb asks for.
+    match[w - first] = s.Match(8);
     if (best < 0 || match[w - first] > match[best - first]) best = w;
   }
   if (best < 0 || match[best - first] < 0.5) return false;
@@ -562,7 +552,6 @@ bool ReadWholeDotLags(const RowProfile& p, int copies, int a, int b, double lo, 
   for (int dir : {-1, 1}) {
     bool walled = false;
     for (int w = best + dir; w >= first && w <= last; w += dir) {
-      if (match[w - first] == kMisfit) continue;
       if (match[w - first] == kUncompared) {
         if (!walled) (dir < 0 ? lowest : highest) = w;
         continue;
@@ -721,7 +710,7 @@ PeriodReading ReadPeriod(const RowProfile& p, int n, int pointDots) {
     // the scan is too blurred for rules this close, which a sharper scan
     // or more copies a row (/C) would part.
     out.incomparable = LoneColumnShare(p, out.inkStart, out.inkEnd) >= kLoneColumnShare;
-    if (out.incomparable && n < kFewCopies && ReadWholeDotLags(p, n, a, b, lo, hi, floor, &out)) return out;
+    if (out.incomparable && n < kFewCopies && ReadWholeDotLags(p, n, a, b, paper, lo, hi, &out)) return out;
     out.reason = out.incomparable
                      ? "its copies cannot be compared: the rules leave most of its columns alone between their masks"
                      : "its copies do not repeat alike";
@@ -912,7 +901,7 @@ PeriodReading ReadPeriod(const RowProfile& p, int n, int pointDots) {
   if (few ? atPeriod.pairs < kMinPairedShare * UnmaskedPairs(a, b, q, n)
           : pooled && PairedCopies(p, atPeriod.pairs, n, a, b) < kMinPairedCopies) {
     out.incomparable = true;
-    if (few && ReadWholeDotLags(p, n, a, b, lo, hi, floor, &out)) return out;
+    if (few && ReadWholeDotLags(p, n, a, b, paper, lo, hi, &out)) return out;
     out.reason = "its copies cannot be compared: the rules leave fewer of its columns a partner a copy on than one copy shows";
     return out;
   }
