@@ -575,8 +575,8 @@ bool ReadWholeDotLags(const RowProfile& p, int copies, int a, int b, float paper
   char text[200];
   if (ListWidths(lowest, highest, &r->candidates))
     std::snprintf(text, sizeof text,
-                  "its width is %d to %d dots: its copies match best %d dots apart, and the rules hide what "
-                  "would tell the others from it",
+                  "its width is %d to %d dots: its copies match best %d dots apart, and what the rules "
+                  "leave does not tell the others from it",
                   lowest, highest, best);
   else
     std::snprintf(text, sizeof text, "its copies match %d to %d dots apart alike", lowest, highest);

@@ -504,11 +504,16 @@ TEST_F(ReadEndToEnd, ReadsRowsOfThreeCopiesAt600DpiAndNamesTheResolutionBelow) {
             "code char  width  estimate  confidence  page\n"
             "  32  ' '    172   172.000        0.85     1\n"
             "  33  '!'    218   218.003        1.00     1\n"
-            "  34  '\"'    248   248.000        0.78     1\n"
+            "  34  '\"'      -         -           -     1  not read: its width is 248 to 251 dots: its copies "
+            "match best 249 dots apart, and what the rules leave does not tell the others from it\n"
             "\n"
-            "3 of 3 characters read\n");
-  EXPECT_EQ(read.err, "");
-  EXPECT_EQ(read.status, 0);
+            "2 of 3 characters read\n");
+  // The '"' (249 dots) is two ticks a quarter of its advance wide, whose
+  // edges the rules hide in all three copies at the lags beside the best.
+  EXPECT_EQ(read.err,
+            "glyfrule-read: page 1: character 34 not read: its width is 248 to 251 dots: its copies match best "
+            "249 dots apart, and what the rules leave does not tell the others from it\n");
+  EXPECT_EQ(read.status, 3);
 
   const Outcome job = RunProgram(GLYFRULE_BIN, {"T", "/P=10", "/C=3", "/D"});
   ASSERT_EQ(job.status, 0);
