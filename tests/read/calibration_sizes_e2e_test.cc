@@ -44,7 +44,8 @@ TEST(CalibrationSizes, EveryWidthTheRowsDecideIsReadAndNoneWrong) {
     ASSERT_TRUE(kUndecided.count(name)) << "a job this test does not know";
     const std::set<int>& undecided = kUndecided.at(name);
     EXPECT_EQ(o.status, undecided.empty() ? 0 : 3);
-    for (const nlohmann::json& ch : nlohmann::json::parse(o.out)["characters"]) {
+    const nlohmann::json reading = nlohmann::json::parse(o.out);
+    for (const nlohmann::json& ch : reading["characters"]) {
       const int code = ch["code"].get<int>();
       const int truth = c["widths"][std::to_string(code)].get<int>();
       SCOPED_TRACE(testing::Message() << "code " << code);
