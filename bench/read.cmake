@@ -41,7 +41,8 @@ add_executable(read_accuracy read_accuracy.cc)
 target_link_libraries(read_accuracy PRIVATE read_accuracy_lib glyfrule_files CLI11::CLI11)
 target_compile_definitions(read_accuracy PRIVATE
   BIN_DIR="$<TARGET_FILE_DIR:glyfrule-read>"
-  CALIBRATION_DIR="${PROJECT_SOURCE_DIR}/../shared/calibration")
+  CALIBRATION_DIR="${PROJECT_SOURCE_DIR}/../shared/calibration"
+  CALIBRATION_SIZES_DIR="${PROJECT_SOURCE_DIR}/../shared/calibration-sizes")
 add_dependencies(read_accuracy glyfrule glyfrule-render glyfrule-read)
 
 if(GLYFRULE_TESTS)

@@ -2,7 +2,7 @@
 // the printer, the pages are scanned with the faults real scans have,
 // and the real glyfrule-read reads them, every case in its own process.
 //
-//   read_accuracy [--fonts=liberation,dejavu,urw,calibration] [--sizes=4-72]
+//   read_accuracy [--fonts=liberation,dejavu,urw,calibration] [--sizes=1-72,84,...]
 //                 [--dpi=300,600] [--scans=clean,turn,...] [--quick] [-j N]
 //                 [--seed=N] [--only=TEXT] [--keep] [--report=docs/accuracy.md]
 //
@@ -73,16 +73,19 @@ int Main(int argc, char** argv) {
   setMsgSeverity(L_SEVERITY_NONE);
   CLI::App app{"glyfrule-read's accuracy sweep: print, render, scan, read, score."};
   std::vector<std::string> fonts = {"liberation", "dejavu", "urw", kCalibrationFamily};
-  std::vector<std::string> sizeItems = {"4-72"};
+  std::vector<std::string> sizeItems;
   std::vector<int> dpis = {300, 600};
   std::vector<std::string> scans;
   for (const ScanFault& f : ScanFaults()) scans.push_back(f.name);
   bool quick = false, keep = false;
   int jobs = static_cast<int>(std::max(1u, std::thread::hardware_concurrency()));
   uint32_t seed = 1;
-  std::string report, bin = BIN_DIR, calibrationDir = CALIBRATION_DIR;
+  std::string report, bin = BIN_DIR;
+  // The calibration printer's pages of the usual sizes, and those at the
+  // ends of the size range, each with its own cases.json.
+  std::vector<std::string> calibrationDirs = {CALIBRATION_DIR, CALIBRATION_SIZES_DIR};
   app.add_option("--fonts", fonts, "families (liberation, dejavu, urw), fontconfig names, or calibration")->delimiter(',');
-  app.add_option("--sizes", sizeItems, "point sizes of first pages, e.g. 4-72 or 6,12,24")->delimiter(',');
+  app.add_option("--sizes", sizeItems, "point sizes of first pages, e.g. 4-72 or 6,12,24 (default: 1-72 and a spread over 73-218)")->delimiter(',');
   app.add_option("--dpi", dpis, "render resolutions")->delimiter(',');
   app.add_option("--scans", scans, "scan faults to apply")->delimiter(',');
   app.add_flag("--quick", quick, "one fault per source, whole jobs at 12 points only");
@@ -90,14 +93,15 @@ int Main(int argc, char** argv) {
   app.add_option("--seed", seed, "the run's seed");
   app.add_option("--report", report, "write the Markdown report here (else to standard output)");
   app.add_option("--bin", bin, "the folder of glyfrule, glyfrule-render and glyfrule-read");
-  app.add_option("--calibration", calibrationDir, "the calibration printer's pages and cases.json");
+  app.add_option("--calibration", calibrationDirs, "folders of the calibration printer's pages and cases.json")
+      ->delimiter(',');
   app.add_flag("--keep", keep, "keep the temporary folder, the scans and the reader's input in it");
   std::string only;
   app.add_option("--only", only, "only the cases whose name holds this text, as the report names them");
   std::vector<int> sizes;
   try {
     app.parse(argc, argv);
-    sizes = Sizes(sizeItems);
+    sizes = sizeItems.empty() ? DefaultSizes() : Sizes(sizeItems);
     for (const std::string& s : scans)
       if (!FindScanFault(s)) throw CLI::ValidationError("--scans", "no scan fault \"" + s + "\"");
   } catch (const CLI::ParseError& e) {
@@ -111,11 +115,15 @@ int Main(int argc, char** argv) {
     }
   PlanOptions options{fonts, sizes, dpis, scans, {}, quick, seed};
   if (std::find(fonts.begin(), fonts.end(), kCalibrationFamily) != fonts.end()) {
-    std::string error;
-    if (!ReadCalibration(calibrationDir, &options.calibration, &error)) {
-      std::fprintf(stderr, "read_accuracy: %s (give --calibration=DIR, or leave calibration out of --fonts)\n",
-                   error.c_str());
-      return kExitUsage;
+    for (const std::string& dir : calibrationDirs) {
+      std::vector<CalibrationJob> jobs;
+      std::string error;
+      if (!ReadCalibration(dir, &jobs, &error)) {
+        std::fprintf(stderr, "read_accuracy: %s (give --calibration=DIR,..., or leave calibration out of --fonts)\n",
+                     error.c_str());
+        return kExitUsage;
+      }
+      options.calibration.insert(options.calibration.end(), jobs.begin(), jobs.end());
     }
   }
   Plan plan = BuildPlan(options);

@@ -16,6 +16,9 @@ namespace {
 
 std::string FirstLine(const std::string& text) { return text.substr(0, text.find('\n')); }
 
+/// glyfrule-read's exit status where some characters were not read.
+constexpr int kSomeNotRead = 3;
+
 }  // namespace
 
 bool RenderSource(const Source& source, const Tools& tools, const std::string& dir, std::string* error) {
@@ -29,9 +32,14 @@ bool RenderSource(const Source& source, const Tools& tools, const std::string& d
   std::vector<std::string> args = {"--font=" + source.face, "--dpi=" + std::to_string(source.dpi),
                                    "--widths=" + dir + "/widths.json", "-o", dir + "/page", pcl};
   if (source.fractional) args.insert(args.begin(), "--fractional-advance");
+  // A later page read alone needs the pages up to it only.
+  if (source.onePage) args.insert(args.begin(), "--max-pages=" + std::to_string(source.onePage));
   const test::Outcome render = test::RunProgram(tools.render, args);
   std::filesystem::remove(pcl);
-  if (render.status != 0) {
+  // Stopped at --max-pages, it says so by its status, the pages written.
+  const bool stopped = source.onePage &&
+                       std::filesystem::exists(dir + "/page-" + std::to_string(source.onePage) + ".png");
+  if (render.status != 0 && !stopped) {
     *error = "glyfrule-render: " + FirstLine(render.err);
     return false;
   }
@@ -40,7 +48,7 @@ bool RenderSource(const Source& source, const Tools& tools, const std::string& d
 
 bool LoadRendered(const std::string& dir, Source* source, std::string* error) {
   source->pages.clear();
-  for (int p = 1; p <= source->pageCount; ++p) {
+  for (int p = source->onePage ? source->onePage : 1; p <= (source->onePage ? source->onePage : source->pageCount); ++p) {
     const std::string page = dir + "/page-" + std::to_string(p) + ".png";
     if (!std::filesystem::exists(page)) {
       *error = page + ": missing";
@@ -79,6 +87,10 @@ CaseResult RunCase(const Source& source, const Case& c, const Tools& tools, cons
   result.status = o.status;
   result.score = ScoreReading(source.codes, source.truth, source.fractional, source.rowLength,
                               {o.status, o.signal, o.out, o.err});
+  // A page read alone leaves the job's other pages unread: the reader
+  // says so by its status, which is then no fault.
+  if (source.onePage && o.status == kSomeNotRead && result.score.statusNote.rfind("exit status", 0) == 0)
+    result.score.statusNote.clear();
   return result;
 }
 

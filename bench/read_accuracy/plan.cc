@@ -100,6 +100,7 @@ struct Builder {
           AddRotating(i, turn, options.quick ? 1 : kFaultsPerFirstPage);
           if (points % kNoOptionsEvery == 0) Add(i, "clean", false);
         }
+    LaterPages(family, faces, familyTurn);
     for (int points : WholeJobSizes()) {
       if (std::find(options.sizes.begin(), options.sizes.end(), points) == options.sizes.end()) continue;
       if (options.quick && points != kQuickWholeJobSize) continue;
@@ -133,6 +134,31 @@ struct Builder {
     }
   }
 
+  /// A later page of each large size's whole job, read alone, clean and
+  /// with one page fault.
+  void LaterPages(const std::string& family, const std::vector<std::string>& faces, size_t familyTurn) {
+    for (int points : options.sizes) {
+      if (points < kLaterPageFrom) continue;
+      for (size_t d = 0; d < options.dpis.size(); ++d)
+        for (int fractional = 0; fractional <= 1; ++fractional) {
+          Source s;
+          s.family = family;
+          const size_t dpiTurn = options.dpis[d] / kDpiStep;
+          s.face = faces[(points + dpiTurn + 2) % faces.size()];
+          s.points = points;
+          s.dpi = options.dpis[d];
+          s.fractional = fractional;
+          s.args = {s.face, "/P=" + std::to_string(points)};
+          if (!DescribeJob(&s) || s.pageCount < 2) continue;
+          s.onePage = LaterPage(points, s.pageCount);
+          const size_t i = AddSource(s);
+          if (i == SIZE_MAX) continue;
+          Add(i, "clean", true);
+          AddRotating(i, points + 7 * familyTurn + 3 * dpiTurn + 5 * fractional + 1, 1);
+        }
+    }
+  }
+
   void Calibration() {
     for (const CalibrationJob& job : options.calibration) {
       Source s;
@@ -162,7 +188,8 @@ struct Builder {
 std::string Source::Name() const {
   if (family == kCalibrationFamily) return std::string(kCalibrationFamily) + "/" + face;
   return family + "/" + face + "/" + std::to_string(points) + "pt/" + std::to_string(dpi) + "dpi/" +
-         (fractional ? "fractional" : "whole-dot") + "/" + (wholeJob ? "all-pages" : "first-page");
+         (fractional ? "fractional" : "whole-dot") + "/" +
+         (onePage ? "page-" + std::to_string(onePage) : wholeJob ? "all-pages" : "first-page");
 }
 
 std::string CaseName(const Source& source, const Case& c) {
@@ -193,6 +220,16 @@ const std::vector<int>& WholeJobSizes() {
   static const std::vector<int> kSizes = {6, 10, 12, 24, 48, 72};
   return kSizes;
 }
+
+std::vector<int> DefaultSizes() {
+  std::vector<int> sizes;
+  for (int p = 1; p <= 72; ++p) sizes.push_back(p);
+  // 4 copies a row from 96 to 115 points, 3 from 116 to 153, 2 from 154.
+  for (int p : {84, 96, 115, 116, 130, 153, 154, 180, 218}) sizes.push_back(p);
+  return sizes;
+}
+
+int LaterPage(int points, int pageCount) { return 2 + (points * 7) % (pageCount - 1); }
 
 std::string WholeJobRule() {
   std::string sizes;
@@ -231,7 +268,8 @@ bool DescribeJob(Source* source) {
   source->codes.clear();
   const std::vector<PageRange> pages = PrintedPages(settings, metrics);
   for (const PageRange& p : pages)
-    for (int code = p.firstChar; code <= p.lastChar; ++code) source->codes.push_back(code);
+    if (source->onePage == 0 || p.pageNumber == source->onePage)
+      for (int code = p.firstChar; code <= p.lastChar; ++code) source->codes.push_back(code);
   source->pageCount = static_cast<int>(pages.size());
   return true;
 }

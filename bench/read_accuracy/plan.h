@@ -23,6 +23,7 @@ struct Source {
   int dpi = 0;                            ///< the resolution the pages are printed at
   bool fractional = false;                ///< rendered with --fractional-advance
   bool wholeJob = false;                  ///< every page; else the first page alone (/D)
+  int onePage = 0;                        ///< from 2: that page of the whole job, read alone; 0 none
   std::vector<std::string> args;          ///< glyfrule's arguments: the label, then '/' options
   std::vector<std::string> pages;         ///< the calibration's page files; empty until rendered
   TruthTable truth;                       ///< the calibration's; a render's comes with its pages
@@ -63,6 +64,22 @@ std::vector<std::string> FamilyFaces(const std::string& family);
 
 /// The point sizes whose whole jobs are read, besides every first page.
 const std::vector<int>& WholeJobSizes();
+
+/// The sizes the sweep reads by default: every size from 1 to 72 points,
+/// and a spread over 73 to 218 that meets every row length the sheet
+/// prints there (4, 3 and 2 copies a row) at both ends of each.
+std::vector<int> DefaultSizes();
+
+/// The smallest size whose first page is also read with a later page of
+/// the whole job, alone: a first page from here up holds six rows or
+/// fewer (at 154 points and up the space row alone, which its "!" row on
+/// the next page decides), so a later page is what meets other glyphs.
+inline constexpr int kLaterPageFrom = 73;
+
+/// The page of a job of `pageCount` pages (2 or more) read alone for
+/// size `points`, turning with the size so the spread meets different
+/// glyphs: 2 to pageCount.
+int LaterPage(int points, int pageCount);
 
 /// A case's name as the report lists it: the source's name, the fault,
 /// and "no job options" where it has none.

@@ -47,6 +47,27 @@ TEST(BuildPlan, EveryFirstPageIsReadCleanAndPageFaultsOnlyWhereThereArePages) {
   EXPECT_EQ(firstPages, 3u * 69 * 2 * 2);
 }
 
+TEST(BuildPlan, ALaterPageReadAloneIsScoredOnItsOwnCharacters) {
+  // From 73 points a first page holds a few rows; the page read alone
+  // beside it must be scored on what it holds, not on the whole job.
+  PlanOptions options = Sweep();
+  options.sizes = {72, 130, 218};
+  const Plan plan = BuildPlan(options);
+  std::set<int> sizes;
+  for (const Source& s : plan.sources) {
+    if (!s.onePage) continue;
+    sizes.insert(s.points);
+    EXPECT_GE(s.onePage, 2) << s.Name();
+    EXPECT_LE(s.onePage, s.pageCount) << s.Name();
+    Source whole = s;
+    whole.onePage = 0;
+    ASSERT_TRUE(DescribeJob(&whole));
+    EXPECT_LT(s.codes.size(), whole.codes.size()) << s.Name();
+    EXPECT_GT(s.codes.front(), ' ') << s.Name();
+  }
+  EXPECT_EQ(sizes, (std::set<int>{130, 218}));
+}
+
 TEST(BuildPlan, SeedsDifferFromCaseToCaseAndFollowTheRunsSeed) {
   PlanOptions options = Sweep();
   options.fonts = {"dejavu"};

@@ -141,10 +141,13 @@ std::string Summary(const Plan& plan, const std::vector<CaseResult>& results, co
     o += "\n";
   }
   std::map<std::string, Tally> kinds;
-  const char* kKinds[] = {"first pages", "whole jobs", "calibration jobs"};
+  const char* kKinds[] = {"first pages", "whole jobs", "calibration jobs", "later pages alone"};
   for (size_t i = 0; i < plan.cases.size(); ++i) {
     const Source& s = plan.sources[plan.cases[i].source];
-    const char* kind = s.family == kCalibrationFamily ? kKinds[2] : s.wholeJob ? kKinds[1] : kKinds[0];
+    const char* kind = s.family == kCalibrationFamily ? kKinds[2]
+                       : s.onePage                    ? kKinds[3]
+                       : s.wholeJob                   ? kKinds[1]
+                                                      : kKinds[0];
     kinds[std::string(kind) + (plan.cases[i].withOptions ? " | with" : " | without")].Add(results[i]);
   }
   o += "\nBy kind of job:\n\n| jobs | job options | cases right |\n|---|---|---|\n";

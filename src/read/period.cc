@@ -117,6 +117,33 @@ double PairedCopies(const RowProfile& p, int pairs, int copies, int inkFrom, int
   return shown > 0 ? static_cast<double>(pairs) * copies / shown : 0;
 }
 
+/// Pairs the lags of a comb of `copies` copies `q` dots apart would
+/// compare over the ink in samples [a, b] if no rule hid any: for each
+/// lag k, the columns of the ink that have a partner k periods on. No
+/// fewer than one copy's share of the ink's columns: a lag that pairs a
+/// sliver at the row's ends (a period near the whole extent) says
+/// nothing of the copies, however well the sliver matches.
+double UnmaskedPairs(int a, int b, double q, int copies) {
+  double pairs = 0;
+  for (int k = 1; k < copies; ++k) pairs += std::max(0.0, (b - a + 1) - k * q);
+  return std::max(pairs, double(b - a + 1) / copies);
+}
+
+/// How far off the period `q` of a comb scored `best` there may be, from
+/// the comb's own fall a dot either side: where it falls by L over a dot,
+/// a period u off loses about L u^2 (a peak's tip is round where blur
+/// softens the edges), and noise that leaves 1 - best unmatched at the
+/// peak moves it by as much as that loss: u = sqrt((1 - best) / L). The
+/// nearer side sets L. No less than kSampleSlipDots, how well the page's
+/// registration places a sample. Where the comb does not fall, half a
+/// dot: the width is then open to both whole dots beside the period.
+template <class Score>
+double CombSpread(const Score& score, double q, double best) {
+  const double fall = best - std::max(score(q - 1), score(q + 1));
+  if (!(fall > 0)) return 0.5;
+  return std::max(kSampleSlipDots, std::sqrt(std::max(0.0, 1 - best) / fall));
+}
+
 /// The lag near `centre` (within +-`reach`) where the row best matches
 /// itself, to 1/40 dot.
 double BestLag(const RowProfile& p, double centre, double reach, int from, int to,
@@ -321,18 +348,21 @@ void WeighRival(const std::vector<double>& trials, const std::vector<double>& sc
 /// (within kNeighbourReachDots of q - 1 and q + 1, to kNeighbourStepDots)
 /// is beaten by less than kRivalUndecidedMargin, the margin of
 /// RivalMargin, or it leaves no more unmatched than `flat`: the widths
-/// from the one to the other. Where rules stand close, which pairs a lag
+/// from the one to the other. So too `reach` dots either side, each
+/// whole dot out to it. Where rules stand close, which pairs a lag
 /// compares depends on the lag, and a lag a dot off can hide every edge
 /// where it mismatches; its peak is then narrow, parted from the best by
 /// a dip too shallow to count as a rival's, yet it matches as well. The
 /// margins cap the confidence.
 template <class Score>
-void WeighNeighbours(const Score& score, double best, double flat, PeriodReading* r) {
+void WeighNeighbours(const Score& score, double best, double flat, int reach, PeriodReading* r) {
   if (!r->ok) return;
   const double q = r->period;
   int lowest = static_cast<int>(std::lround(q)), highest = lowest;
   double margin = 1, tied = 0;
-  for (int side : {-1, 1}) {
+  std::vector<int> sides;
+  for (int d = 1; d <= reach; ++d) sides.push_back(-d), sides.push_back(d);
+  for (int side : sides) {
     // Coarse, then fine about the coarse top: a narrow peak is a few
     // hundredths of a dot wide at its tip but a tenth or more lower down.
     const double lo = q + side - kNeighbourReachDots, hi = q + side + kNeighbourReachDots;
@@ -345,7 +375,7 @@ void WeighNeighbours(const Score& score, double best, double flat, PeriodReading
       if (const double v = score(c); v > top) top = v, at = c;
     // Highest at the window's near end is the best's own slope, which
     // CombTop weighs: no peak of its own.
-    if (std::abs(at - q) < 1 - kNeighbourReachDots + 1.5 * kNeighbourStepDots) continue;
+    if (std::abs(at - q) < std::abs(side) - kNeighbourReachDots + 1.5 * kNeighbourStepDots) continue;
     const double beats = 1 - top <= flat ? 0 : std::clamp((best - top) / (1 - top), 0.0, 1.0);
     if (beats < margin) margin = beats, tied = at;
     if (beats >= kRivalUndecidedMargin) continue;
@@ -492,6 +522,110 @@ bool BarPeriodFromInk(const RowProfile& p, int a, int b, double start, double fr
   return true;
 }
 
+/// The comb of `copies` copies at the whole-dot lag `w`, lag k pairing
+/// the samples k w apart where both show, without reading between
+/// samples: a column alone between two masks still pairs with one alone
+/// a whole number of dots on. Over the samples [from, to); only pairs
+/// where either sample holds more than `paper` count.
+Sums WholeLagSums(const RowProfile& p, int w, int copies, int from, int to, float paper) {
+  Sums s;
+  for (int k = 1; k < copies; ++k) {
+    const int lag = k * w;
+    for (int i = from; i + lag < to; ++i) {
+      if (!p.valid[i] || !p.valid[i + lag] || std::max(p.ink[i], p.ink[i + lag]) <= paper) continue;
+      const double x = p.ink[i], y = p.ink[i + lag];
+      s.ab += x * y, s.aa += x * x, s.bb += y * y;
+      ++s.pairs;
+    }
+  }
+  return s;
+}
+
+/// Reads `*r`, a row of `copies` (fewer than kFewCopies) whose comb could
+/// not compare its copies, at whole-dot lags from `lo` to `hi` dots
+/// (WholeLagSums), for ink in samples [a, b]. A printer that moves by
+/// whole dots puts every copy a whole number of dots on, so its copies
+/// match at one whole lag; where rules stand 2 dots apart only every
+/// other column shows, and at an odd lag each copy shows the columns the
+/// other hides: such a lag cannot be compared at all. A lag counts where
+/// it pairs kMinPairedShare of what it would unmasked (UnmaskedPairs). A
+/// Only pairs where either column holds more ink than `paper` count: at a
+/// lag near the whole extent the copies' paper pairs with paper, and the
+/// first copy's start with the last's end, a sliver that matches. The
+/// best lag that counts stands. Out from it
+/// either way, every lag that cannot be compared is left open, up to one
+/// that can and that the best beats by kRivalUndecidedMargin; past that,
+/// any that the best does not beat so is left open too. Open, the width
+/// lists those lags (none past kMostRivalCandidates) at a confidence no
+/// higher than that margin. Returns false, leaving `*r` alone, where no
+/// lag counts or the best matches under half.
+bool ReadWholeDotLags(const RowProfile& p, int copies, int a, int b, float paper, double lo, double hi,
+                      PeriodReading* r) {
+  const int size = static_cast<int>(p.ink.size());
+  const int from = std::max(0, a - 2), to = std::min(size, b + 3);
+  const int first = std::max(1, static_cast<int>(std::ceil(lo))), last = static_cast<int>(std::floor(hi));
+  if (last < first) return false;
+  constexpr double kUncompared = -1;  // the lag cannot be compared
+  std::vector<double> match(last - first + 1, kUncompared);
+  int best = -1;
+  for (int w = first; w <= last; ++w) {
+    const Sums s = WholeLagSums(p, w, copies, from, to, paper);
+    if (s.pairs < kMinPairedShare * UnmaskedPairs(a, b, w, copies)) continue;
+    // Copies are inked alike: how much ink they match, not only its shape
+    // (a sliver matches any other in shape), over as many pairs as the
+    // comb asks for.
+    match[w - first] = s.Match(8);
+    if (best < 0 || match[w - first] > match[best - first]) best = w;
+  }
+  if (best < 0 || match[best - first] < 0.5) return false;
+  if (!CopiesMisfit(p, p.X(a), p.X(b + 1), best, copies).empty()) return false;
+  const double top = match[best - first];
+  // Out from the best either way, every lag is left open until one that
+  // can be compared and that the best beats by kRivalUndecidedMargin;
+  // past that, lags that match within it are rivals all the same.
+  int lowest = best, highest = best;
+  double margin = 1;
+  auto beaten = [&](int w) {
+    const double m = match[w - first];
+    const double beats = m >= 1 ? 0 : std::clamp((top - m) / (1 - m), 0.0, 1.0);
+    margin = std::min(margin, beats);
+    return beats >= kRivalUndecidedMargin;
+  };
+  for (int dir : {-1, 1}) {
+    bool walled = false;
+    for (int w = best + dir; w >= first && w <= last; w += dir) {
+      if (match[w - first] == kUncompared) {
+        if (!walled) (dir < 0 ? lowest : highest) = w;
+        continue;
+      }
+      if (beaten(w)) walled = true;
+      else (dir < 0 ? lowest : highest) = w;
+    }
+  }
+  r->incomparable = false;
+  r->period = best;
+  r->uncertainty = kSampleSlipDots;
+  r->confidence = std::clamp(std::min(top, margin), 0.0, 1.0);
+  r->candidates.clear();
+  if (lowest == highest) {
+    r->ok = true;
+    r->reason.clear();
+    return true;
+  }
+  r->ok = false;
+  r->confidence = std::min(r->confidence, kRivalUndecidedMargin);
+  char text[200];
+  if (ListWidths(lowest, highest, &r->candidates))
+    std::snprintf(text, sizeof text,
+                  "its width is %d to %d dots: its copies match best %d dots apart, and what the rules "
+                  "leave does not tell the others from it",
+                  lowest, highest, best);
+  else
+    std::snprintf(text, sizeof text, "its copies match %d to %d dots apart alike", lowest, highest);
+  r->reason = text;
+  return true;
+}
+
 }  // namespace
 
 PeriodReading ReadPeriod(const RowProfile& p, int n, int pointDots) {
@@ -620,6 +754,7 @@ PeriodReading ReadPeriod(const RowProfile& p, int n, int pointDots) {
     // the scan is too blurred for rules this close, which a sharper scan
     // or more copies a row (/C) would part.
     out.incomparable = LoneColumnShare(p, out.inkStart, out.inkEnd) >= kLoneColumnShare;
+    if (out.incomparable && n < kFewCopies && ReadWholeDotLags(p, n, a, b, paper, lo, hi, &out)) return out;
     out.reason = out.incomparable
                      ? "its copies cannot be compared: the rules leave most of its columns alone between their masks"
                      : "its copies do not repeat alike";
@@ -817,14 +952,17 @@ PeriodReading ReadPeriod(const RowProfile& p, int n, int pointDots) {
   // a copy on, the comb's best is whichever lag pairs a handful of samples
   // that happen to agree, and matches them perfectly.
   const Sums atPeriod = pooled ? CombSums(p, q, n, from, to) : Sums{};
-  if (pooled && PairedCopies(p, atPeriod.pairs, n, a, b) < kMinPairedCopies) {
+  const bool few = n < kFewCopies;
+  if (few ? atPeriod.pairs < kMinPairedShare * UnmaskedPairs(a, b, q, n)
+          : pooled && PairedCopies(p, atPeriod.pairs, n, a, b) < kMinPairedCopies) {
     out.incomparable = true;
+    if (few && ReadWholeDotLags(p, n, a, b, paper, lo, hi, &out)) return out;
     out.reason = "its copies cannot be compared: the rules leave fewer of its columns a partner a copy on than one copy shows";
     return out;
   }
   out.ok = true;
   out.period = q;
-  out.uncertainty = std::max(p.edgeDots / span, plateau / 2);
+  out.uncertainty = std::max(few ? CombSpread(score, q, final) : p.edgeDots / span, plateau / 2);
   out.confidence = std::clamp(std::min(final, bestScore), 0.0, 1.0);
   // A plateau a dot or more wide leaves the spacing open by half of it.
   if (plateau > 0) out.confidence = std::min(out.confidence, 1 / plateau);
@@ -868,7 +1006,9 @@ PeriodReading ReadPeriod(const RowProfile& p, int n, int pointDots) {
       if (p.valid[i]) darkest = std::max(darkest, p.ink[i]);
     const double slip = kSampleSlipDots * darkest, spread = atPeriod.aa + atPeriod.bb;
     const double flat = std::max(kCombFlat, spread > 0 ? slip * slip / spread : 0);
-    WeighNeighbours(score, score(out.period), flat, &out);
+    // Few copies compare in a pair or three, so that a lag up to the
+    // rules' spacing off can hide every edge it mismatches as well.
+    WeighNeighbours(score, score(out.period), flat, few ? n - 1 : 1, &out);
     WeighAlignedMasks(n, p.edgeDots, &out);
   }
   return out;

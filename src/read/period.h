@@ -287,6 +287,25 @@ inline constexpr double kLoneColumnShare = 0.5;
 /// more.
 inline constexpr double kMinPairedCopies = 1;
 
+/// Copies a row must hold for the copies'-worth gate (kMinPairedCopies)
+/// and the half-dot spread of its edges over the span of its copies to
+/// judge it. Two copies compare once, three in three pairs: their lags
+/// pair at most a copy's worth of the ink, or little more, with no rule
+/// at all, and over one or two periods edges found to half a dot place
+/// the period to a quarter dot or worse, so the width would never be
+/// decided. Such rows (sizes from 116 points up, rules 3 and 2 dots
+/// apart) are judged by the share of their pairs the rules leave
+/// (kMinPairedShare) and by how sharply their comb falls off its peak.
+inline constexpr int kFewCopies = 4;
+
+/// Share of the pairs a row of fewer than kFewCopies copies would compare
+/// with no rule standing that its comb must still compare at its period:
+/// rules 3 dots apart, a scan's blur on their flanks, leave a third of
+/// the columns or more, each compared with the column a period on that
+/// is clear as often, so a tenth or more of the pairs; a comb of fewer
+/// compares slivers of edges that agree by chance.
+inline constexpr double kMinPairedShare = 0.08;
+
 /// Share (0..1) of the columns `p` shows within [fromX, toX) dots that
 /// stand alone, between two columns it hides (or its ends). 0 where it
 /// shows none there.

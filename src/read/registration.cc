@@ -39,6 +39,7 @@ constexpr double kMinLeadDots = 3;          // and every placing at other units 
 constexpr double kEndClearRows = 64;   // px kept clear of the rules' ends, where numbers and blur meet them
 constexpr double kCleanGapDots = 3;    // a rule closer than this to a neighbour has no clean centre
 constexpr double kFlankDots = 2;       // paper taken either side of a rule for its centre's window
+constexpr double kMirrorDots = 1e-6;   // neighbours' gaps and widths that agree to this mirror each other
 constexpr float kTouchInk = 0.3f;      // ink at a window's side: a glyph touches the rule there
 constexpr double kMinInkShare = 0.4;   // a line's window holds at least this share of the rule's ink,
                                        // as wide as the page shows its class of rules (the placing's
@@ -103,6 +104,35 @@ std::vector<FitRule> PrintedRules(const SheetModel& model) {
   return out;
 }
 
+/// The stretches of ink that rules closer than kCleanGapDots print
+/// together (units 2 and 3 dots apart, where each unit's rule runs into
+/// the fifth and tenth units' wide ones), where that stretch has
+/// neighbours that mirror each other: as wide, as far off either side.
+/// Their blur then reaches into its window alike from both sides, so
+/// the ink's centre there is the stretch's own, with no paper clear of
+/// the blur beside it. The window reaches halfway into each gap.
+std::vector<FitRule> MirroredStretches(const SheetModel& model) {
+  struct Stretch {
+    double lo, hi;
+  };
+  std::vector<Stretch> ink;
+  for (const ModelRule& r : model.rules) {
+    if (r.clipped) continue;
+    if (!ink.empty() && r.x <= ink.back().hi) ink.back().hi = std::max<double>(ink.back().hi, r.x + r.width);
+    else ink.push_back({double(r.x), double(r.x + r.width)});
+  }
+  std::vector<FitRule> out;
+  for (size_t i = 1; i + 1 < ink.size(); ++i) {
+    const double left = ink[i].lo - ink[i - 1].hi, right = ink[i + 1].lo - ink[i].hi;
+    const double leftWidth = ink[i - 1].hi - ink[i - 1].lo, rightWidth = ink[i + 1].hi - ink[i + 1].lo;
+    if (std::min(left, right) >= kCleanGapDots || std::abs(left - right) > kMirrorDots ||
+        std::abs(leftWidth - rightWidth) > kMirrorDots)
+      continue;
+    out.push_back({-1, (ink[i].lo + ink[i].hi) / 2, ink[i].hi - ink[i].lo, left});
+  }
+  return out;
+}
+
 /// The x plane X = a0 + a1 px + a2 py from every rule's centre, line by
 /// line: first in windows the placing puts, then in windows the first
 /// plane puts. `*samples` keeps the last pass's centres.
@@ -117,9 +147,11 @@ bool FitRuleCentres(const InkImage& img, const GridSighting& g, const PatternPla
     std::vector<PlaneSample>& xs = *samples;
     xs.clear();
     for (const FitRule& r : rules) {
-      if (r.gap < kCleanGapDots) continue;
+      const bool mirrored = r.unit < 0;
+      if (r.gap < kCleanGapDots && !mirrored) continue;
       const double deskewed = p.edgeX + r.centre * sx;
-      const double half = std::min((r.width / 2 + kFlankDots) * sx + 1, (r.width + r.gap) / 2 * sx);
+      const double half = mirrored ? (r.width + r.gap) / 2 * sx
+                                   : std::min((r.width / 2 + kFlankDots) * sx + 1, (r.width + r.gap) / 2 * sx);
       const double tilt = g.shear * (deskewed - g.leftX);  // the top line is square to the rules
       const double spread = r.width >= kHeavyRuleDots ? p.heavySpreadDots : p.spreadDots;
       const double leastInk = kMinInkShare * std::max(kLeastShownDots, r.width + spread) * sx;
@@ -372,9 +404,11 @@ bool RegisterPage(const InkImage& img, const GridSighting& g, const SheetModel& 
     return false;
   }
   const std::vector<FitRule> rules = PrintedRules(model);
+  std::vector<FitRule> centres = rules;
+  for (const FitRule& r : MirroredStretches(model)) centres.push_back(r);
   double a[3], b[3];
   std::vector<PlaneSample> xs, ys;
-  if (!FitRuleCentres(img, g, p, rules, a, &xs)) {
+  if (!FitRuleCentres(img, g, p, centres, a, &xs)) {
     *error = "cannot measure the grid's rules";
     return false;
   }

@@ -26,6 +26,10 @@ constexpr double kScaleStepDots = 1.0;  // the scale moves the ruler's far end t
 constexpr double kPhaseStepDots = 0.5;  // the offset's step, under the thinnest rule's width
 constexpr double kCombMarginDots = 0.75;// a rule's window beside its ink: narrow, so that a ruler of
                                         // units 4 dots apart still shows its phase
+constexpr double kCombGapShare = 0.5;   // of the paper a unit leaves beside its 1-dot rule, the share
+                                        // the windows may take at most: rulers of units 2 and 3 dots
+                                        // apart leave a dot or two, and windows that meet over it
+                                        // show every phase alike
 constexpr int kScaleCandidates = 3;     // best scales, each its own phase, taken to the second stage
 //
 // The second stage: which whole-unit shift of that phase.
@@ -173,9 +177,10 @@ bool PlaceRulePattern(const std::vector<float>& profile, const std::vector<Patte
   // every unit's rule, light or heavy alike, so that a shift by whole
   // units changes nothing but the ends; the second stage tells those.
   std::vector<std::pair<double, double>> rules;
+  const double margin = std::min(kCombMarginDots, kCombGapShare * (rowLength - 1) / 2);
   for (const PatternCell& c : cells) {
     if (c.unit <= 0) continue;
-    const double lo = c.ruleLo - kCombMarginDots, hi = c.ruleLo + 1 + kCombMarginDots;
+    const double lo = c.ruleLo - margin, hi = c.ruleLo + 1 + margin;
     if (!rules.empty() && lo <= rules.back().second)
       rules.back().second = std::max(rules.back().second, hi);
     else

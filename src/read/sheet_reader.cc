@@ -31,14 +31,6 @@ constexpr double kCleanBandGap = 1.05;      ///< em above the first row kept fre
 /// A row's profile reaches this far past the ruler (dots), capped below:
 /// a character of the last unit may end beyond it.
 constexpr int kProfileOverrun = 200;
-/// Flank limit (the rules' share of a column, 0..1) up to which a row is
-/// read in the rules' flanks, their share taken off, where the columns
-/// clear of them show too little: the space row's lone end mark, which
-/// may hide in a flank, and rows whose rules stand so close that a scan's
-/// blur leaves their copies nothing to be compared by. Beyond it the
-/// glyph's share is too small a part of the sample to be told from the
-/// rule's noise.
-constexpr float kFlankReadLimit = 0.4f;
 /// Slots past the last expected row that may show a row of copies before
 /// the page is taken for another page: none. Ink there that reads as a
 /// row of copies means the page holds more rows than this page of the job.
@@ -137,6 +129,7 @@ void FailPage(PageReading* page, const std::string& why) {
 /// (kFlankReadLimit) where their masks left its copies incomparable.
 PeriodReading ReadRow(const InkImage& img, const DotFrame& f, const GridMetrics& m, const BandSpec& band,
                       const BandSpec& near, const RowProfile& residue, const RowProfile& p, int rowY) {
+  const float rowFlanks = RowFlankLimit(m);
   PeriodReading pr = ReadPeriod(p, m.rowLength, m.pointDots);
   auto readIn = [&](const BandSpec& lines, float flankLimit) {
     return ReadPeriod(SampleInkedLines(img, f, m, lines, residue, nullptr, flankLimit), m.rowLength, m.pointDots);
@@ -147,18 +140,18 @@ PeriodReading ReadRow(const InkImage& img, const DotFrame& f, const GridMetrics&
   // read is the worse one (it takes in the neighbours' ink).
   const bool unread = !pr.ok && !pr.hidden && pr.candidates.empty();
   if (unread && (near.yTop != band.yTop || near.yBottom != band.yBottom)) {
-    if (PeriodReading again = readIn(near, kFlankLimit); again.ok) pr = again;
+    if (PeriodReading again = readIn(near, rowFlanks); again.ok) pr = again;
   }
   for (int retry = 0; retry < 2 && unread && !pr.ok; ++retry) {
     BandSpec plain = band;
     if (retry == 0) plain.yBottom = std::max(plain.yBottom, rowY + static_cast<int>(std::ceil(kLoneMarkDepth * m.pointDots)));
     else plain.yTop = std::min(plain.yTop, rowY - static_cast<int>(kLoneMarkHeight * m.pointDots));
-    if (PeriodReading again = readIn(plain, kFlankLimit); again.ok) pr = again;
+    if (PeriodReading again = readIn(plain, rowFlanks); again.ok) pr = again;
   }
   // Rules so close that the blur's flanks leave the copies too little to
   // be compared by still let the glyph show under those flanks, where
   // the rules' share is taken off.
-  if (!pr.ok && pr.incomparable) {
+  if (!pr.ok && pr.incomparable && rowFlanks < kFlankReadLimit) {
     if (PeriodReading again = readIn(band, kFlankReadLimit); again.ok || !again.candidates.empty()) pr = again;
   }
   return pr;
@@ -257,6 +250,8 @@ RowProfile MarkTemplate(const RowProfile& markRow, double estimate, double uncer
   return LoneCopy(markRow, fine, estimate, rowLength);
 }
 
+float RowFlankLimit(const GridMetrics& m) { return m.rowLength < kFewCopies ? kFlankReadLimit : kFlankLimit; }
+
 PageBands SamplePageBands(const InkImage& img, const DotFrame& frame, const GridMetrics& m) {
   const int xTo = std::min(kLogicalPageWidth + 2 * m.pointDots, kLogicalPageWidth + kProfileOverrun);
   // Between the scale's numbers and the first row only the rules stand:
@@ -298,15 +293,15 @@ PageReading ReadPage(const InkImage& img, int image, const SheetModel& model,
   }
   std::string why;
   if (sighting) page.finding.sighting = *sighting;
-  if (m.rowLength < kFewestCopiesRead) {
-    FailPage(&page, "its rows of " + std::to_string(m.rowLength) + " copies stand over rules " +
-                        std::to_string(m.rowLength) + " dots apart, which leave no paper between them to read (" +
-                        "rows of " + std::to_string(kFewestCopiesRead) + " copies or more are read: print with /C=" +
-                        std::to_string(kFewestCopiesRead) + ")");
-    return page;
-  }
   if (!sighting && !SightGrid(img, &page.finding.sighting, &why)) {
     FailPage(&page, why);
+    return page;
+  }
+  if (m.rowLength < kFewCopies && page.finding.sighting.pixelsPerDotY < kFewCopiesPixelsPerDot) {
+    const long dpi = 25 * std::lround(12 * page.finding.sighting.pixelsPerDotY);
+    FailPage(&page, "its rows of " + std::to_string(m.rowLength) + " copies stand over rules " +
+                        std::to_string(m.rowLength) + " dots apart, which a scan of about " + std::to_string(dpi) +
+                        " dpi blurs together: scan it at 600 dpi or more");
     return page;
   }
   // An A4 printer clips the ruler's last units, which Letter's page
@@ -340,7 +335,7 @@ PageReading ReadPage(const InkImage& img, int image, const SheetModel& model,
   // it reads as a row of copies, which only another page would print.
   int extra = 0;
   for (int k = expected + 1; k <= slots; ++k) {
-    const RowProfile p = SampleInkedLines(img, frame, m, bands[k - 1], residue, nullptr);
+    const RowProfile p = SampleInkedLines(img, frame, m, bands[k - 1], residue, nullptr, RowFlankLimit(m));
     if (!SlotIsPrinted(p, m.pointDots)) continue;
     const PeriodReading r = ReadPeriod(p, m.rowLength, m.pointDots);
     extra += r.ok && r.period >= kNarrowestAdvance * m.pointDots &&
@@ -356,7 +351,7 @@ PageReading ReadPage(const InkImage& img, int image, const SheetModel& model,
   std::vector<RowProfile> profiles(expected);
   std::vector<BandSpec> inked(expected);
   for (int k = 1; k <= expected; ++k) {
-    profiles[k - 1] = SampleInkedLines(img, frame, m, bands[k - 1], residue, &inked[k - 1]);
+    profiles[k - 1] = SampleInkedLines(img, frame, m, bands[k - 1], residue, &inked[k - 1], RowFlankLimit(m));
     if (SlotIsPrinted(profiles[k - 1], m.pointDots)) lastPrinted = k, ++printed;
   }
   // The space row shows only its end mark, and a page's last row is never

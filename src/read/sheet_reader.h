@@ -208,13 +208,29 @@ inline constexpr double kSpaceMarkSlackDots = 2;
 /// column or two of a stroke's edge.
 inline constexpr double kOverhangShare = 0.05;
 
-/// The shortest row read: a row of n copies stands over rules n dots
-/// apart, and at 3 a 1-dot rule and the column of blur a scan adds on
-/// either side leave no column clear between two rules, while the heavy
-/// rules, 4 and 6 dots wide, run into their neighbours and no longer mark
-/// their units to fit the page by. Sizes that print shorter rows by
-/// themselves (120 points and up) print rows of this length with /C.
-inline constexpr int kFewestCopiesRead = 4;
+/// Flank limit (the rules' share of a column, 0..1) up to which a row is
+/// read in the rules' flanks, their share taken off, where the columns
+/// clear of them show too little: the space row's lone end mark, which
+/// may hide in a flank, and rows whose rules stand so close that a scan's
+/// blur leaves their copies nothing to be compared by. Beyond it the
+/// glyph's share is too small a part of the sample to be told from the
+/// rule's noise.
+inline constexpr float kFlankReadLimit = 0.4f;
+
+/// The flank limit the rows of a sheet of `m` are sampled with:
+/// kFlankLimit, but for rows of fewer than kFewCopies copies, whose rules
+/// stand 3 or 2 dots apart and leave no column clear of their blur in a
+/// scan of 600 dpi, kFlankReadLimit: read in the flanks from the start,
+/// or a blurred scan shows no ink of them at all. Cannot fail.
+float RowFlankLimit(const GridMetrics& m);
+
+/// Pixels per dot (450 dpi) under which a page whose rows hold fewer than
+/// kFewCopies copies is not read: its rules stand 3 or 2 dots apart, and
+/// a scan's blur, a pixel beside each rule, leaves the 2 dots between
+/// rules 3 apart no pixel clear of it under 1.5 pixels a dot. What such a
+/// page shows between its rules is then mostly what the rules leave
+/// there, and a row read from it can come out a dot or two off.
+inline constexpr double kFewCopiesPixelsPerDot = 1.5;
 
 /// Dots beyond the widest gap in a row's ink within which its end may lie
 /// short of the logical page's right edge and the row still have been

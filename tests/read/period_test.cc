@@ -397,6 +397,51 @@ TEST(ReadPeriodTest, CopiesWhoseColumnsFewPairsShowAreNotCompared) {
   EXPECT_TRUE(r.incomparable) << r.reason;
 }
 
+TEST(ReadPeriodTest, RowsOfTwoOrThreeCopiesAreReadOrLeftOpenWithTheirWidth) {
+  // Rules 2 dots apart leave every other column: at an odd lag each copy
+  // shows the columns the other hides, and read by the comb alone the
+  // row of two 101-dot copies was not compared at all, nor one of 100
+  // against the lags beside it. Rules 3 dots apart leave two columns in
+  // three, enough for three copies to be read.
+  struct Case {
+    double period;
+    int copies, ruleEvery;
+    bool read;  // a width given, not merely left open
+  };
+  for (const Case& c : {Case{101, 2, 2, false}, Case{100, 2, 2, false}, Case{150, 3, 3, true}}) {
+    SCOPED_TRACE(testing::Message() << c.copies << " copies " << c.period << " dots apart");
+    PeriodReading r = ReadPeriod(Row(c.period, c.copies, c.ruleEvery, 1), c.copies, 600);
+    DecideWholeDots(&r);
+    ExpectWidthOrOpenWithIt(r, static_cast<int>(c.period));
+    EXPECT_EQ(r.ok && r.candidates.empty(), c.read) << r.reason;
+  }
+}
+
+TEST(ReadPeriodTest, ThreeCopiesOverRulesThreeDotsApartAreReadAndTwoGiveNoWrongWidth) {
+  // Real rows at 600 dpi. The '"' of a 130-point sheet: two ticks, three
+  // copies; once refused with the whole page, and as a row of few copies
+  // its comb pairs under a copy's worth of samples even with no rule at
+  // all. It is read.
+  const RowProfile quote = LoadProfile("liberation_serif_quote_130pt.txt");
+  ASSERT_GT(quote.ink.size(), 800u);
+  PeriodReading r = ReadPeriod(quote, 3, 541);
+  DecideWholeDots(&r);
+  ASSERT_TRUE(r.ok && r.candidates.empty()) << r.reason;
+  EXPECT_EQ(std::lround(r.period), 221);
+  // The "#" of a 180-point sheet: two copies over rules 2 dots apart,
+  // whose lone columns pair only at some lags, and the best of those that
+  // do, 418, is a dot off. No width is given; candidates, where listed,
+  // hold the width.
+  const RowProfile hash = LoadProfile("liberation_sans_hash_180pt.txt");
+  ASSERT_GT(hash.ink.size(), 800u);
+  r = ReadPeriod(hash, 2, 750);
+  DecideWholeDots(&r);
+  EXPECT_FALSE(r.ok && r.candidates.empty()) << r.period;
+  EXPECT_LT(r.confidence, 0.9);
+  EXPECT_TRUE(r.candidates.empty() || std::find(r.candidates.begin(), r.candidates.end(), 417) != r.candidates.end())
+      << r.reason;
+}
+
 TEST(ReadPeriodTest, ABarOfLeaningCopiesIsReadFromItsStartNotFromXZero) {
   // Copies that lean into each other fill every column alike, and the row
   // is read from its ends; but the first copy's ink climbs to the bar's

@@ -487,7 +487,34 @@ TEST_F(ReadEndToEnd, GivesNoWidthForARowThePageEdgeCut) {
 
 // Rows of 3 copies stand over rules 3 dots apart: the page is refused
 // with what to print instead, not read from the texture of the rules.
-TEST_F(ReadEndToEnd, RefusesRowsTooShortToReadAndSaysWhatToPrint) {
+TEST_F(ReadEndToEnd, ReadsRowsOfThreeCopiesAt600DpiAndNamesTheResolutionBelow) {
+  // Rules 3 dots apart: from 116 points up by themselves, at any size with
+  // /C=3. A 600-dpi scan shows the columns between them; a 300-dpi one
+  // blurs them together, and the reason says what resolution to scan at.
+  const Outcome big = RunProgram(GLYFRULE_BIN, {"T", "/P=130", "/D"});
+  ASSERT_EQ(big.status, 0);
+  const std::string bigPrefix = dir_ + "/big";
+  const Outcome r600 = RunProgram(RENDER_BIN, {"--font=DejaVu Serif", "--dpi=600", "-o", bigPrefix, "-"},
+                                  StdOut::kCapture, &big.out);
+  ASSERT_EQ(r600.status, 0) << r600.err;
+  const Outcome read = RunProgram(kRead, {"-P=130", "-D", "--quiet", bigPrefix + "-1.png"});
+  EXPECT_EQ(read.out,
+            "Character widths in dots (300/inch), 130 points, 3 chars/line\n"
+            "\n"
+            "code char  width  estimate  confidence  page\n"
+            "  32  ' '    172   172.000        0.85     1\n"
+            "  33  '!'    218   218.003        1.00     1\n"
+            "  34  '\"'      -         -           -     1  not read: its width is 248 to 251 dots: its copies "
+            "match best 249 dots apart, and what the rules leave does not tell the others from it\n"
+            "\n"
+            "2 of 3 characters read\n");
+  // The '"' (249 dots) is two ticks a quarter of its advance wide, whose
+  // edges the rules hide in all three copies at the lags beside the best.
+  EXPECT_EQ(read.err,
+            "glyfrule-read: page 1: character 34 not read: its width is 248 to 251 dots: its copies match best "
+            "249 dots apart, and what the rules leave does not tell the others from it\n");
+  EXPECT_EQ(read.status, 3);
+
   const Outcome job = RunProgram(GLYFRULE_BIN, {"T", "/P=10", "/C=3", "/D"});
   ASSERT_EQ(job.status, 0);
   const std::string prefix = dir_ + "/short";
@@ -496,8 +523,8 @@ TEST_F(ReadEndToEnd, RefusesRowsTooShortToReadAndSaysWhatToPrint) {
   const Outcome o = RunProgram(kRead, {"-P=10", "-C=3", "-D", "--quiet", prefix + "-1.png"});
   EXPECT_EQ(o.out, "");
   EXPECT_EQ(o.err,
-            "glyfrule-read: page 1: its rows of 3 copies stand over rules 3 dots apart, which leave no paper "
-            "between them to read (rows of 4 copies or more are read: print with /C=4)\n");
+            "glyfrule-read: page 1: its rows of 3 copies stand over rules 3 dots apart, which a scan of about "
+            "300 dpi blurs together: scan it at 600 dpi or more\n");
   EXPECT_EQ(o.status, 4);
 }
 

@@ -62,6 +62,7 @@ struct ProfileFile {
   const Scan* scan;
   uint8_t code;  ///< the row; the space row adds the "!" template and the flanks' reading
   int lastX;     ///< dots; the row is written up to here
+  int maxPages = 0;  ///< the job's pages rendered and read, up to the row's; 0 all
 };
 
 const ProfileFile kFiles[] = {
@@ -147,6 +148,20 @@ const ProfileFile kFiles[] = {
      "# their masks leave few columns beside each other.\n"
      "# One sample per dot: x, 1 where no rule hides it, ink.\n",
      "dejavu", "DejaVu Serif", 110, 300, false, &kStretch, '!', 900},
+    {"liberation_serif_quote_130pt.txt",
+     "# The '\"' row of a Liberation Serif 130-point sheet at 600 dpi, whole-dot\n"
+     "# advance (221 dots), as rendered: three copies over rules 3 dots apart,\n"
+     "# which leave two columns in three between the fifth and tenth units'\n"
+     "# wide rules. Each copy is two ticks a quarter of its advance wide.\n"
+     "# One sample per dot: x, 1 where no rule hides it, ink.\n",
+     "liberation", "Liberation Serif", 130, 600, false, &kClean, '"', 800, 1},
+    {"liberation_sans_hash_180pt.txt",
+     "# The \"#\" row of a Liberation Sans 180-point sheet at 600 dpi, whole-dot\n"
+     "# advance (417 dots), as rendered: two copies over rules 2 dots apart,\n"
+     "# which leave one column in four, each alone between two masks, so that\n"
+     "# at an odd lag each copy shows the columns the other hides.\n"
+     "# One sample per dot: x, 1 where no rule hides it, ink.\n",
+     "liberation", "Liberation Sans", 180, 600, false, &kClean, '#', 1000, 4},
 };
 
 std::string Quote(const std::string& s) { return "'" + s + "'"; }
@@ -161,7 +176,7 @@ PageProfiles SamplePage(const InkImage& img, const DotFrame& frame, const GridMe
   const PageBands page = SamplePageBands(img, frame, m);
   PageProfiles out;
   for (const BandSpec& band : page.bands)
-    out.rows.push_back(SampleInkedLines(img, frame, m, band, page.residue, nullptr));
+    out.rows.push_back(SampleInkedLines(img, frame, m, band, page.residue, nullptr, RowFlankLimit(m)));
   out.spaceInFlanks = SampleInkedLines(img, frame, m, page.bands[0], page.residue, nullptr, kSpaceFlankLimit);
   return out;
 }
@@ -183,15 +198,22 @@ std::string Write(const ProfileFile& f, const std::string& folder, const std::st
   settings.pointSize = static_cast<uint16_t>(f.points);
   const GridMetrics m = DeriveMetrics(settings);
   const std::string job = work + "/job.pcl", prefix = work + "/page";
-  const std::string cmd = "rm -f " + Quote(prefix) + "-*.png && " + Quote(GLYFRULE_BIN) + " -P=" +
-                          std::to_string(f.points) + " > " + Quote(job) + " && " + Quote(RENDER_BIN) +
-                          " --font=" + Quote(f.fontName) + " --dpi=" + std::to_string(f.dpi) +
-                          (f.fractional ? " --fractional-advance" : "") + " -o " + Quote(prefix) + " " +
-                          Quote(job);
+  // Stopped at --max-pages, the renderer says so by its status: the last
+  // page written is what tells.
+  const std::string render = Quote(RENDER_BIN) + " --font=" + Quote(f.fontName) + " --dpi=" +
+                             std::to_string(f.dpi) + (f.fractional ? " --fractional-advance" : "") + " -o " +
+                             Quote(prefix) + " " + Quote(job);
+  const std::string cmd =
+      "rm -f " + Quote(prefix) + "-*.png && " + Quote(GLYFRULE_BIN) + " -P=" + std::to_string(f.points) + " > " +
+      Quote(job) + " && " +
+      (f.maxPages ? "{ " + render + " --max-pages=" + std::to_string(f.maxPages) + " 2>/dev/null; test -f " +
+                        Quote(prefix + "-" + std::to_string(f.maxPages) + ".png") + "; }"
+                  : render);
   if (std::system(cmd.c_str()) != 0) return "printing or rendering failed";
   std::vector<PixOwner> rendered;
   std::string error;
-  for (int p = 1; p <= m.pageCount; ++p)
+  const int pages = f.maxPages ? std::min<int>(f.maxPages, m.pageCount) : m.pageCount;
+  for (int p = 1; p <= pages; ++p)
     if (!DecodeImagePages("page", test::ReadFileBytes(prefix + "-" + std::to_string(p) + ".png"), &rendered,
                           &error))
       return error;
