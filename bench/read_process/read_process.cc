@@ -9,7 +9,8 @@
 // Leptonica, quality kJpegQuality), and runs each process --runs times
 // pinned to one core (as taskset -c does), reporting the medians of wall
 // time and of CPU time (user + system, which other load on the machine
-// sways less), page faults and peak memory. Then the 12 pages of a
+// sways less), page faults and peak memory, and the wall time of
+// glyfrule-read unpinned, as a user runs it. Then the 12 pages of a
 // 60-point job at 1, 2, 4 threads and as many as there are cores, each
 // output checked byte for byte against one thread's. --callgrind counts
 // each single-page process's instructions under valgrind instead of
@@ -206,8 +207,8 @@ int main(int argc, char** argv) {
   if (o.callgrind)
     std::printf("%-10s %14s %14s %7s\n", "page", "decode_page", "glyfrule-read", "ratio");
   else
-    std::printf("%-10s %9s %9s %9s %9s %7s %7s %9s %9s %8s %8s\n", "page", "dec wall", "read wall", "dec cpu",
-                "read cpu", "wall x", "cpu x", "dec flt", "read flt", "dec MB", "read MB");
+    std::printf("%-10s %9s %9s %9s %9s %7s %7s %9s %9s %8s %8s %9s\n", "page", "dec wall", "read wall", "dec cpu",
+                "read cpu", "wall x", "cpu x", "dec flt", "read flt", "dec MB", "read MB", "all cores");
   for (int dpi : {300, 600}) {
     const std::string prefix = dir + "/p" + std::to_string(dpi);
     Print(o, "T /P=6 /B /D", dpi, prefix);
@@ -222,9 +223,10 @@ int main(int argc, char** argv) {
         std::printf("%-10s %14lld %14lld %7.2f\n", name.c_str(), d, r, static_cast<double>(r) / d);
       } else {
         const Cost d = Measure(decode, o.core, o.runs), r = Measure(read, o.core, o.runs);
-        std::printf("%-10s %7.0fms %7.0fms %7.0fms %7.0fms %7.2f %7.2f %9ld %9ld %8ld %8ld\n", name.c_str(),
-                    d.wall * 1e3, r.wall * 1e3, d.cpu * 1e3, r.cpu * 1e3, r.wall / d.wall, r.cpu / d.cpu,
-                    d.faults, r.faults, d.peakKb / 1024, r.peakKb / 1024);
+        const Cost all = Measure(read, -1, o.runs);  // as a user runs it, on every core
+        std::printf("%-10s %7.0fms %7.0fms %7.0fms %7.0fms %7.2f %7.2f %9ld %9ld %8ld %8ld %7.0fms\n",
+                    name.c_str(), d.wall * 1e3, r.wall * 1e3, d.cpu * 1e3, r.cpu * 1e3, r.wall / d.wall,
+                    r.cpu / d.cpu, d.faults, r.faults, d.peakKb / 1024, r.peakKb / 1024, all.wall * 1e3);
       }
       std::fflush(stdout);
     }
