@@ -8,11 +8,8 @@
 #include <algorithm>
 #include <cctype>
 #include <cmath>
-#include <condition_variable>
 #include <cstdio>
 #include <memory>
-#include <mutex>
-#include <thread>
 
 #include "options/parse_command_line.h"
 #include "read/sheet_model.h"
@@ -313,20 +310,20 @@ bool ParseTokens(const std::vector<Token>& tokens, PageLabel* out, NumberTokens*
 /// A Tesseract engine set up for one line of the label's print.
 class LabelOcr {
  public:
-  /// Starts the engine. False with `*error` when it cannot start.
-  bool Start(std::string* error);
+  /// Starts the engine on the first call; the outcome stands for the
+  /// thread's life. False with `*error` when it cannot start.
+  bool Ready(std::string* error) {
+    if (!tried_) {
+      tried_ = true;
+      ok_ = Start(&startError_);
+    }
+    if (!ok_) *error = startError_;
+    return ok_;
+  }
 
   /// Reads the 8-bit grey image `pix`, `pixelsPerDot` pixels per sheet
   /// dot, as one line of text.
   OcrLine Read(PIX* pix, double pixelsPerDot) {
-    // Tesseract's network splits each line over a team of OpenMP
-    // threads; for one short line the team costs three times the CPU and
-    // is slower than one thread, and a pool of page threads would each
-    // bring a team. OpenMP's nesting limit holds per thread, and an
-    // engine may read on any thread, so each read makes the calling
-    // thread's parallel regions serial; nothing else in the reader uses
-    // OpenMP.
-    omp_set_max_active_levels(0);
     OcrLine line;
     api_.SetImage(pix);
     api_.SetSourceResolution(static_cast<int>(std::lround(kDotsPerInch * pixelsPerDot)));
@@ -361,140 +358,45 @@ class LabelOcr {
   }
 
  private:
+  bool Start(std::string* error) {
+    const std::string data = std::string(kTessdataDir) + "/" + kTessLanguage + ".traineddata";
+    if (access(data.c_str(), R_OK) != 0) {
+      *error = "cannot read the label line: no OCR language data " + data +
+               " (Debian's tesseract-ocr-eng installs it)";
+      return false;
+    }
+    // Tesseract talks on standard error unless its debug file says
+    // otherwise. It is set before the start too, which talks when the
+    // language data is bad.
+    api_.SetVariable("debug_file", "/dev/null");
+    // No word lists: the label names a font, not English, and the lists
+    // take time to load.
+    const std::vector<std::string> names = {"debug_file", "load_system_dawg", "load_freq_dawg"};
+    const std::vector<std::string> values = {"/dev/null", "0", "0"};
+    if (api_.Init(kTessdataDir, kTessLanguage, tesseract::OEM_LSTM_ONLY, nullptr, 0, &names, &values,
+                  false) != 0) {
+      *error = "cannot read the label line: the OCR does not start with " + data;
+      return false;
+    }
+    // Tesseract's network splits each line over a team of OpenMP
+    // threads; for one short line the team costs three times the CPU and
+    // is slower than one thread, and a pool of page threads would each
+    // bring a team. OpenMP's nesting limit holds per thread, so each
+    // thread that reads labels makes its own parallel regions serial;
+    // nothing else in the reader uses OpenMP.
+    omp_set_max_active_levels(0);
+    // The band is cropped to the one line already: Tesseract need not
+    // look for lines in it (a fifth of a read's time).
+    api_.SetPageSegMode(tesseract::PSM_RAW_LINE);
+    // The print is black on white; trying it inverted costs time.
+    api_.SetVariable("tessedit_do_invert", "0");
+    return true;
+  }
+
   tesseract::TessBaseAPI api_;
-};
-
-bool LabelOcr::Start(std::string* error) {
-  const std::string data = std::string(kTessdataDir) + "/" + kTessLanguage + ".traineddata";
-  if (access(data.c_str(), R_OK) != 0) {
-    *error = "cannot read the label line: no OCR language data " + data +
-             " (Debian's tesseract-ocr-eng installs it)";
-    return false;
-  }
-  // Tesseract talks on standard error unless its debug file says
-  // otherwise. It is set before the start too, which talks when the
-  // language data is bad.
-  api_.SetVariable("debug_file", "/dev/null");
-  // No word lists: the label names a font, not English, and the lists
-  // take time to load.
-  const std::vector<std::string> names = {"debug_file", "load_system_dawg", "load_freq_dawg"};
-  const std::vector<std::string> values = {"/dev/null", "0", "0"};
-  if (api_.Init(kTessdataDir, kTessLanguage, tesseract::OEM_LSTM_ONLY, nullptr, 0, &names, &values,
-                false) != 0) {
-    *error = "cannot read the label line: the OCR does not start with " + data;
-    return false;
-  }
-  // The band is cropped to the one line already: Tesseract need not
-  // look for lines in it (a fifth of a read's time).
-  api_.SetPageSegMode(tesseract::PSM_RAW_LINE);
-  // The print is black on white; trying it inverted costs time.
-  api_.SetVariable("tessedit_do_invert", "0");
-  return true;
-}
-
-/// The process's engines, each kept for the process's life and lent to
-/// one thread at a time: as many as threads read labels at once, each
-/// started once. The first may be started ahead, on a thread of its own,
-/// while the first page is decoded (StartLabelReader).
-class EnginePool {
- public:
-  static EnginePool& Get() {
-    static EnginePool pool;
-    return pool;
-  }
-
-  ~EnginePool() {
-    if (ahead_.joinable()) ahead_.join();
-  }
-
-  /// Starts one engine on a thread of its own, unless one is started or
-  /// starting already.
-  void StartAhead() {
-    std::lock_guard<std::mutex> hold(lock_);
-    if (startedAhead_) return;
-    startedAhead_ = true;
-    aheadPending_ = true;
-    ahead_ = std::thread([this] {
-      auto ocr = std::make_unique<LabelOcr>();
-      std::string why;
-      const bool ok = ocr->Start(&why);
-      std::lock_guard<std::mutex> hold(lock_);
-      Settle(ok, std::move(ocr), why);
-      aheadPending_ = false;
-      aheadDone_.notify_all();
-    });
-  }
-
-  /// An idle engine, the one started ahead when it is not taken yet
-  /// (waiting for its start rather than starting another), or a new one.
-  /// Null with `*error` when an engine cannot start; a start that failed
-  /// once fails for the process's life (the language data is missing or
-  /// bad), with the same reason.
-  std::unique_ptr<LabelOcr> Take(std::string* error) {
-    std::unique_lock<std::mutex> hold(lock_);
-    if (aheadPending_ && !aheadClaimed_) {
-      aheadClaimed_ = true;
-      aheadDone_.wait(hold, [this] { return !aheadPending_; });
-    }
-    if (failed_) {
-      *error = startError_;
-      return nullptr;
-    }
-    if (!idle_.empty()) {
-      std::unique_ptr<LabelOcr> ocr = std::move(idle_.back());
-      idle_.pop_back();
-      return ocr;
-    }
-    hold.unlock();
-    auto ocr = std::make_unique<LabelOcr>();
-    std::string why;
-    const bool ok = ocr->Start(&why);
-    hold.lock();
-    if (!ok) {
-      Settle(false, nullptr, why);
-      *error = startError_;
-      return nullptr;
-    }
-    return ocr;
-  }
-
-  /// Takes back an engine Take lent.
-  void Give(std::unique_ptr<LabelOcr> ocr) {
-    std::lock_guard<std::mutex> hold(lock_);
-    idle_.push_back(std::move(ocr));
-  }
-
- private:
-  /// Keeps the outcome of a start; `lock_` is held.
-  void Settle(bool ok, std::unique_ptr<LabelOcr> ocr, const std::string& why) {
-    if (ok) idle_.push_back(std::move(ocr));
-    else if (!failed_) failed_ = true, startError_ = why;
-  }
-
-  std::mutex lock_;
-  std::condition_variable aheadDone_;
-  std::thread ahead_;
-  bool startedAhead_ = false, aheadPending_ = false, aheadClaimed_ = false;
-  std::vector<std::unique_ptr<LabelOcr>> idle_;
-  bool failed_ = false;
+  bool tried_ = false;
+  bool ok_ = false;
   std::string startError_;
-};
-
-/// An engine lent by the pool for one page's label, given back when the
-/// page is read.
-class EngineLease {
- public:
-  explicit EngineLease(std::string* error) : ocr_(EnginePool::Get().Take(error)) {}
-  ~EngineLease() {
-    if (ocr_) EnginePool::Get().Give(std::move(ocr_));
-  }
-  EngineLease(const EngineLease&) = delete;
-  EngineLease& operator=(const EngineLease&) = delete;
-  explicit operator bool() const { return ocr_ != nullptr; }
-  LabelOcr& operator*() const { return *ocr_; }
-
- private:
-  std::unique_ptr<LabelOcr> ocr_;
 };
 
 struct Span {
@@ -790,13 +692,10 @@ bool NumbersAgree(const OcrLine& line, const PageLabel& first, PageLabel* again)
 
 }  // namespace
 
-void StartLabelReader() { EnginePool::Get().StartAhead(); }
-
 bool ReadPageLabel(const InkImage& img, const DotFrame& frame, PageLabel* out, std::string* error) {
   *out = PageLabel{};
-  const EngineLease lease(error);
-  if (!lease) return false;
-  LabelOcr& ocr = *lease;
+  thread_local LabelOcr ocr;
+  if (!ocr.Ready(error)) return false;
 
   const double x0 = -kLeftReach, y0 = kLabelLineY - kSearchAbove;
   DotFrame level;

@@ -34,13 +34,12 @@
 // blanks and stops are not sure), only the four numbers are checked.
 //
 // Threads: ReadPageLabel may be called from any number of threads at
-// once. Each call borrows a Tesseract engine from the process's pool
-// and gives it back, starting one (about 60 ms and some 15 MB) only when
-// none is idle, so a job pays that once per thread reading at once, not
-// per page, and the engines live as long as the process. Every read
-// also makes OpenMP's parallel regions serial in the calling thread
-// (Tesseract would spin a team of threads per line, slower and at three
-// times the CPU); the reader uses OpenMP nowhere else.
+// once. Each thread starts its own Tesseract engine on its first call
+// (about 60 ms and some 15 MB) and keeps it for the thread's life, so a
+// pool of reader threads pays that once per thread, not per page. That
+// first call also makes OpenMP's parallel regions serial in the calling
+// thread (Tesseract would spin a team of threads per line, slower and at
+// three times the CPU); the reader uses OpenMP nowhere else.
 #ifndef GLYFRULE_READ_LABEL_LINE_H_
 #define GLYFRULE_READ_LABEL_LINE_H_
 
@@ -116,15 +115,6 @@ bool ParseLabelLine(const OcrLine& line, PageLabel* out, std::string* error);
 /// what was read, if anything.
 /// Prints nothing. Safe from several threads at once (see above).
 bool ReadPageLabel(const InkImage& img, const DotFrame& frame, PageLabel* out, std::string* error);
-
-/// Starts an OCR engine on a thread of its own, for the first
-/// ReadPageLabel to take, so that its start (some 60 ms of one core)
-/// runs while the first page is decoded and its grid found, on a machine
-/// with a core to spare. Calls after the first do nothing. A start that
-/// fails is reported by ReadPageLabel, as it would be without this.
-/// The process waits for the start at its exit, so call it only when
-/// pages are about to be read.
-void StartLabelReader();
 
 }  // namespace glyfrule
 

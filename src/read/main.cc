@@ -120,7 +120,6 @@ int Run(int argc, char** argv) {
   std::vector<PageSource> sources;
   std::string error;
   if (!OpenPageSources(options.images, &sources, &error)) Fatal(error, kExitBadInput);
-  StartLabelReader();  // while the first page decodes
   ProgressLine progress(static_cast<int>(sources.size()), WantsProgress(options.quiet));
   std::mutex lock;
   PixelBudget budget(kPixelsInFlight);
