@@ -36,7 +36,6 @@
 #include <fstream>
 #include <iterator>
 #include <regex>
-#include <sstream>
 #include <string>
 #include <thread>
 #include <vector>
@@ -57,8 +56,16 @@ struct Options {
   bool callgrind = false;
 };
 
+/// The temporary folder, removed on the way out, whichever way it is.
+std::string gFolder;
+
+void RemoveFolder() {
+  if (!gFolder.empty()) std::system(("rm -rf '" + gFolder + "'").c_str());
+}
+
 [[noreturn]] void Fail(const std::string& why) {
   std::fprintf(stderr, "read_process: %s\n", why.c_str());
+  RemoveFolder();
   std::exit(1);
 }
 
@@ -199,6 +206,7 @@ int main(int argc, char** argv) {
   char dirTemplate[] = "/tmp/read_process.XXXXXX";
   if (!mkdtemp(dirTemplate)) Fail("cannot make a folder in /tmp");
   const std::string dir = dirTemplate;
+  gFolder = dir;
   const std::string reader = o.bin + "/glyfrule-read";
 
   std::printf("One page, the whole process %s (6-point bold, clean):\n",
@@ -232,7 +240,7 @@ int main(int argc, char** argv) {
     }
   }
   if (o.callgrind) {
-    Shell("rm -rf '" + dir + "'");
+    RemoveFolder();
     return 0;
   }
 
@@ -264,6 +272,6 @@ int main(int argc, char** argv) {
     std::fflush(stdout);
     if (!same) Fail("the output at " + std::to_string(threads) + " threads differs from one thread's");
   }
-  Shell("rm -rf '" + dir + "'");
+  RemoveFolder();
   return 0;
 }
