@@ -271,6 +271,7 @@ std::string AccuracyReport(const Plan& plan, const std::vector<CaseResult>& resu
        " cores, load average " + Printf("%.1f", f.load) + " as it began), measuring `" + f.reader +
        "`. Run as:\n\n```sh\n" +
        f.commandLine + "\n```\n\n";
+  o += "Speed, as a whole process against decoding alone: [speed.md](speed.md) (`read_process`).\n\n";
   o += "## Figures\n\n| | all cases | with job options | without |\n|---|---|---|---|\n";
   auto line = [&](const char* name, int Headline::*field) {
     o += std::string("| ") + name + " | " + std::to_string(all.*field) + " | " + std::to_string(h1.*field) +
