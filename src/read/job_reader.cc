@@ -221,7 +221,9 @@ void ReadFlatOrAsGiven(const JobRequest& q, int image, const std::shared_ptr<con
 /// read turned by a half and by a quarter either way, and the first turn
 /// that reads with its label line stands, else the first that reads at
 /// all; where none does, the image's own reason does. An image whose
-/// label line was read as it came lies the right way up.
+/// label line was read as it came lies the right way up; one that reads
+/// as it came without its label line is read turned too, and a turn
+/// stands over it only where its label line reads.
 void ReadImage(const JobRequest& q, int index, const JobSettings* job, int pageNumber, ImageOutcome* o) {
   const int image = index + 1;
   std::shared_ptr<const InkImage> img;
@@ -237,16 +239,23 @@ void ReadImage(const JobRequest& q, int index, const JobSettings* job, int pageN
   ReadFlatOrAsGiven(q, image, img, job, pageNumber, o, &settings, &read);
   // A page upside down can still fit a ruler that is much the same either
   // way up (a large size, a few rows): a turn that reads without its label
-  // line stands only where no other turn reads with it.
-  const bool asItCame = o->reading.usable || o->haveJob;
+  // line stands only where no other turn reads with it, and a page that
+  // reads as it came but whose label line does not is tried turned too
+  // (where labels are read at all), a turn standing only where its label
+  // line reads.
+  const bool asItCame = o->haveJob || (o->reading.usable && (!q.label || pageNumber != 0));
   for (const int quarters : kPageTurnsTried) {
     if (asItCame || o->haveJob) break;
     auto turned = std::make_shared<InkImage>();
-    if (!TurnInkImage(*img, quarters, turned.get())) break;
     ImageOutcome again;
     JobSettings againSettings;
     std::shared_ptr<const InkImage> againRead;
-    ReadFlatOrAsGiven(q, image, turned, job, pageNumber, &again, &againSettings, &againRead);
+    try {
+      if (!TurnInkImage(*img, quarters, turned.get())) break;
+      ReadFlatOrAsGiven(q, image, turned, job, pageNumber, &again, &againSettings, &againRead);
+    } catch (const std::exception&) {
+      break;  // out of memory for a turn: the page as it came keeps its reading
+    }
     if (!again.reading.usable || (o->reading.usable && !again.haveJob)) continue;
     again.reading.quarterTurns = quarters;
     *o = std::move(again);

@@ -77,7 +77,11 @@ JobReading ReadGiven(const std::vector<Given>& given, bool optionsGiven, int thr
     *out = images[i];
     return true;
   };
-  q.label = [labels](const InkImage& img, const DotFrame&) { return labels.at(&img); };
+  // An image it was not given is one of those turned: no label reads there.
+  q.label = [labels](const InkImage& img, const DotFrame&) {
+    const auto it = labels.find(&img);
+    return it != labels.end() ? it->second : LabelSighting{false, 0, 0, 0, 0, "turned"};
+  };
   JobReading out;
   ReadJob(q, &out);
   return out;

@@ -400,24 +400,27 @@ TEST_F(ReadEndToEnd, ReadsPagesFedUpsideDownOrSideways) {
 
 // At 96 points a page of four rows upside down still fits the ruler, the
 // rules being much the same either way up; only its label line says it
-// lies wrong. Fed sideways, the turn that reads with its label stands
-// over the half turn tried before it.
-TEST_F(ReadEndToEnd, ReadsALargeSizeFedSidewaysTheWayItsLabelReads) {
+// lies wrong. Fed upside down, or sideways (where the half turn is tried
+// before the right one), it reads the way its label line reads.
+TEST_F(ReadEndToEnd, ReadsALargeSizeFedWrongTheWayItsLabelReads) {
   const Outcome job = RunProgram(GLYFRULE_BIN, {"T", "/P=96", "/D"});
   ASSERT_EQ(job.status, 0);
-  const std::string prefix = dir_ + "/p96", side = dir_ + "/p96-side.png";
+  const std::string prefix = dir_ + "/p96";
   const Outcome r = RunProgram(RENDER_BIN, {"--dpi=300", "-o", prefix, "-"}, StdOut::kCapture, &job.out);
   ASSERT_EQ(r.status, 0) << r.err;
   PixOwner page(pixRead((prefix + "-1.png").c_str()));
   ASSERT_TRUE(page);
-  PixOwner turned(pixRotateOrth(page.get(), 1));
-  ASSERT_EQ(pixWrite(side.c_str(), turned.get(), IFF_PNG), 0);
   const Outcome upright = RunProgram(kRead, {"-P=96", "-D", "--format=csv", prefix + "-1.png"});
   ASSERT_EQ(upright.status, 0) << upright.err;
-  const Outcome o = RunProgram(kRead, {"-P=96", "-D", "--format=csv", "-v", "--quiet", side});
-  EXPECT_EQ(o.status, 0) << o.err;
-  EXPECT_EQ(o.out, upright.out);
-  EXPECT_NE(o.err.find("page 1 as page 1: turned 90.00 deg"), std::string::npos) << o.err;
+  for (const auto& [quarters, lay] : {std::pair{2, "180.00"}, {1, "90.00"}}) {
+    const std::string turnedPath = dir_ + "/p96-turned.png";
+    PixOwner turned(pixRotateOrth(page.get(), quarters));
+    ASSERT_EQ(pixWrite(turnedPath.c_str(), turned.get(), IFF_PNG), 0);
+    const Outcome o = RunProgram(kRead, {"-P=96", "-D", "--format=csv", "-v", "--quiet", turnedPath});
+    EXPECT_EQ(o.status, 0) << o.err;
+    EXPECT_EQ(o.out, upright.out) << quarters << " quarter turns";
+    EXPECT_NE(o.err.find(std::string("page 1 as page 1: turned ") + lay + " deg"), std::string::npos) << o.err;
+  }
 }
 
 // A lone first page and no options: the label names a job of two pages,
