@@ -13,11 +13,37 @@ namespace {
 /// column what the rules leave there and whether it shows the glyph.
 struct BandSamples {
   int columns = 0, lines = 0;
+  int sampled = 0;  ///< columns [0, sampled) may show the image; the rest are invalid
   std::vector<float> ink;
   std::vector<float> rule;  ///< the residue's share per sample
   std::vector<unsigned char> valid;
   double edgeDots = kEdgePlacedDots;  ///< as RowProfile::edgeDots, from the frame's x scale as captured
 };
+
+/// Columns to sample beyond the last one whose every line lies on the
+/// image: SampleAlong steps along a line by adding, so its samples may
+/// differ from ToPixel's by a rounding error, and a column this far past
+/// is off the image whichever way that falls.
+constexpr int kPastImageColumns = 2;
+
+/// How many of `band`'s columns, from the first, SampleAlong may find on
+/// `img`. A column's samples run straight from its top line to its
+/// bottom one, and the image is convex: the column lies on the image
+/// where both ends do, and those columns are one run. The columns past
+/// it are off the image on some line, which makes them invalid, so a
+/// page cut short on the right (a crop, a scan of part of the sheet)
+/// need not have them sampled line by line.
+int ColumnsOnImage(const InkImage& img, const DotFrame& f, const BandSpec& band, int columns) {
+  auto onImage = [&](int i, int y) {
+    double px, py;
+    f.ToPixel(band.xFrom + i + 0.5, y + 0.5, &px, &py);
+    const double fx = px - 0.5, fy = py - 0.5;  // as SampleAlong tests a sample
+    return fx >= 0 && fy >= 0 && fx < img.width - 1 && fy < img.height - 1;
+  };
+  int last = columns - 1;
+  while (last >= 0 && !(onImage(last, band.yTop) && onImage(last, band.yBottom - 1))) --last;
+  return std::min(columns, last + 1 + kPastImageColumns);
+}
 
 BandSamples Sample(const InkImage& img, const DotFrame& f, const GridMetrics& metrics,
                    const BandSpec& band, const RowProfile* residue, float flankLimit) {
@@ -47,12 +73,14 @@ BandSamples Sample(const InkImage& img, const DotFrame& f, const GridMetrics& me
       else s.rule[i] = r;
     }
   }
+  s.sampled = s.lines > 0 ? ColumnsOnImage(img, f, band, s.columns) : 0;
+  std::fill(s.valid.begin() + s.sampled, s.valid.end(), 0);
   // Line by line, so that neighbouring samples come from neighbouring
   // pixels.
   for (int line = 0; line < s.lines; ++line) {
     double px, py;
     f.ToPixel(band.xFrom + 0.5, band.yTop + line + 0.5, &px, &py);
-    img.SampleAlong(px, py, f.xx, f.xy, s.columns, s.valid.data(), &s.ink[static_cast<size_t>(line) * s.columns]);
+    img.SampleAlong(px, py, f.xx, f.xy, s.sampled, s.valid.data(), &s.ink[static_cast<size_t>(line) * s.columns]);
   }
   return s;
 }
@@ -67,11 +95,11 @@ RowProfile Sum(const BandSamples& s, const BandSpec& band, int first, int last) 
   std::vector<double> ink(s.columns, 0.0);
   for (int line = first; line < last; ++line) {
     const float* row = &s.ink[static_cast<size_t>(line) * s.columns];
-    for (int i = 0; i < s.columns; ++i) ink[i] += row[i];
+    for (int i = 0; i < s.sampled; ++i) ink[i] += row[i];
   }
   p.ink.assign(s.columns, 0.f);
   const int height = last - first;
-  for (int i = 0; i < s.columns; ++i) {
+  for (int i = 0; i < s.sampled; ++i) {
     const float r = s.rule[i];
     if (p.valid[i]) p.ink[i] = std::max(0.f, static_cast<float>((ink[i] - r * height) / (1 - r)));
   }

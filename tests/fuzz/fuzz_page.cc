@@ -12,10 +12,18 @@
 // Leptonica's smallest font, fits it too. A page then costs a fifth of a
 // whole one, and the runs go to the stages rather than to blank paper.
 //
+// The OCR costs a good share of a run, and what it reads of a clean label
+// is always the same line: most runs take the label line as typed text
+// instead, the input's edits to it included, parsed as the OCR's output
+// is. The label's own stages (band, OCR) still run on one run in eight.
+//
 // Input: one byte choosing the job (bit 7: the job is left to the label
-// line, as with no -P), two bytes of shift, then edits of seven bytes each
-// (kind, x and y as 16-bit little-endian dots, width and height in
-// eight-dot steps, grey level).
+// line, as with no -P; bits 4 to 6: 0 reads the label with the OCR,
+// anything else types it), two bytes of shift, when typed two bytes
+// editing the label's text (the position of a byte, and the byte put
+// there; a position past the text leaves it whole), then edits of seven
+// bytes each (kind, x and y as 16-bit little-endian dots, width and
+// height in eight-dot steps, grey level).
 #include <cstddef>
 #include <cstdint>
 #include <cstdlib>
@@ -28,6 +36,7 @@
 
 #include "read/ink_image.h"
 #include "read/job_reader.h"
+#include "read/label_line.h"
 #include "read/sheet_reader.h"
 #include "read/synthetic_sheet.h"
 #include "setup/derive_metrics.h"
@@ -57,7 +66,8 @@ constexpr int kLabelFontSize = 4;
 struct Job {
   JobSettings settings;
   GridMetrics metrics;
-  PixOwner page;  ///< the clean first page, 8-bit grey, cropped
+  PixOwner page;      ///< the clean first page, 8-bit grey, cropped
+  std::string label;  ///< the text of its label line
 };
 
 /// Narrow advances, a code's own, so that each row's copies fit the crop.
@@ -84,8 +94,8 @@ const Job& JobFor(int index) {
   pixSetInRectArbitrary(whole.get(), band, 255);
   boxDestroy(&band);
   L_BMF* font = bmfCreate(nullptr, kLabelFontSize);
-  const std::string label = LabelLineText(j.settings, j.metrics, 1);
-  pixSetTextline(whole.get(), font, label.c_str(), 0, test::kSheetOriginX, test::kSheetOriginY + kLabelLineY,
+  j.label = LabelLineText(j.settings, j.metrics, 1);
+  pixSetTextline(whole.get(), font, j.label.c_str(), 0, test::kSheetOriginX, test::kSheetOriginY + kLabelLineY,
                  nullptr, nullptr);
   bmfDestroy(&font);
   BOX* keep = boxCreate(0, 0, kCropWidth, pixGetHeight(whole.get()));
@@ -95,6 +105,25 @@ const Job& JobFor(int index) {
 }
 
 int Uint16At(const uint8_t* p) { return p[0] | (p[1] << 8); }
+
+/// `text`, as an OCR that read every byte with certainty would give it,
+/// parsed as ReadPageLabel parses what the OCR read.
+LabelSighting TypedLabel(const std::string& text) {
+  OcrLine line;
+  line.text = text;
+  PageLabel label;
+  LabelSighting seen;
+  if (!ParseLabelLine(line, &label, &seen.why)) {
+    if (seen.why.empty()) std::abort();
+    return seen;
+  }
+  seen.read = true;
+  seen.page = label.page;
+  seen.pageCount = label.pageCount;
+  seen.pointSize = label.pointSize;
+  seen.rowLength = label.rowLength;
+  return seen;
+}
 
 void ApplyEdit(PIX* pix, const uint8_t* e) {
   const int w = pixGetWidth(pix), h = pixGetHeight(pix);
@@ -125,6 +154,13 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, std::size_t size) {
                          : pixCopy(nullptr, job.page.get()));
   if (!page) std::abort();
   data += 3, size -= 3;
+  const bool ocr = ((data[-3] >> 4) & 7) == 0;
+  std::string typed = job.label;
+  if (!ocr) {
+    if (size < 2) return 0;
+    if (data[0] < typed.size()) typed[data[0]] = static_cast<char>(data[1]);
+    data += 2, size -= 2;
+  }
   for (std::size_t i = 0; i < kMaxEdits && size >= 7; ++i, data += 7, size -= 7)
     ApplyEdit(page.get(), data);
 
@@ -142,7 +178,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, std::size_t size) {
     *image = ink;
     return true;
   };
-  request.label = SightLabel;
+  if (ocr)
+    request.label = SightLabel;
+  else
+    request.label = [&typed](const InkImage&, const DotFrame&) { return TypedLabel(typed); };
   JobReading reading;
   const bool anyRead = ReadJob(request, &reading);
   if (!anyRead) {

@@ -116,5 +116,44 @@ TEST(SampleInkedLinesTest, ReadsAMarkInARulesFlankWhenAsked) {
   EXPECT_NEAR(open.ink[149 + open.origin], 11, 0.05);
 }
 
+TEST(SampleBandTest, ReadsAPageCutShortOnTheRightAsFarAsItShows) {
+  // The same page, cut at x = 400 and not, with ink up to the cut, read
+  // through a frame turned so that each column's samples drift a few
+  // pixels left down the band: a column is read where all of it is on
+  // the cut page, and read as on the whole one.
+  auto inkOf = [](int width, InkImage* img) {
+    PixOwner pix(pixCreate(width, 400, 8));
+    pixSetAll(pix.get());
+    pixRasterop(pix.get(), 0, 0, 2, 400, PIX_CLR, nullptr, 0, 0);
+    pixRasterop(pix.get(), 370, 140, 30, 11, PIX_CLR, nullptr, 0, 0);
+    std::string error;
+    EXPECT_TRUE(MakeInkImage(pix.get(), img, &error)) << error;
+  };
+  InkImage cut, whole;
+  inkOf(400, &cut);
+  inkOf(800, &whole);
+  JobSettings s;
+  s.pointSize = 10;
+  const GridMetrics metrics = DeriveMetrics(s);
+  DotFrame turned;
+  turned.yx = -0.05;  // 10 pixels left over the band's 200 lines
+  const BandSpec band{40, 240, -4, 600};
+  const RowProfile p = SampleBand(cut, turned, metrics, band, nullptr);
+  const RowProfile q = SampleBand(whole, turned, metrics, band, nullptr);
+  ASSERT_EQ(p.ink.size(), q.ink.size());
+  for (int x = 360; x < 600; ++x) {
+    const size_t i = static_cast<size_t>(x + p.origin);
+    // Its top line's sample is its rightmost: x + 0.5 - 0.05 * 40.5.
+    const bool onCut = x + 0.5 - 0.05 * 40.5 - 0.5 < 399;
+    EXPECT_EQ(p.valid[i] != 0, onCut && q.valid[i]) << "x = " << x;
+    if (p.valid[i]) EXPECT_EQ(p.ink[i], q.ink[i]) << "x = " << x;
+    else EXPECT_EQ(p.ink[i], 0.f) << "x = " << x;
+  }
+  EXPECT_TRUE(p.valid[398 + p.origin]);   // read up to the cut
+  EXPECT_GT(p.ink[398 + p.origin], 10.f);
+  EXPECT_TRUE(p.valid[401 + p.origin]);   // its top sample 398.975: on the cut
+  EXPECT_FALSE(p.valid[402 + p.origin]);
+}
+
 }  // namespace
 }  // namespace glyfrule
