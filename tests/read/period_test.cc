@@ -332,11 +332,15 @@ TEST(ReadPeriodTest, APeriodThatARivalNearlyTiesIsNoSureWidth) {
   ASSERT_GT(p.ink.size(), 500u);
   PeriodReading r = ReadPeriod(p, 6, 300);
   DecideWholeDots(&r);
+  // A width given, sure only where it is 83, or the width left open with
+  // 83 among the candidates; a row that says neither has read nothing.
   const bool given = r.ok && r.candidates.empty();
-  if (given && std::lround(r.period) != 83) {
-    EXPECT_LT(r.confidence, 0.9) << r.period;
-  }
-  if (!r.candidates.empty()) {
+  ASSERT_TRUE(given || !r.candidates.empty()) << r.reason;
+  if (given) {
+    if (std::lround(r.period) != 83) {
+      EXPECT_LT(r.confidence, 0.9) << r.period;
+    }
+  } else {
     EXPECT_NE(std::find(r.candidates.begin(), r.candidates.end(), 83), r.candidates.end()) << r.reason;
   }
 }
