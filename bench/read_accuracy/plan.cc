@@ -75,6 +75,23 @@ struct Builder {
     return plan.sources.size() - 1;
   }
 
+  /// A rendered job of `family` at `points` and the dpi at index `d`: its
+  /// face turns with the size, the dpi and `faceTurn` (which kind of job
+  /// it is), so each kind meets every face; the first page alone where
+  /// `firstPageOnly`, else every page.
+  Source RenderedSource(const std::string& family, const std::vector<std::string>& faces, int points, size_t d,
+                        bool fractional, size_t faceTurn, bool firstPageOnly) const {
+    Source s;
+    s.family = family;
+    s.face = faces[(points + options.dpis[d] / kDpiStep + faceTurn) % faces.size()];
+    s.points = points;
+    s.dpi = options.dpis[d];
+    s.fractional = fractional;
+    s.args = {s.face, "/P=" + std::to_string(points)};
+    if (firstPageOnly) s.args.push_back("/D");
+    return s;
+  }
+
   // Faces and faults turn with the size, the dpi and the family, never
   // with an option's position in a list, so a narrowed run (--fonts,
   // --sizes, --dpi) holds the very cases of the whole sweep.
@@ -85,15 +102,8 @@ struct Builder {
     for (int points : options.sizes)
       for (size_t d = 0; d < options.dpis.size(); ++d)
         for (int fractional = 0; fractional <= 1; ++fractional) {
-          Source s;
-          s.family = family;
           const size_t dpiTurn = options.dpis[d] / kDpiStep;
-          s.face = faces[(points + dpiTurn) % faces.size()];
-          s.points = points;
-          s.dpi = options.dpis[d];
-          s.fractional = fractional;
-          s.args = {s.face, "/P=" + std::to_string(points), "/D"};
-          const size_t i = AddSource(s);
+          const size_t i = AddSource(RenderedSource(family, faces, points, d, fractional, 0, true));
           if (i == SIZE_MAX) continue;
           const size_t turn = points + 7 * familyTurn + 3 * dpiTurn + 5 * fractional;
           Add(i, "clean", true);
@@ -106,15 +116,9 @@ struct Builder {
       if (options.quick && points != kQuickWholeJobSize) continue;
       for (size_t d = 0; d < options.dpis.size(); ++d)
         for (int fractional = 0; fractional <= 1; ++fractional) {
-          Source s;
-          s.family = family;
           const size_t dpiTurn = options.dpis[d] / kDpiStep;
-          s.face = faces[(points + dpiTurn + 1) % faces.size()];
-          s.points = points;
-          s.dpi = options.dpis[d];
-          s.fractional = fractional;
+          Source s = RenderedSource(family, faces, points, d, fractional, 1, false);
           s.wholeJob = true;
-          s.args = {s.face, "/P=" + std::to_string(points)};
           const size_t i = AddSource(s);
           if (i == SIZE_MAX) continue;
           Add(i, "clean", true);
@@ -141,14 +145,8 @@ struct Builder {
       if (points < kLaterPageFrom) continue;
       for (size_t d = 0; d < options.dpis.size(); ++d)
         for (int fractional = 0; fractional <= 1; ++fractional) {
-          Source s;
-          s.family = family;
           const size_t dpiTurn = options.dpis[d] / kDpiStep;
-          s.face = faces[(points + dpiTurn + 2) % faces.size()];
-          s.points = points;
-          s.dpi = options.dpis[d];
-          s.fractional = fractional;
-          s.args = {s.face, "/P=" + std::to_string(points)};
+          Source s = RenderedSource(family, faces, points, d, fractional, 2, false);
           if (!DescribeJob(&s) || s.pageCount < 2) continue;
           s.onePage = LaterPage(points, s.pageCount);
           const size_t i = AddSource(s);
