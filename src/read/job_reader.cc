@@ -117,7 +117,7 @@ void ReadDecoded(const JobRequest& q, int image, const InkImage& img, const JobS
   }
   const SheetModel model = BuildSheetModel(*settings, m, printed[pageNumber - 1]);
   o->reading = ReadPage(img, image, model, &sighting,
-                        o->labelled ? RulerWitness::kLabelLine : RulerWitness::kPageOnly, samples);
+                        o->labelled ? RulerWitness::kLabelLine : RulerWitness::kPageOnly, q.measureBoxes, samples);
 }
 
 /// Dots of robust RMS residual that a page's affine fit may leave and be

@@ -47,6 +47,7 @@ struct JobRequest {
   int threads = 1;        ///< pages read at once
   PageDecoder decode;
   LabelReader label;      ///< empty: no label is read; the options name the job, pages come in order
+  bool measureBoxes = false;  ///< each row's ink box too, for an AFM file (see ReadPage)
   /// Called on a pool thread once a page is read, while its image is still
   /// held (for its overlay), or once it failed to decode (`image` null);
   /// calls may come at once and in any order.

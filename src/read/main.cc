@@ -156,6 +156,7 @@ int Run(int argc, char** argv) {
     return DecodePageSource(sources[i], &budget, out, why);
   };
   request.label = SightLabel;
+  request.measureBoxes = options.format == TableFormat::kAfm;
   request.pageDone = [&](const PageReading& page, const InkImage* img, const GridMetrics& m) {
     if (img && !options.overlayPrefix.empty()) {
       const std::string path = options.overlayPrefix + "-" + std::to_string(page.image) + ".png";

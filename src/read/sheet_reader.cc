@@ -277,8 +277,8 @@ int SheetReading::usablePages() const {
   return n;
 }
 
-PageReading ReadPage(const InkImage& img, int image, const SheetModel& model,
-                     const GridSighting* sighting, RulerWitness witness, RuleSamples* samples) {
+PageReading ReadPage(const InkImage& img, int image, const SheetModel& model, const GridSighting* sighting,
+                     RulerWitness witness, bool measureBoxes, RuleSamples* samples) {
   const GridMetrics& m = model.metrics;
   PageReading page;
   page.image = image;
@@ -411,7 +411,7 @@ PageReading ReadPage(const InkImage& img, int image, const SheetModel& model,
     c.uncertainty = pr.uncertainty;
     c.candidates = pr.candidates;
     c.least = pr.least, c.most = pr.most;
-    if (c.ok) c.box = MeasureInkBox(img, frame, bands[k - 1], inked[k - 1], p, c.rowY, c.estimate, m.rowLength);
+    if (c.ok && measureBoxes) c.box = MeasureInkBox(img, frame, bands[k - 1], inked[k - 1], p, c.rowY, c.estimate, m.rowLength);
   }
   return page;
 }

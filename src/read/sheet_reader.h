@@ -127,10 +127,12 @@ PageBands SamplePageBands(const InkImage& img, const DotFrame& frame, const Grid
 /// and every character of it not read with that reason.
 /// `sighting`, when given, is the page's grid as SightGrid found it;
 /// `witness` says whether the page's label line named the model's ruler.
-/// `*samples`, when given, gets what the registration measured (see
-/// RegisterPage).
-PageReading ReadPage(const InkImage& img, int image, const SheetModel& model,
-                     const GridSighting* sighting, RulerWitness witness, RuleSamples* samples = nullptr);
+/// `measureBoxes` says whether each row's ink box is measured too (see
+/// MeasureInkBox): only an AFM file shows it, and it costs about a third
+/// of the rows' own reading. `*samples`, when given, gets what the
+/// registration measured (see RegisterPage).
+PageReading ReadPage(const InkImage& img, int image, const SheetModel& model, const GridSighting* sighting,
+                     RulerWitness witness, bool measureBoxes, RuleSamples* samples = nullptr);
 
 /// One "!" as the mark row's copies `markRow` show it, to be found alone
 /// at the end of the space row: folded at the period the printer moved

@@ -174,6 +174,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, std::size_t size) {
   request.settings = job.settings;
   request.jobGiven = jobGiven;
   request.imageCount = 1;
+  request.measureBoxes = true;  // the boxes' scans reach into every row's band
   request.decode = [&ink](int, std::shared_ptr<const InkImage>* image, std::string*) {
     *image = ink;
     return true;
