@@ -23,6 +23,9 @@ constexpr double kFitFloorPx = 0.75;   // px off the view within which a sightin
                                        // rule's centre through blur, noise and JPEG
 constexpr int kBowSamples = 9;         // points a side of the grid where the view meets an affine map
 constexpr double kFlatPixelsPerDot = 1;  // the flat page's scale at the least: the dot grid of 300 dpi
+constexpr double kMostGridOfFrame = 2;  // the grid's height at its centre's scale, in frame diagonals,
+                                         // at most: the grid lies inside the frame, and no keystone
+                                         // or lens doubles its centre's scale over its mean
 constexpr size_t kMostRefineCentres = 20000;  // the flat page's rule centres the view is fitted again to,
                                               // at most: past that its error no longer falls
 // The flat page, in the sheet's dots about the grid's (0, 0): the whole
@@ -172,6 +175,12 @@ bool FitPageView(const InkImage& photo, LensView* view, Flattening* info, std::s
     }
   }
   const double ppd = ScaleAt(v, width / 2, kRuleHeight / 2.0);
+  // A fit that puts the grid far outside the frame is no view of this
+  // photo, and its flat page would be larger than memory.
+  if (!(ppd > 0) || !(ppd * kRuleHeight <= kMostGridOfFrame * std::hypot(photo.width, photo.height))) {
+    *why = "the grid's rules fit no view of a flat page";
+    return false;
+  }
   info->rules = static_cast<int>(tracks.size());
   info->k1 = v.k1;
   info->residualDots = fit.residualPx / ppd;

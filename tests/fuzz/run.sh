@@ -1,22 +1,27 @@
 #!/usr/bin/env bash
 # Builds the libFuzzer targets with clang and runs each for a while on its
-# seed corpus. Usage: run.sh [-j JOBS] BUILD_DIR SECONDS_PER_TARGET [TARGET...]
+# seed corpus. Usage: run.sh [-j JOBS] [-s SEED] BUILD_DIR SECONDS_PER_TARGET [TARGET...]
 #   A longer run:  bash tests/fuzz/run.sh -j 4 build-fuzz 1800
 #   One target:    bash tests/fuzz/run.sh build-fuzz 600 fuzz_read
 # -j runs that many targets at once, one process (one core) each; the
-# default is one at a time. A crash leaves its input in BUILD_DIR/findings/
+# default is one at a time. -s fixes the fuzzers' seed, so the run in the
+# test suite tries the same inputs each time; 0 (the default) explores anew.
+# A crash leaves its input in BUILD_DIR/findings/
 # and fails the run; each target's log is BUILD_DIR/NAME.log.
 set -euo pipefail
 src="$(cd "$(dirname "$0")/../.." && pwd)"
 jobs=1
-while getopts "j:" flag; do
+seed=0
+while getopts "j:s:" flag; do
   case $flag in
     j) jobs=$OPTARG ;;
-    *) echo "usage: run.sh [-j JOBS] BUILD_DIR SECONDS_PER_TARGET [TARGET...]" >&2; exit 2 ;;
+    s) seed=$OPTARG ;;
+    *) echo "usage: run.sh [-j JOBS] [-s SEED] BUILD_DIR SECONDS_PER_TARGET [TARGET...]" >&2; exit 2 ;;
   esac
 done
 shift $((OPTIND - 1))
 [[ $jobs =~ ^[1-9][0-9]*$ ]] || { echo "run.sh: -j needs a positive number" >&2; exit 2; }
+[[ $seed =~ ^[0-9]+$ ]] || { echo "run.sh: -s needs a number" >&2; exit 2; }
 build="$1"
 seconds="${2:-15}"
 shift 2 || true
@@ -69,7 +74,7 @@ run_one() {
   echo "fuzz: $t for ${seconds}s, max_len $(max_len_of "$name")"
   "$build/bin/$t" "$work" "$src/tests/fuzz/corpus/$name" $(dict_of "$name") \
     -max_total_time="$seconds" -timeout=$timeout -rss_limit_mb=2048 -max_len="$(max_len_of "$name")" \
-    -artifact_prefix="$build/findings/$name-" -print_final_stats=1 >"$build/$name.log" 2>&1
+    -seed="$seed" -artifact_prefix="$build/findings/$name-" -print_final_stats=1 >"$build/$name.log" 2>&1
 }
 
 for t in $targets; do
