@@ -13,7 +13,10 @@
 
 #include <gtest/gtest.h>
 
+#include "read/copy_fold.h"
+#include "read/period_comb.h"
 #include "read/profile_file.h"
+#include "read/whole_dots.h"
 #include "support/case_names.h"
 
 namespace glyfrule {
