@@ -48,39 +48,40 @@ struct PeriodReading {
 
 /// Reads the period of a row that holds `copies` copies of one glyph
 /// (copies >= 2), starting at x = 0, in a font of `pointDots` dots (which
-/// bounds the gap between copies). Uses the ink extent to bound the
-/// period, the correlation at the small multiples to pick it, and then,
-/// for a dozen copies or fewer, every pair of copies pooled, for more the
-/// correlation across the whole row (first copy against last), to fix it
-/// to a small fraction of a dot. Copies that run together are read from
-/// where the row's ink first reaches half its level (not before x = 0) to
-/// where it ends; the sheet's rules stand every `copies` dots, so a
-/// row that ends under rules whose masks join cannot say at which. The
-/// row's runs of ink are parted by paper, not by a hairline too faint to
-/// be a run (the bar of a "+" beside a stem ten times as dark). Faint
-/// runs that trail the row (kFaintRunShare) are not its copies. Fails
-/// with a reason when the row has no ink, when its ink does not look like
-/// `copies` copies (or the rules leave most of its columns alone, see
-/// kLoneColumnShare, or its comb at the period pairs less than
-/// kMinPairedCopies, so that they cannot be compared), or when its end
-/// is hidden that way; when the copies at
-/// the period found do not fit the ink (the first starts within half a
-/// period of x = 0, the last must begin inside the ink, to kCopyEndSlack,
-/// and the last ones carry at least kWeakestCopyShare of the others'
-/// ink); when a bar's end is no step down to the paper (kBarPastShare);
-/// or when the ink runs on into columns that show nothing for longer than
-/// any gap between copies, so that its end is not seen. Its confidence is
-/// no more than the margin by which the period beats the comb's best
-/// rival (kRivalApartDots); where that rival rounds to another width and
-/// the margin is under kRivalUndecidedMargin, it fails with the widths
-/// from the one to the other as its candidates (none beyond
-/// kMostRivalCandidates); so too where, for a dozen copies or fewer, the
-/// comb's top is so broad that periods kRivalApartDots or more from the
-/// best match within that margin (kTopWalkDots), with the widths the top
-/// spans; and so too where the comb peaks a dot either side of the best
-/// (kNeighbourReachDots), on a narrow peak of its own that a dip too
-/// shallow for a rival's parts from it, and matches within that margin:
-/// rules close enough to hide every edge where that lag mismatches.
+/// bounds the gap between copies). In steps, each failing with a reason:
+///  1. The ink (FindInkChain): the chain of runs the copies make, parted
+///     by paper, not by a hairline too faint to be a run; specks, dust
+///     and faint runs that trail the row (kFaintRunShare) left out.
+///     Fails where the row is blank.
+///  2. The comb (SearchComb): the row against itself at the multiples of
+///     every period its ink's extent allows. Fails where its copies do
+///     not repeat alike, or where the rules leave most of its columns
+///     alone between their masks (kLoneColumnShare), so that they cannot
+///     be compared; rows of fewer than kFewCopies are then read at
+///     whole-dot lags (ReadWholeDotLags).
+///  3. A bar (IsEvenBar, ReadBar): copies that run together show no
+///     period and are read from the bar's ends, from where its ink first
+///     reaches half its level (not before x = 0) to where it ends; fails
+///     where that end is no step down to the paper (kBarPastShare), or is
+///     hidden under rules whose masks join (`hidden`, with the widths
+///     left open).
+///  4. The peak (PlacePeak): for a dozen copies or fewer, every pair of
+///     copies pooled, for more the correlation at ever longer lags, to
+///     the first copy against the last, fix the period to a small fraction
+///     of a dot. Fails where the comb there pairs too little to compare
+///     the copies (kMinPairedCopies, kMinPairedShare).
+///  5. The fit (InkMisfit): the copies at that period must fit the ink
+///     (the first within half a period of x = 0, the last beginning
+///     inside the ink to kCopyEndSlack, the last ones as dark as the
+///     others), and the row's end must be seen, not run on into columns
+///     that show nothing for longer than any gap between copies.
+///  6. The rivals (WeighRivals): the confidence is no more than the
+///     margin by which the period beats the comb's best rival
+///     (kRivalApartDots); where a rival, a broad top, or a peak a dot
+///     either side matches within kRivalUndecidedMargin and rounds to
+///     another width, the reading fails with the widths between as its
+///     candidates (none beyond kMostRivalCandidates).
+/// Whole-dot rounding is the caller's (DecideWholeDots).
 PeriodReading ReadPeriod(const RowProfile& p, int copies, int pointDots);
 
 /// Dots the row's measured ink ends may lie beyond the copies' own: each

@@ -55,6 +55,12 @@ constexpr double kBarPastShare = 0.15;
 /// mask hides how much ink lies under it.
 constexpr int kBarBridgeDots = 2;
 
+/// Periods of a bar's middle left out at its ends, one each, where its
+/// ends ramp; and how many times its period is read from its ink, each
+/// time over the middle the last reading places (BarPeriodFromInk).
+constexpr int kBarEndPeriods = 2;
+constexpr int kBarInkPasses = 2;
+
 /// A thin, even bar: a column's ink varies by under a quarter of the
 /// mean (a variance under this share of the mean squared), and the mean
 /// is under kThinBarShare of the font's size in dots (a glyph that fills
@@ -119,8 +125,8 @@ bool BarPeriodFromInk(const RowProfile& p, int a, int b, double start, double fr
   double q = fromEnds;
   // Twice: a middle of whole periods at the ends' reading is off by a
   // share of a dot, and at the ink's reading by nothing that counts.
-  for (int pass = 0; pass < 2; ++pass) {
-    const int whole = static_cast<int>(std::floor((end - start) / q)) - 2;
+  for (int pass = 0; pass < kBarInkPasses; ++pass) {
+    const int whole = static_cast<int>(std::floor((end - start) / q)) - kBarEndPeriods;
     if (whole < 1) return false;
     const int from = static_cast<int>(std::lround(start + q)) + p.origin;
     const int to = static_cast<int>(std::lround(start + q * (1 + whole))) + p.origin;

@@ -12,6 +12,17 @@ namespace glyfrule {
 
 namespace {
 
+/// Copies' worth of samples (the samples one copy shows, on average)
+/// under which the comb of a row of a dozen copies or fewer, at the
+/// period found, says nothing: its lags together then match less than
+/// one copy against another. Rules every 4 dots in a stretched 300-dpi
+/// scan can leave a fifth of a copy's worth, and a comb of nine pairs
+/// that agree by chance read a period 7 dots off at a confidence of 1.
+/// The same rows scanned sharp pair one and a half copies' worth or more,
+/// and blurred 600-dpi scans of rules 6 dots apart (72 points) two or
+/// more.
+constexpr double kMinPairedCopies = 1;
+
 /// Copies up to which the comb pools every pair of copies (CombSums);
 /// more are placed by their small multiples, then ever longer lags.
 constexpr int kPooledCopies = 12;

@@ -52,17 +52,6 @@ inline constexpr double kCombFlat = 1e-6;
 /// the rules leave clear.
 inline constexpr double kLoneColumnShare = 0.5;
 
-/// Copies' worth of samples (the samples one copy shows, on average)
-/// under which the comb of a row of a dozen copies or fewer, at the
-/// period found, says nothing: its lags together then match less than
-/// one copy against another. Rules every 4 dots in a stretched 300-dpi
-/// scan can leave a fifth of a copy's worth, and a comb of nine pairs
-/// that agree by chance read a period 7 dots off at a confidence of 1.
-/// The same rows scanned sharp pair one and a half copies' worth or more,
-/// and blurred 600-dpi scans of rules 6 dots apart (72 points) two or
-/// more.
-inline constexpr double kMinPairedCopies = 1;
-
 /// Share of the pairs a row of fewer than kFewCopies copies would compare
 /// with no rule standing that its comb must still compare at its period:
 /// rules 3 dots apart, a scan's blur on their flanks, leave a third of

@@ -14,12 +14,33 @@ namespace glyfrule {
 
 namespace {
 
+/// How the comb's own search weighs the period it picked. Where the
+/// rules stand close and hide much of each copy, or what their flanks
+/// leave lines up with itself at whole multiples of their spacing, the
+/// comb holds other peaks, some narrow, and a little noise or shading
+/// moves the highest from one to another: a row read at a rival period
+/// reads as alike as the right one. So the period is only as sure as
+/// it beats its best rival: the margin 1 - (1 - best) / (1 - rival), the
+/// share of what the rival leaves unmatched that the best matches, which
+/// is 1 with no rival and 0 for a tie. It caps the confidence.
+///
+/// A rival is a peak of the comb at least kRivalApartDots from the period
+/// read (nearer, it is the same peak's shoulder, and the same width or
+/// the next), which stands out of the comb by at least kRivalProminence
+/// of the comb's swing over the search (less is a ripple of noise on the
+/// slope of a peak, not another way the copies line up).
+constexpr double kRivalApartDots = 0.5;   ///< dots
+constexpr double kRivalProminence = 0.05;  ///< share of the comb's swing
+
 /// Dots either side of the period a dot off the best within which the
 /// comb's highest is sought, and the step it is sought in: a spacing a
 /// dot off whose masks hide its mismatches peaks where the copies' ink
 /// stands on whole dots, which the best, a fraction off, need not.
 constexpr double kNeighbourReachDots = 0.25;
 constexpr double kNeighbourStepDots = 0.01;
+/// Fine steps in one coarse step of that search, which first finds the
+/// top in coarse steps, then finely within one coarse step of it.
+constexpr int kNeighbourCoarseSteps = 4;
 /// Where the copies' telling edges lie under rules in nearly every copy
 /// (an advance near a multiple of the heavy rules' spacing, with the
 /// copies running together between them), the comb's top is neither
@@ -111,11 +132,11 @@ void WeighNeighbours(const CombScore& score, double best, double flat, int reach
     // hundredths of a dot wide at its tip but a tenth or more lower down.
     const double lo = q + side - kNeighbourReachDots, hi = q + side + kNeighbourReachDots;
     double top = -1, at = q + side;
-    for (double c = lo; c <= hi + 1e-9; c += 4 * kNeighbourStepDots)
+    for (double c = lo; c <= hi + 1e-9; c += kNeighbourCoarseSteps * kNeighbourStepDots)
       if (const double v = score(c); v > top) top = v, at = c;
     const double coarse = at;
-    for (double c = std::max(lo, coarse - 3 * kNeighbourStepDots);
-         c <= std::min(hi, coarse + 3 * kNeighbourStepDots) + 1e-9; c += kNeighbourStepDots)
+    for (double c = std::max(lo, coarse - (kNeighbourCoarseSteps - 1) * kNeighbourStepDots);
+         c <= std::min(hi, coarse + (kNeighbourCoarseSteps - 1) * kNeighbourStepDots) + 1e-9; c += kNeighbourStepDots)
       if (const double v = score(c); v > top) top = v, at = c;
     // Highest at the window's near end is the best's own slope, which
     // CombTop weighs: no peak of its own.

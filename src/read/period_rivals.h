@@ -9,23 +9,6 @@
 
 namespace glyfrule {
 
-/// How the comb's own search weighs the period it picked. Where the
-/// rules stand close and hide much of each copy, or what their flanks
-/// leave lines up with itself at whole multiples of their spacing, the
-/// comb holds other peaks, some narrow, and a little noise or shading
-/// moves the highest from one to another: a row read at a rival period
-/// reads as alike as the right one. So the period is only as sure as
-/// it beats its best rival: the margin 1 - (1 - best) / (1 - rival), the
-/// share of what the rival leaves unmatched that the best matches, which
-/// is 1 with no rival and 0 for a tie. It caps the confidence.
-///
-/// A rival is a peak of the comb at least kRivalApartDots from the period
-/// read (nearer, it is the same peak's shoulder, and the same width or
-/// the next), which stands out of the comb by at least kRivalProminence
-/// of the comb's swing over the search (less is a ripple of noise on the
-/// slope of a peak, not another way the copies line up).
-inline constexpr double kRivalApartDots = 0.5;   ///< dots
-inline constexpr double kRivalProminence = 0.05;  ///< share of the comb's swing
 /// Margin (a share, 0..1) under which a rival that rounds to another
 /// width leaves the width open, every whole dot from the one to the
 /// other: the best then leaves over three quarters of what the rival

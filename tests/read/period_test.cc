@@ -562,7 +562,10 @@ class HairlineBetweenStems : public testing::TestWithParam<HairlineCase> {};
 TEST_P(HairlineBetweenStems, JoinsTheCopiesButNoDust) {
   const HairlineCase& c = GetParam();
   const PeriodReading r = ReadPeriod(ThinnedPlus(c), 35, 54);
-  if (c.mayRefuse && !r.ok) return;
+  if (c.mayRefuse && !r.ok) {
+    EXPECT_FALSE(r.reason.empty());
+    return;
+  }
   ASSERT_TRUE(r.ok) << r.reason;
   EXPECT_NEAR(r.period, 48, 1.0 / 35 + 0.05);
   EXPECT_LT(r.inkEnd, 35 * 48);
