@@ -10,6 +10,7 @@
 #include "read/flat_page.h"
 #include "read/label_line.h"
 #include "read/page_turn.h"
+#include "read/whole_dots.h"
 #include "setup/derive_metrics.h"
 #include "setup/grid_layout.h"
 

@@ -1,3 +1,6 @@
+// The rows stage: sums a band of the flattened page into one column profile
+// per dot, masking the columns the rules hide and taking off what their
+// flanks leave.
 #include "read/row_sampler.h"
 
 #include <algorithm>
@@ -6,6 +9,18 @@
 #include "setup/grid_layout.h"
 
 namespace glyfrule {
+
+double EdgeDotsAt(double pixelsPerDot) {
+  return pixelsPerDot >= kSharpPixelsPerDot ? kEdgePlacedDots : std::max(kEdgePlacedDots, 0.5 / pixelsPerDot);
+}
+
+bool InkAt(const RowProfile& p, double x, double* ink) {
+  const double at = x + p.origin;
+  const int j = static_cast<int>(std::floor(at));
+  if (j < 0 || j + 1 >= static_cast<int>(p.ink.size()) || !p.valid[j] || !p.valid[j + 1]) return false;
+  *ink = p.ink[j] + (p.ink[j + 1] - p.ink[j]) * (at - j);
+  return true;
+}
 
 namespace {
 

@@ -2,12 +2,49 @@
 #ifndef GLYFRULE_READ_ROW_SAMPLER_H_
 #define GLYFRULE_READ_ROW_SAMPLER_H_
 
+#include <vector>
+
 #include "glyfrule/grid_metrics.h"
 #include "read/dot_frame.h"
 #include "read/ink_image.h"
-#include "read/period.h"
 
 namespace glyfrule {
+
+/// Dots either way to which a sharp scan (a pixel a dot or finer) places
+/// one edge of ink: where its blur crosses half its level, within half a
+/// column.
+inline constexpr double kEdgePlacedDots = 0.5;
+
+/// Pixels per dot down to which a scan places an edge as a 300-dpi one
+/// does (kEdgePlacedDots): a 300-dpi scan a little shrunk, down to about
+/// 270 dpi, whose pixel is within a tenth of a dot.
+inline constexpr double kSharpPixelsPerDot = 0.9;
+
+/// The edge precision of samples a dot apart along a scan of
+/// `pixelsPerDot` pixels per dot (> 0): kEdgePlacedDots down to
+/// kSharpPixelsPerDot, half a pixel in dots on a coarser scan.
+double EdgeDotsAt(double pixelsPerDot);
+
+/// Ink of one character row, one sample per dot along the row.
+/// `ink[i]` is the ink summed over the row's height at x = i - origin
+/// dots; `valid[i]` is 0 where a rule lies and the ink means nothing.
+struct RowProfile {
+  std::vector<float> ink;
+  std::vector<unsigned char> valid;
+  int origin = 0;  ///< index of x = 0
+  /// Dots either way to which one edge of ink is placed: half a dot where
+  /// the scan has a pixel a dot or finer, half a pixel where it is
+  /// coarser. Samples taken a dot apart from a coarser scan are
+  /// interpolated, and interpolation places no edge more finely.
+  double edgeDots = kEdgePlacedDots;
+
+  double X(double index) const { return index - origin; }
+};
+
+/// The ink of row `p` at x dots, linear between its samples, in `*ink`.
+/// Returns false, leaving `*ink` alone, where a rule or the profile's end
+/// hides either sample.
+bool InkAt(const RowProfile& p, double x, double* ink);
 
 /// Which dots a band's profile covers and what it leaves out.
 struct BandSpec {

@@ -4,8 +4,10 @@
 #include <cmath>
 #include <cstdio>
 
+#include "read/copy_fold.h"
 #include "read/row_sampler.h"
 #include "read/row_slot.h"
+#include "read/whole_dots.h"
 #include "setup/grid_layout.h"
 
 namespace glyfrule {
@@ -458,92 +460,6 @@ void ReadSpace(const std::vector<PageReading>& pages, std::vector<CharacterReadi
   space->confidence = pr.confidence;
   space->uncertainty = pr.uncertainty;
   space->candidates = pr.candidates;
-}
-
-namespace {
-
-/// Leaves `c`, whose bounds left its width open or too wide to read, only
-/// the whole dots between its bounds: a printer that moves by whole dots
-/// moves by one of them. Gives the width where that is one, leaves them
-/// open where they are a few (kMostRivalCandidates), and changes nothing
-/// where they are more, or none.
-void NarrowToWholeDots(CharacterReading* c) {
-  // Bounds computed from whole-dot ends, to within a rounding's error.
-  constexpr double kBoundSlack = 1e-6;  // dots
-  const int from = static_cast<int>(std::ceil(c->least - kBoundSlack));
-  const int to = static_cast<int>(std::floor(c->most + kBoundSlack));
-  if (from > to || to - from >= kMostRivalCandidates) return;
-  c->ok = true;
-  c->candidates.clear();
-  char text[200];
-  if (from == to) {
-    c->widthDots = from;
-    c->reason.clear();
-    return;
-  }
-  for (int w = from; w <= to; ++w) c->candidates.push_back(w);
-  std::snprintf(text, sizeof text,
-                "its width is %d to %d dots: the other rows say the printer moves by whole dots, "
-                "and this one's end places it only between %.2f and %.2f",
-                from, to, c->least, c->most);
-  c->reason = text;
-}
-
-}  // namespace
-
-void CheckWholeDotSteps(std::vector<CharacterReading>* characters) {
-  std::vector<double> off, spreads;  // dots, and the rows' own uncertainties, off a whole dot
-  for (const CharacterReading& c : *characters)
-    if (c.widthGiven() && c.confidence > kOffWholeDotConfidence && c.code != kFirstCode) {
-      off.push_back(std::abs(c.estimate - std::round(c.estimate)));
-      if (c.uncertainty > 0) spreads.push_back(off.back() / c.uncertainty);
-    }
-  if (static_cast<int>(off.size()) < kWholeDotJobRows) return;
-  std::nth_element(off.begin(), off.begin() + off.size() / 2, off.end());
-  if (off[off.size() / 2] >= kWholeDotJobSpread) return;
-  // A monospaced font's rows that all read 10.03 are near whole dots by
-  // far less than kWholeDotJobSpread, yet each is off by many of its own
-  // uncertainties: their printer moves by fractions, and so does the
-  // space's mark. It is held to a whole-dot place only where the rows,
-  // by their own evidence, stand on theirs.
-  std::nth_element(spreads.begin(), spreads.begin() + spreads.size() / 2, spreads.end());
-  const bool rowsOnWholeDots = !spreads.empty() && spreads[spreads.size() / 2] < kUndecidedSpread;
-  for (CharacterReading& c : *characters) {
-    if (rowsOnWholeDots && !c.widthGiven() && c.most > 0) NarrowToWholeDots(&c);
-    if (!c.widthGiven()) continue;
-    const double d = std::abs(c.estimate - std::round(c.estimate));
-    // The space rests on one mark, whose place a whole-dot printer sets
-    // to a multiple of the row length: one found further off than the
-    // mark is placed (kSpaceMarkSlackDots, and kUndecidedSpread of its
-    // placing) is not the mark, and its nearest widths are no candidates.
-    // At a few copies a row that bound is past half a dot, and the rule
-    // below holds it.
-    if (c.code == kFirstCode && c.uncertainty > 0 && rowsOnWholeDots) {
-      const double dotsOff = d * kSpaceMarkDots / c.uncertainty;  // the uncertainty is kSpaceMarkDots a row
-      if (dotsOff > kSpaceMarkSlackDots + kUndecidedSpread * kSpaceMarkDots) {
-        char text[200];
-        std::snprintf(text, sizeof text,
-                      "its end mark stands %.1f dots from where a printer that moves by whole dots puts it, "
-                      "as the other rows say this one does: what was found is not the mark",
-                      dotsOff);
-        c.ok = false;
-        c.reason = text;
-        continue;
-      }
-    }
-    if (c.confidence <= kOffWholeDotConfidence) continue;
-    if (d > kDoubtfulOffWholeDot) c.confidence = std::min(c.confidence, kDoubtfulConfidence);
-    if (d <= kOffWholeDot + kUndecidedSpread * c.uncertainty) continue;
-    const int below = static_cast<int>(std::floor(c.estimate));
-    c.candidates = {below, below + 1};
-    c.confidence = std::min(c.confidence, kOffWholeDotConfidence);
-    char text[200];
-    std::snprintf(text, sizeof text,
-                  "its width is %d or %d dots: the other rows say the printer moves by whole dots, "
-                  "and this one reads %.3f",
-                  below, below + 1, c.estimate);
-    c.reason = text;
-  }
 }
 
 }  // namespace glyfrule

@@ -161,38 +161,6 @@ RowProfile MarkTemplate(const RowProfile& markRow, double estimate, double uncer
 /// reason it has none.
 void ReadSpace(const std::vector<PageReading>& pages, std::vector<CharacterReading>* characters);
 
-/// A printer moves either by whole dots for every character or by
-/// fractions of a dot for every one. Where the job's rows say whole dots
-/// (the middle of their distances from a whole dot is under
-/// kWholeDotJobSpread), a row that reads well off a whole dot (by more
-/// than kOffWholeDot and kUndecidedSpread of its uncertainties) has been
-/// misled, by copies that overlap or rules that hide them: its width is
-/// left open between the whole dots either side, and its confidence is
-/// no more than kOffWholeDotConfidence. Rows that decide nothing (bars,
-/// widths already open) neither count nor change. The space, read from
-/// one mark, is held first to where its mark stands: where the rows
-/// stand on whole dots by their own uncertainties, it is not read when
-/// that mark is off a whole-dot place (kSpaceMarkSlackDots). There, too,
-/// a row whose bounds (least, most) left its width open, or spanned too
-/// many widths to be read, has only the whole dots between its bounds
-/// left: given where one is, open where a few are (kMostRivalCandidates).
-void CheckWholeDotSteps(std::vector<CharacterReading>* characters);
-
-/// What makes a job's rows say whole dots: half of them read within this
-/// many dots of a whole dot, and at least kWholeDotJobRows of them do.
-inline constexpr double kWholeDotJobSpread = 0.05;
-inline constexpr int kWholeDotJobRows = 20;
-/// Dots off a whole dot that a row of a whole-dot job may read, beyond
-/// its own uncertainty, and still be taken at its word.
-inline constexpr double kOffWholeDot = 0.1;
-inline constexpr double kOffWholeDotConfidence = 0.5;
-/// A row of a whole-dot job that reads more than kDoubtfulOffWholeDot off
-/// its whole dot, though within what its uncertainty allows, keeps its
-/// width, at a confidence of no more than kDoubtfulConfidence: dust or a
-/// hidden edge pulls a row's period that far, while the job's sound rows
-/// read within a few hundredths.
-inline constexpr double kDoubtfulOffWholeDot = 0.1;
-inline constexpr double kDoubtfulConfidence = 0.8;
 /// The space's width rests on one mark, placed against the next row's
 /// copies, where every other row's rests on all its copies: no more sure
 /// than this, and placed to about half a dot over the row length.

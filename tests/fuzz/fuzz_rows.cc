@@ -13,6 +13,7 @@
 #include <cstdint>
 #include <cstdlib>
 
+#include "read/copy_fold.h"
 #include "read/period.h"
 
 namespace {

@@ -6,7 +6,7 @@
 #include <sstream>
 #include <string>
 
-#include "read/period.h"
+#include "read/row_sampler.h"
 
 namespace glyfrule::test {
 

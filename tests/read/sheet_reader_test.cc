@@ -8,8 +8,10 @@
 
 #include <gtest/gtest.h>
 
+#include "read/copy_fold.h"
 #include "read/profile_file.h"
 #include "read/synthetic_sheet.h"
+#include "read/whole_dots.h"
 #include "setup/derive_metrics.h"
 #include "support/case_names.h"
 

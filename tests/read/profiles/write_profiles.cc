@@ -25,6 +25,7 @@
 
 #include "read/image_input.h"
 #include "read/ink_image.h"
+#include "read/copy_fold.h"
 #include "read/period.h"
 #include "read/row_sampler.h"
 #include "read/job_reader.h"
