@@ -8,6 +8,7 @@
 #include <thread>
 
 #include "read/flat_page.h"
+#include "read/job_passes.h"
 #include "read/label_line.h"
 #include "read/page_turn.h"
 #include "setup/derive_metrics.h"
@@ -600,8 +601,7 @@ bool ReadJob(const JobRequest& q, JobReading* out) {
   }
   for (size_t k = 0; k < runs.size(); ++k)
     out->notGiven[k].reason = NotGivenReason(runs[k].first, runs[k].second, pagesRead.size(), unplaced);
-  ReadSpace(out->sheet.pages, &out->sheet.characters);
-  CheckWholeDotSteps(&out->sheet.characters);
+  RunJobPasses(out->sheet.pages, &out->sheet.characters);
   if (out->sheet.usablePages() == 0) {
     out->failure = FirstFailure(out->sheet.pages, q.imageCount);
     return false;
