@@ -26,8 +26,6 @@ constexpr double kValleySearch = 0.12;      ///< em either side of where the lin
 constexpr double kValleyTieInk = 0.5;
 constexpr double kRowAscent = 1.0;          ///< em above the first row's baseline its band starts
 constexpr double kLastRowDescent = 0.5;     ///< em below the last slot's baseline its band ends
-constexpr double kLoneMarkDepth = 0.4;      ///< em: a retry's band reaches this far below the baseline
-constexpr double kLoneMarkHeight = 0.8;     ///< em: ... and this far above it
 constexpr double kCleanBandGap = 1.05;      ///< em above the first row kept free of its ink
 /// A row's profile reaches this far past the ruler (dots), capped below:
 /// a character of the last unit may end beyond it.
@@ -122,42 +120,6 @@ void FailPage(PageReading* page, const std::string& why) {
   }
 }
 
-/// The reading of one character's row, with the retries a lone "_" or
-/// "`" needs where the line between rows of big glyphs cut it off, or
-/// where its band took in a neighbour's accents or descenders past a
-/// paper line as faint as the one it was parted at (`near`, see
-/// PageBands::nearBands), and the read into the rules' flanks
-/// (kFlankReadLimit) where their masks left its copies incomparable.
-PeriodReading ReadRow(const InkImage& img, const DotFrame& f, const GridMetrics& m, const BandSpec& band,
-                      const BandSpec& near, const RowProfile& residue, const RowProfile& p, int rowY) {
-  const float rowFlanks = RowFlankLimit(m);
-  PeriodReading pr = ReadPeriod(p, m.rowLength, m.pointDots);
-  auto readIn = [&](const BandSpec& lines, float flankLimit) {
-    return ReadPeriod(SampleInkedLines(img, f, m, lines, residue, nullptr, flankLimit), m.rowLength, m.pointDots);
-  };
-  // No band shows an end the rules hide. A row left open between
-  // candidates was read: another band's lines cannot decide what its own
-  // copies leave open, and a taller band's reading of a row that was
-  // read is the worse one (it takes in the neighbours' ink).
-  const bool unread = !pr.ok && !pr.hidden && pr.candidates.empty();
-  if (unread && (near.yTop != band.yTop || near.yBottom != band.yBottom)) {
-    if (PeriodReading again = readIn(near, rowFlanks); again.ok) pr = again;
-  }
-  for (int retry = 0; retry < 2 && unread && !pr.ok; ++retry) {
-    BandSpec plain = band;
-    if (retry == 0) plain.yBottom = std::max(plain.yBottom, rowY + static_cast<int>(std::ceil(kLoneMarkDepth * m.pointDots)));
-    else plain.yTop = std::min(plain.yTop, rowY - static_cast<int>(kLoneMarkHeight * m.pointDots));
-    if (PeriodReading again = readIn(plain, rowFlanks); again.ok) pr = again;
-  }
-  // Rules so close that the blur's flanks leave the copies too little to
-  // be compared by still let the glyph show under those flanks, where
-  // the rules' share is taken off.
-  if (!pr.ok && pr.incomparable && rowFlanks < kFlankReadLimit) {
-    if (PeriodReading again = readIn(band, kFlankReadLimit); again.ok || !again.candidates.empty()) pr = again;
-  }
-  return pr;
-}
-
 /// Why a row's reading cannot stand because the printer may have stopped
 /// printing it: its ink ends nearer the logical page's right edge at
 /// `clipX` than the widest gap between its own runs of ink, so a cut there
@@ -170,8 +132,6 @@ std::string ClippedAtPageEdge(const PeriodReading& pr, int clipX) {
 }
 
 }  // namespace
-
-float RowFlankLimit(const GridMetrics& m) { return m.rowLength < kFewCopies ? kFlankReadLimit : kFlankLimit; }
 
 PageBands SamplePageBands(const InkImage& img, const DotFrame& frame, const GridMetrics& m) {
   const int xTo = std::min(kLogicalPageWidth + 2 * m.pointDots, kLogicalPageWidth + kProfileOverrun);

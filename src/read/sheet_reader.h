@@ -45,6 +45,7 @@
 #include "read/ink_image.h"
 #include "read/period.h"
 #include "read/registration.h"
+#include "read/row_reader.h"
 #include "read/row_sampler.h"
 #include "read/sheet_model.h"
 
@@ -174,22 +175,6 @@ inline constexpr double kOffWholeDotConfidence = 0.5;
 /// read within a few hundredths.
 inline constexpr double kDoubtfulOffWholeDot = 0.1;
 inline constexpr double kDoubtfulConfidence = 0.8;
-/// Flank limit (the rules' share of a column, 0..1) up to which a row is
-/// read in the rules' flanks, their share taken off, where the columns
-/// clear of them show too little: the space row's lone end mark, which
-/// may hide in a flank, and rows whose rules stand so close that a scan's
-/// blur leaves their copies nothing to be compared by. Beyond it the
-/// glyph's share is too small a part of the sample to be told from the
-/// rule's noise.
-inline constexpr float kFlankReadLimit = 0.4f;
-
-/// The flank limit the rows of a sheet of `m` are sampled with:
-/// kFlankLimit, but for rows of fewer than kFewCopies copies, whose rules
-/// stand 3 or 2 dots apart and leave no column clear of their blur in a
-/// scan of 600 dpi, kFlankReadLimit: read in the flanks from the start,
-/// or a blurred scan shows no ink of them at all. Cannot fail.
-float RowFlankLimit(const GridMetrics& m);
-
 /// Pixels per dot (450 dpi) under which a page whose rows hold fewer than
 /// kFewCopies copies is not read: its rules stand 3 or 2 dots apart, and
 /// a scan's blur, a pixel beside each rule, leaves the 2 dots between
