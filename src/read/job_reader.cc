@@ -84,21 +84,22 @@ void ReadDecoded(const JobRequest& q, int image, const InkImage& img, const JobS
     o->reading = Unplaced(image, why);
     return;
   }
-  LabelSighting label;
-  if (q.label && pageNumber == 0) label = q.label(img, sighting.Rough());
-  if (label.read) {
+  PageLabel label;
+  std::string labelWhy;
+  const bool labelRead = q.label && pageNumber == 0 && q.label(img, sighting.Rough(), &label, &labelWhy);
+  if (labelRead) {
     o->haveJob = true;
     o->labelJob = JobFromLabel(label, q.settings.firstPageOnly);
     if (!job) *settings = WithGivenStyle(o->labelJob, q.settings);
   }
-  if (!job && !label.read) {  // nothing says which job this is yet
+  if (!job && !labelRead) {  // nothing says which job this is yet
     o->deferred = true;
-    o->reading = Unplaced(image, "its label line was not read (" + label.why + ")");
+    o->reading = Unplaced(image, "its label line was not read (" + labelWhy + ")");
     return;
   }
   const GridMetrics m = DeriveMetrics(*settings);
   const std::vector<PageRange> printed = PrintedPages(*settings, m);
-  if (label.read && pageNumber == 0) {
+  if (labelRead && pageNumber == 0) {
     if (!SameGrid(o->labelJob, *settings) || label.pageCount != m.pageCount) {
       o->reading = Unplaced(image, "its label line names another job (" +
                                        JobWords(o->labelJob, DeriveMetrics(o->labelJob)) + ", " +
@@ -368,19 +369,7 @@ void PlaceAmongLabels(const std::vector<ImageOutcome>& outcomes, const std::map<
 
 }  // namespace
 
-LabelSighting SightLabel(const InkImage& image, const DotFrame& rough) {
-  PageLabel label;
-  LabelSighting seen;
-  if (!ReadPageLabel(image, rough, &label, &seen.why)) return seen;
-  seen.read = true;
-  seen.page = label.page;
-  seen.pageCount = label.pageCount;
-  seen.pointSize = label.pointSize;
-  seen.rowLength = label.rowLength;
-  return seen;
-}
-
-JobSettings JobFromLabel(const LabelSighting& label, bool firstPageOnly) {
+JobSettings JobFromLabel(const PageLabel& label, bool firstPageOnly) {
   JobSettings s;
   s.pointSize = static_cast<uint16_t>(label.pointSize);
   s.firstPageOnly = firstPageOnly;
