@@ -47,8 +47,10 @@ constexpr int kLastBandPastRules = 40;
 /// lines between rows are told apart by sums over the whole width, which
 /// a quarter of the columns gives as well, at a quarter of the cost.
 constexpr int kAlongStep = 4;
-/// A row's profile reaches this far past the ruler (dots), capped below:
-/// a character of the last unit may end beyond it.
+/// A row's profile reaches this far past the ruler (ems of the type),
+/// capped at kProfileOverrun dots: a character of the last unit may end
+/// beyond it.
+constexpr int kProfileOverrunEms = 2;
 constexpr int kProfileOverrun = 200;
 /// Slots past the last expected row that may show a row of copies before
 /// the page is taken for another page: none. Ink there that reads as a
@@ -156,12 +158,12 @@ std::string ClippedAtPageEdge(const PeriodReading& pr, int clipX) {
 }  // namespace
 
 PageBands SamplePageBands(const InkImage& img, const DotFrame& frame, const GridMetrics& m) {
-  const int xTo = std::min(kLogicalPageWidth + 2 * m.pointDots, kLogicalPageWidth + kProfileOverrun);
+  const int xTo = std::min(kLogicalPageWidth + kProfileOverrunEms * m.pointDots, kLogicalPageWidth + kProfileOverrun);
   // Between the scale's numbers and the first row only the rules stand:
   // what they leave in each column is taken off every row.
   BandSpec clean{kBandTop,
                  std::max(kBandTop + kMinCleanLines,
-                          2 * m.lineHeight - static_cast<int>(std::ceil(kCleanBandGap * m.pointDots))),
+                          RowY(m, 1) - static_cast<int>(std::ceil(kCleanBandGap * m.pointDots))),
                  kBandLeft, xTo};
   PageBands out;
   out.residue = SampleBand(img, frame, m, clean, nullptr);

@@ -12,6 +12,10 @@ namespace glyfrule {
 
 namespace {
 
+/// Dots a mark's template spans at the least: fewer have no shape to be
+/// placed by.
+constexpr int kMinTemplateDots = 2;
+
 /// Sum of squares of a profile's valid ink: the higher, the sharper.
 double Sharpness(const RowProfile& p) {
   double sum = 0;
@@ -70,7 +74,7 @@ RowProfile LoneCopy(const RowProfile& row, const RowProfile& fold, double period
 
 RowProfile MarkTemplate(const RowProfile& markRow, double estimate, double uncertainty, int rowLength,
                         const RowProfile* markInFlanks) {
-  const int len = std::max(2, static_cast<int>(std::floor(estimate)));
+  const int len = std::max(kMinTemplateDots, static_cast<int>(std::floor(estimate)));
   auto fold = [&](double period) {
     RowProfile f = FoldCopies(markRow, period, rowLength, len);
     if (markInFlanks && !markInFlanks->ink.empty()) {
