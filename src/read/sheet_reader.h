@@ -1,12 +1,22 @@
 // Reading the widths off the scanned pages of one job, a page at a time.
 //
 // The method, stage by stage (each a function with a small type between):
+//   image         ImageOutcome  one image as a page: its grid sighted, its
+//                               label read, brought flat or turned where it
+//                               must be (image_reader)
 //   model         SheetModel    what the page must show, from the layout code
 //   registration  PageFit       the affine map from sheet dots to scan pixels,
 //                               fitted to the model's rules and their ends
 //   rows          RowProfile    each expected row's ink, column by column
 //                               (one sample per dot), where the model puts it
-//   period        PeriodReading the row's period: the character's width
+//   row           PeriodReading the row's period: the character's width, read
+//                               again in other bands where its own shows
+//                               none (row_reader, period)
+//   page order    PageOrder     which image is which page, from the labels
+//                               (page_order)
+//   job passes    CharacterReading the space, from its end mark
+//                               (space_reading), and the whole-dot steps
+//                               the job's rows together say (job_passes)
 //   table         text, CSV, JSON
 //
 // Words used throughout:
