@@ -172,6 +172,16 @@ PageBands SamplePageBands(const InkImage& img, const DotFrame& frame, const Grid
   return out;
 }
 
+void TakeReading(const PeriodReading& pr, CharacterReading* c) {
+  c->ok = pr.ok;
+  c->reason = pr.reason;
+  c->estimate = pr.period;
+  c->widthDots = static_cast<int>(std::lround(pr.period));
+  c->confidence = pr.confidence;
+  c->uncertainty = pr.uncertainty;
+  c->candidates = pr.candidates;
+}
+
 int SheetReading::unread() const {
   int n = 0;
   for (const CharacterReading& c : characters) n += !c.widthGiven();
@@ -342,13 +352,7 @@ void ReadCharacterRow(const PageRows& r, const SlotProfiles& s, int k, int clipX
   // Rows a finer scan may decide: those left open, or whose copies or
   // end the coarse pixels could not show.
   if (!pr.candidates.empty() || pr.incomparable || pr.hidden) pr.reason += CoarseScanNote(p.edgeDots);
-  c->ok = pr.ok;
-  c->reason = pr.reason;
-  c->estimate = pr.period;
-  c->widthDots = static_cast<int>(std::lround(pr.period));
-  c->confidence = pr.confidence;
-  c->uncertainty = pr.uncertainty;
-  c->candidates = pr.candidates;
+  TakeReading(pr, c);
   c->least = pr.least, c->most = pr.most;
   if (c->ok && measureBoxes)
     c->box = MeasureInkBox(r.img, r.frame, band, s.inked[k - 1], p, c->rowY, c->estimate, m.rowLength);

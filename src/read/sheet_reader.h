@@ -82,6 +82,11 @@ struct CharacterReading {
   InkBox box;               ///< the glyph's ink, measured where its width was read
 };
 
+/// Takes `pr`'s reading of a row into `*c`: whether it stands, its reason,
+/// its estimate and whole-dot width, its confidence, uncertainty and
+/// candidates (not its bounds). Cannot fail.
+void TakeReading(const PeriodReading& pr, CharacterReading* c);
+
 /// What was found on one page image.
 struct PageFinding {
   GridSighting sighting;

@@ -134,13 +134,7 @@ void ReadSpace(const std::vector<PageReading>& pages, std::vector<CharacterReadi
   pr.confidence = std::clamp(score, 0.0, kSpaceConfidence);
   DecideWholeDots(&pr);
   if (!pr.candidates.empty()) pr.reason += CoarseScanNote(row.spaceRow.edgeDots);
-  space->ok = pr.ok;
-  space->reason = pr.reason;
-  space->estimate = pr.period;
-  space->widthDots = static_cast<int>(std::lround(pr.period));
-  space->confidence = pr.confidence;
-  space->uncertainty = pr.uncertainty;
-  space->candidates = pr.candidates;
+  TakeReading(pr, &*space);
 }
 
 }  // namespace glyfrule
