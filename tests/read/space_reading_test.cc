@@ -1,3 +1,5 @@
+// The space read from its end mark: the template folded from the "!"
+// row, and where it places the mark in the space row.
 #include "read/space_reading.h"
 
 #include <gtest/gtest.h>
