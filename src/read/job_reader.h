@@ -11,19 +11,10 @@
 #include "glyfrule/grid_metrics.h"
 #include "glyfrule/job_settings.h"
 #include "read/ink_image.h"
+#include "read/label_line.h"
 #include "read/sheet_reader.h"
 
 namespace glyfrule {
-
-/// What a page's label line says, as far as it could be read.
-struct LabelSighting {
-  bool read = false;   ///< every field below was read with certainty
-  int page = 0;        ///< k of "k/n"
-  int pageCount = 0;   ///< n of "k/n"
-  int pointSize = 0;   ///< "P Points,"
-  int rowLength = 0;   ///< "R chars/line."
-  std::string why;     ///< what stood in the way, when !read
-};
 
 /// Decodes image `index` (0-based, in the order given). Called from the
 /// pool's threads, several at once for distinct indices. Fails with
@@ -32,12 +23,12 @@ using PageDecoder =
     std::function<bool(int index, std::shared_ptr<const InkImage>* image, std::string* error)>;
 
 /// Reads the label line of `image` through `rough`, a frame good to a few
-/// dots down the page. Called from the pool's threads, several at once.
-using LabelReader = std::function<LabelSighting(const InkImage& image, const DotFrame& rough)>;
-
-/// The label line of `image` as ReadPageLabel reads it through `rough`,
-/// as a LabelReader: every field, or why not. Safe from several threads.
-LabelSighting SightLabel(const InkImage& image, const DotFrame& rough);
+/// dots down the page, into `*label`, as ReadPageLabel does (which is
+/// one): true where every number was read with certainty, else false
+/// with `*why` = what stood in the way. Called from the pool's threads,
+/// several at once.
+using LabelReader =
+    std::function<bool(const InkImage& image, const DotFrame& rough, PageLabel* label, std::string* why)>;
 
 /// How to read a job.
 struct JobRequest {
@@ -98,7 +89,7 @@ bool ReadSheet(const std::vector<const InkImage*>& images, const JobSettings& se
 
 /// The job a label line names: its point size, and its row length where
 /// that is not the one the point size gives by itself.
-JobSettings JobFromLabel(const LabelSighting& label, bool firstPageOnly);
+JobSettings JobFromLabel(const PageLabel& label, bool firstPageOnly);
 
 }  // namespace glyfrule
 

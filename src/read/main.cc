@@ -19,6 +19,7 @@
 #include "read/image_input.h"
 #include "read/ink_image.h"
 #include "read/job_reader.h"
+#include "read/label_line.h"
 #include "read/metric_files.h"
 #include "read/overlay.h"
 #include "read/page_sources.h"
@@ -155,7 +156,7 @@ int Run(int argc, char** argv) {
   request.decode = [&](int i, std::shared_ptr<const InkImage>* out, std::string* why) {
     return DecodePageSource(sources[i], &budget, out, why);
   };
-  request.label = SightLabel;
+  request.label = ReadPageLabel;
   request.measureBoxes = options.format == TableFormat::kAfm;
   request.pageDone = [&](const PageReading& page, const InkImage* img, const GridMetrics& m) {
     if (img && !options.overlayPrefix.empty()) {

@@ -1,3 +1,6 @@
+// The images given, as pages: each file opened and checked once, its
+// pages listed in order, and each page decoded when a thread is free to
+// read it and the pixel budget has room for it.
 #include "read/page_sources.h"
 
 #include <algorithm>

@@ -1,4 +1,8 @@
+// The model stage: what each page of the job must show, in the sheet's
+// dots, built from the layout code that prints it.
 #include "read/sheet_model.h"
+
+#include "setup/derive_metrics.h"
 
 namespace glyfrule {
 
@@ -11,6 +15,11 @@ const ModelRule* SheetModel::RuleOf(int unit) const {
 std::string JobName(const JobSettings& settings) {
   return settings.rowLength ? "-C=" + std::to_string(settings.rowLength)
                             : "-P=" + std::to_string(settings.pointSize);
+}
+
+bool SameGrid(const JobSettings& a, const JobSettings& b) {
+  const GridMetrics ma = DeriveMetrics(a), mb = DeriveMetrics(b);
+  return a.pointSize == b.pointSize && ma.rowLength == mb.rowLength;
 }
 
 SheetModel BuildSheetModel(const JobSettings& settings, const GridMetrics& m,

@@ -58,6 +58,10 @@ inline constexpr int kA4LogicalPageWidth = 2338;
 /// messages: "-C=n" when a row length was given, else "-P=n".
 std::string JobName(const JobSettings& settings);
 
+/// Whether jobs `a` and `b` print one grid: the same point size and row
+/// length, so the same pages. Cannot fail.
+bool SameGrid(const JobSettings& a, const JobSettings& b);
+
 /// The model of page `range` of the job that `settings` and `metrics`
 /// describe; `settings.labelText` carries the style suffixes the printer
 /// appended (as BuildFontSelect leaves it). Cannot fail.

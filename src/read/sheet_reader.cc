@@ -1,3 +1,6 @@
+// The page stage: a page image registered against its model, its row
+// slots banded and sampled, and every character's row read, or the page
+// refused, with its reason, where its rows are not the model's.
 #include "read/sheet_reader.h"
 
 #include <algorithm>
@@ -7,8 +10,8 @@
 #include "read/copy_fold.h"
 #include "read/row_sampler.h"
 #include "read/row_slot.h"
+#include "read/sheet_model.h"
 #include "read/whole_dots.h"
-#include "setup/grid_layout.h"
 
 namespace glyfrule {
 
@@ -27,11 +30,28 @@ constexpr double kValleySearch = 0.12;      ///< em either side of where the lin
 constexpr double kValleyTieInk = 0.5;
 constexpr double kRowAscent = 1.0;          ///< em above the first row's baseline its band starts
 constexpr double kLastRowDescent = 0.5;     ///< em below the last slot's baseline its band ends
-constexpr double kLoneMarkDepth = 0.4;      ///< em: a retry's band reaches this far below the baseline
-constexpr double kLoneMarkHeight = 0.8;     ///< em: ... and this far above it
 constexpr double kCleanBandGap = 1.05;      ///< em above the first row kept free of its ink
-/// A row's profile reaches this far past the ruler (dots), capped below:
-/// a character of the last unit may end beyond it.
+/// Dots below the rules' top where every band starts: the rules' top ends
+/// blur a few dots down, and what they leave there is no row's ink.
+constexpr int kBandTop = 4;
+/// Dots left of the left edge where every band starts, as BandSpec's own
+/// default: a glyph's ink may start a bearing before its origin.
+constexpr int kBandLeft = -4;
+/// Lines the clean band (the residue's) holds at the least: its ink is
+/// divided by its height.
+constexpr int kMinCleanLines = 2;
+/// Dots below the rules' foot that the last slot's band may reach: the
+/// label line's text, whose baseline is 100 dots below it (kLabelLineY),
+/// stays out.
+constexpr int kLastBandPastRules = 40;
+/// Dots between the columns a line's ink is summed along (InkAlong): the
+/// lines between rows are told apart by sums over the whole width, which
+/// a quarter of the columns gives as well, at a quarter of the cost.
+constexpr int kAlongStep = 4;
+/// A row's profile reaches this far past the ruler (ems of the type),
+/// capped at kProfileOverrun dots: a character of the last unit may end
+/// beyond it.
+constexpr int kProfileOverrunEms = 2;
 constexpr int kProfileOverrun = 200;
 /// Slots past the last expected row that may show a row of copies before
 /// the page is taken for another page: none. Ink there that reads as a
@@ -49,11 +69,12 @@ constexpr double kFirstInkReach = 0.5;
 /// that did not print, or an unlucky scan).
 constexpr int kTrailingEmptyAllowed = 1;
 
-/// Ink along the line y = Y of the grid, every fourth dot column: the
-/// rows show as humps, the lines between them as valleys.
+/// Ink along the line y = Y of the grid, every kAlongStep-th dot column
+/// (the last of each step): the rows show as humps, the lines between
+/// them as valleys.
 double InkAlong(const InkImage& img, const DotFrame& f, int Y) {
   double sum = 0;
-  for (int X = 3; X < kLogicalPageWidth; X += 4) {
+  for (int X = kAlongStep - 1; X < kLogicalPageWidth; X += kAlongStep) {
     double px, py;
     f.ToPixel(X + 0.5, Y + 0.5, &px, &py);
     bool inside = true;
@@ -103,10 +124,11 @@ std::vector<BandSpec> RowBands(const InkImage& img, const DotFrame& f, const Gri
     Valley v{0, 0, 0};
     if (k < slots) v = valley(k);
     const int bottom = k < slots ? v.faintest + 1
-                                 : std::min<int>(kRuleHeight + 40, RowY(m, k) + static_cast<int>(std::ceil(kLastRowDescent * pd)));
+                                 : std::min<int>(kRuleHeight + kLastBandPastRules,
+                                                 RowY(m, k) + static_cast<int>(std::ceil(kLastRowDescent * pd)));
     const int nearBottom = k < slots ? v.first + 1 : bottom;
-    bands.push_back({std::max(top, 4), bottom, -4, xTo});
-    near->push_back({std::max(nearTop, 4), std::max(nearBottom, std::max(nearTop, 4) + 1), -4, xTo});
+    bands.push_back({std::max(top, kBandTop), bottom, kBandLeft, xTo});
+    near->push_back({std::max(nearTop, kBandTop), std::max(nearBottom, std::max(nearTop, kBandTop) + 1), kBandLeft, xTo});
     top = bottom;
     nearTop = k < slots ? v.last : bottom;
   }
@@ -123,42 +145,6 @@ void FailPage(PageReading* page, const std::string& why) {
   }
 }
 
-/// The reading of one character's row, with the retries a lone "_" or
-/// "`" needs where the line between rows of big glyphs cut it off, or
-/// where its band took in a neighbour's accents or descenders past a
-/// paper line as faint as the one it was parted at (`near`, see
-/// PageBands::nearBands), and the read into the rules' flanks
-/// (kFlankReadLimit) where their masks left its copies incomparable.
-PeriodReading ReadRow(const InkImage& img, const DotFrame& f, const GridMetrics& m, const BandSpec& band,
-                      const BandSpec& near, const RowProfile& residue, const RowProfile& p, int rowY) {
-  const float rowFlanks = RowFlankLimit(m);
-  PeriodReading pr = ReadPeriod(p, m.rowLength, m.pointDots);
-  auto readIn = [&](const BandSpec& lines, float flankLimit) {
-    return ReadPeriod(SampleInkedLines(img, f, m, lines, residue, nullptr, flankLimit), m.rowLength, m.pointDots);
-  };
-  // No band shows an end the rules hide. A row left open between
-  // candidates was read: another band's lines cannot decide what its own
-  // copies leave open, and a taller band's reading of a row that was
-  // read is the worse one (it takes in the neighbours' ink).
-  const bool unread = !pr.ok && !pr.hidden && pr.candidates.empty();
-  if (unread && (near.yTop != band.yTop || near.yBottom != band.yBottom)) {
-    if (PeriodReading again = readIn(near, rowFlanks); again.ok) pr = again;
-  }
-  for (int retry = 0; retry < 2 && unread && !pr.ok; ++retry) {
-    BandSpec plain = band;
-    if (retry == 0) plain.yBottom = std::max(plain.yBottom, rowY + static_cast<int>(std::ceil(kLoneMarkDepth * m.pointDots)));
-    else plain.yTop = std::min(plain.yTop, rowY - static_cast<int>(kLoneMarkHeight * m.pointDots));
-    if (PeriodReading again = readIn(plain, rowFlanks); again.ok) pr = again;
-  }
-  // Rules so close that the blur's flanks leave the copies too little to
-  // be compared by still let the glyph show under those flanks, where
-  // the rules' share is taken off.
-  if (!pr.ok && pr.incomparable && rowFlanks < kFlankReadLimit) {
-    if (PeriodReading again = readIn(band, kFlankReadLimit); again.ok || !again.candidates.empty()) pr = again;
-  }
-  return pr;
-}
-
 /// Why a row's reading cannot stand because the printer may have stopped
 /// printing it: its ink ends nearer the logical page's right edge at
 /// `clipX` than the widest gap between its own runs of ink, so a cut there
@@ -170,101 +156,31 @@ std::string ClippedAtPageEdge(const PeriodReading& pr, int clipX) {
          " dots, where the printer stops printing: its end is not seen";
 }
 
-/// Sum of squares of a profile's valid ink: the higher, the sharper.
-double Sharpness(const RowProfile& p) {
-  double sum = 0;
-  for (size_t i = 0; i < p.ink.size(); ++i)
-    if (p.valid[i]) sum += double(p.ink[i]) * p.ink[i];
-  return sum;
-}
-
-/// The glyph of `row`'s copies `period` dots apart as it stands alone,
-/// which `fold` (the copies folded, one period long) is where the glyph
-/// keeps within its advance. Where its ink runs on past the advance (a
-/// slanted script "!"), every copy but the first has the one before it
-/// reaching into the start of its cell, and the fold holds that overhang
-/// there and misses the copy's own past the cell's end, while a lone mark
-/// has it past its end only. The last copy shows its overhang alone, past
-/// the row's end: where that carries kOverhangShare of a copy's ink, the
-/// glyph is taken apart. Its cell is the first copy, which has none
-/// before it, pooled with the later copies less the overhang; past the
-/// cell comes the overhang.
-RowProfile LoneCopy(const RowProfile& row, const RowProfile& fold, double period, int copies) {
-  const int len = static_cast<int>(fold.ink.size());
-  std::vector<double> tail(len, -1);
-  double tailInk = 0, foldInk = 0;
-  int reach = -1;  // the overhang's last inked column
-  for (int x = 0; x < len; ++x) {
-    if (InkAt(row, copies * period + x, &tail[x])) {  // else -1: hidden
-      tailInk += tail[x];
-      if (tail[x] > 0) reach = x;
-    }
-    if (fold.valid[x]) foldInk += fold.ink[x];
-  }
-  if (reach < 0 || tailInk < kOverhangShare * foldInk) return fold;
-  // A rule that hides the columns right after the last ink seen may hide
-  // more of the overhang.
-  while (reach + 1 < len && tail[reach + 1] < 0) ++reach;
-  RowProfile lone;
-  lone.ink.assign(len + reach + 1, 0.f);
-  lone.valid.assign(len + reach + 1, 0);
-  for (int x = 0; x < len; ++x) {
-    double sum = 0, v = 0;
-    int count = 0;
-    if (InkAt(row, x, &v)) sum += v, ++count;
-    // Past the overhang's reach the copy before leaves nothing.
-    const double before = x > reach ? 0 : tail[x];
-    if (before >= 0)
-      for (int k = 1; k < copies; ++k)
-        if (InkAt(row, x + k * period, &v)) sum += std::max(0.0, v - before), ++count;
-    if (count > 0) lone.ink[x] = static_cast<float>(sum / count), lone.valid[x] = 1;
-  }
-  for (int x = 0; x <= reach; ++x)
-    if (tail[x] >= 0) lone.ink[len + x] = static_cast<float>(tail[x]), lone.valid[len + x] = 1;
-  return lone;
-}
-
 }  // namespace
 
-RowProfile MarkTemplate(const RowProfile& markRow, double estimate, double uncertainty, int rowLength,
-                        const RowProfile* markInFlanks) {
-  const int len = std::max(2, static_cast<int>(std::floor(estimate)));
-  auto fold = [&](double period) {
-    RowProfile f = FoldCopies(markRow, period, rowLength, len);
-    if (markInFlanks && !markInFlanks->ink.empty()) {
-      const RowProfile flanks = FoldCopies(*markInFlanks, period, rowLength, len);
-      for (int x = 0; x < len; ++x)
-        if (!f.valid[x] && flanks.valid[x]) f.ink[x] = flanks.ink[x], f.valid[x] = 1;
-    }
-    return f;
-  };
-  RowProfile fine = fold(estimate);
-  const double whole = std::round(estimate);
-  // A whole dot further from the estimate than a whole-dot job's row may
-  // read off it (see CheckWholeDotSteps) is not what the row moved by:
-  // each fold sums the columns it shows, which differ between the two, so
-  // the wrong one can come out the sharper, and its copies, a fraction of
-  // a dot off each, place the mark a dot or more off over the row.
-  if (whole >= 1 && whole != estimate && std::abs(whole - estimate) <= kOffWholeDot + kUndecidedSpread * uncertainty) {
-    RowProfile stepped = fold(whole);
-    if (Sharpness(stepped) > Sharpness(fine)) return LoneCopy(markRow, stepped, whole, rowLength);
-  }
-  return LoneCopy(markRow, fine, estimate, rowLength);
-}
-
-float RowFlankLimit(const GridMetrics& m) { return m.rowLength < kFewCopies ? kFlankReadLimit : kFlankLimit; }
-
 PageBands SamplePageBands(const InkImage& img, const DotFrame& frame, const GridMetrics& m) {
-  const int xTo = std::min(kLogicalPageWidth + 2 * m.pointDots, kLogicalPageWidth + kProfileOverrun);
+  const int xTo = std::min(kLogicalPageWidth + kProfileOverrunEms * m.pointDots, kLogicalPageWidth + kProfileOverrun);
   // Between the scale's numbers and the first row only the rules stand:
   // what they leave in each column is taken off every row.
-  BandSpec clean{4, std::max(6, 2 * m.lineHeight - static_cast<int>(std::ceil(kCleanBandGap * m.pointDots))), -4,
-                 xTo};
+  BandSpec clean{kBandTop,
+                 std::max(kBandTop + kMinCleanLines,
+                          RowY(m, 1) - static_cast<int>(std::ceil(kCleanBandGap * m.pointDots))),
+                 kBandLeft, xTo};
   PageBands out;
   out.residue = SampleBand(img, frame, m, clean, nullptr);
   for (float& v : out.residue.ink) v /= (clean.yBottom - clean.yTop);
   out.bands = RowBands(img, frame, m, kRuleHeight / m.lineHeight - 1, xTo, &out.nearBands);
   return out;
+}
+
+void TakeReading(const PeriodReading& pr, CharacterReading* c) {
+  c->ok = pr.ok;
+  c->reason = pr.reason;
+  c->estimate = pr.period;
+  c->widthDots = static_cast<int>(std::lround(pr.period));
+  c->confidence = pr.confidence;
+  c->uncertainty = pr.uncertainty;
+  c->candidates = pr.candidates;
 }
 
 int SheetReading::unread() const {
@@ -279,13 +195,20 @@ int SheetReading::usablePages() const {
   return n;
 }
 
-PageReading ReadPage(const InkImage& img, int image, const SheetModel& model, const GridSighting* sighting,
-                     RulerWitness witness, bool measureBoxes, RuleSamples* samples) {
-  const GridMetrics& m = model.metrics;
+namespace {
+
+/// The dpi a scan is named by in messages: to the nearest 25, as scanners
+/// offer them (300, 600, 1200; 150 and 75 too).
+constexpr int kDpiStep = 25;
+constexpr int kSheetDpi = 300;  ///< dots per inch of the sheet
+
+/// Page `model.range` as it stands before it is read: every character of
+/// it unread, on the image numbered `image`.
+PageReading UnreadPage(int image, const SheetModel& model) {
   PageReading page;
   page.image = image;
   page.pageNumber = model.range.pageNumber;
-  page.rowLength = m.rowLength;
+  page.rowLength = model.metrics.rowLength;
   for (const ModelRow& row : model.rows) {
     CharacterReading c;
     c.code = row.code;
@@ -293,173 +216,201 @@ PageReading ReadPage(const InkImage& img, int image, const SheetModel& model, co
     c.rowY = row.y;
     page.characters.push_back(c);
   }
+  return page;
+}
+
+/// Why a page of `m`'s rows, seen at `sighting`'s scale, is too coarse to
+/// be read (see kFewCopiesPixelsPerDot); empty where it is not.
+std::string TooCoarseForFewCopies(const GridMetrics& m, const GridSighting& sighting) {
+  if (!(m.rowLength < kFewCopies && sighting.pixelsPerDotY < kFewCopiesPixelsPerDot)) return {};
+  const long dpi = kDpiStep * std::lround(kSheetDpi / kDpiStep * sighting.pixelsPerDotY);
+  return "its rows of " + std::to_string(m.rowLength) + " copies stand over rules " + std::to_string(m.rowLength) +
+         " dots apart, which a scan of about " + std::to_string(dpi) + " dpi blurs together: scan it at 600 dpi or more";
+}
+
+/// RegisterPage of `model` into `*fit`, and where that fails, of the page
+/// as an A4 printer prints it. An A4 printer clips the ruler's last units,
+/// which Letter's page holds; where those missing leave the Letter ruler
+/// unplaced, the page is fitted as A4 printed it. `*clipX` becomes the
+/// logical page's right edge of the fit that stands. Fails with `*why` =
+/// the Letter fit's reason where neither fits.
+bool RegisterModel(const InkImage& img, const GridSighting& sighting, const SheetModel& model, RulerWitness witness,
+                   PageFit* fit, int* clipX, std::string* why, RuleSamples* samples) {
+  *clipX = model.clipX;
+  if (RegisterPage(img, sighting, model, witness, fit, why, samples)) return true;
+  std::string a4Why;
+  const bool a4Clips = std::any_of(model.rules.begin(), model.rules.end(), [](const ModelRule& r) {
+    return !r.clipped && r.unit != 0 && r.x >= kA4LogicalPageWidth;
+  });
+  if (!a4Clips ||
+      !RegisterPage(img, sighting, WithLogicalPageWidth(model, kA4LogicalPageWidth), witness, fit, &a4Why, samples))
+    return false;
+  why->clear();
+  *clipX = kA4LogicalPageWidth;
+  return true;
+}
+
+/// A registered page as its rows are read: the image, its frame, its
+/// model and the bands of its row slots.
+struct PageRows {
+  const InkImage& img;
+  const DotFrame& frame;
+  const SheetModel& model;
+  const PageBands& slots;
+  const GridMetrics& m() const { return model.metrics; }
+  int expected() const { return static_cast<int>(model.rows.size()); }
+};
+
+/// Why a page that shows `rows` character rows is not the model's page.
+std::string WrongRowCount(int rows, const SheetModel& model) {
+  return std::to_string(rows) + " character rows; page " + std::to_string(model.range.pageNumber) + " of " +
+         model.jobName + " holds " + std::to_string(model.rows.size()) + " (pages missing, repeated or out of order?)";
+}
+
+/// How many slots past the page's expected rows read as a row of copies.
+/// The rows are where the model puts them; ink elsewhere is noise, unless
+/// it reads as a row of copies, which only another page would print.
+int ExtraRows(const PageRows& r) {
+  const GridMetrics& m = r.m();
+  int extra = 0;
+  for (int k = r.expected() + 1; k <= static_cast<int>(r.slots.bands.size()); ++k) {
+    const RowProfile p = SampleInkedLines(r.img, r.frame, m, r.slots.bands[k - 1], r.slots.residue, nullptr,
+                                          RowFlankLimit(m));
+    if (!SlotIsPrinted(p, m.pointDots)) continue;
+    const PeriodReading pr = ReadPeriod(p, m.rowLength, m.pointDots);
+    extra += pr.ok && pr.period >= kNarrowestAdvance * m.pointDots &&
+             std::abs(pr.inkStart) <= kFirstInkReach * m.pointDots;
+  }
+  return extra;
+}
+
+/// The profiles of the page's expected rows, and which of them are inked.
+struct SlotProfiles {
+  std::vector<RowProfile> profiles;  ///< row k at index k - 1
+  std::vector<BandSpec> inked;       ///< the lines each profile sums (SampleInkedLines)
+  int lastPrinted = 0;               ///< the last row that shows ink (0: none)
+  int printed = 0;                   ///< rows that show ink
+};
+
+SlotProfiles SampleRows(const PageRows& r) {
+  const GridMetrics& m = r.m();
+  SlotProfiles s;
+  s.profiles.resize(r.expected());
+  s.inked.resize(r.expected());
+  for (int k = 1; k <= r.expected(); ++k) {
+    s.profiles[k - 1] = SampleInkedLines(r.img, r.frame, m, r.slots.bands[k - 1], r.slots.residue, &s.inked[k - 1],
+                                         RowFlankLimit(m));
+    if (SlotIsPrinted(s.profiles[k - 1], m.pointDots)) s.lastPrinted = k, ++s.printed;
+  }
+  return s;
+}
+
+/// The rows the space is read from, where the page holds them.
+SpaceRows SampleSpaceRows(const PageRows& r, const SlotProfiles& s) {
+  const GridMetrics& m = r.m();
+  const std::vector<BandSpec>& bands = r.slots.bands;
+  SpaceRows space;
+  for (int k = 1; k <= r.expected(); ++k) {
+    const uint8_t code = r.model.rows[k - 1].code;
+    if (code == kSpaceEndMark) {
+      space.markRow = s.profiles[k - 1], space.holdsMarkRow = true;
+      space.markInFlanks = SampleInkedLines(r.img, r.frame, m, bands[k - 1], r.slots.residue, nullptr, kFlankReadLimit);
+    }
+    if (code != kFirstCode) continue;
+    // The end mark stands alone in its row, and in small type a rule's
+    // blurred flanks can cover all of it that the rule leaves: there the
+    // flanks' share is taken off rather than the columns dropped.
+    space.spaceRow = s.profiles[k - 1], space.holdsSpaceRow = true;
+    space.spaceInFlanks = SampleInkedLines(r.img, r.frame, m, bands[k - 1], r.slots.residue, nullptr, kFlankReadLimit);
+    // Its mark is the next row's glyph on the same baseline, so it inks
+    // the lines that row inks, one line height up; the mark alone may
+    // show too little clear of the rules to tell its lines by itself.
+    if (k < r.expected() && r.model.rows[k].code == kSpaceEndMark) {
+      BandSpec lines = s.inked[k];
+      lines.yTop += r.model.rows[k - 1].y - r.model.rows[k].y;
+      lines.yBottom += r.model.rows[k - 1].y - r.model.rows[k].y;
+      space.spaceRow = SampleBand(r.img, r.frame, m, lines, &r.slots.residue);
+      space.spaceInFlanks = SampleBand(r.img, r.frame, m, lines, &r.slots.residue, kFlankReadLimit);
+    }
+  }
+  return space;
+}
+
+/// Reads row `k` of the page into `*c`: its width, or why not, and its
+/// ink box where `measureBoxes` asks for it. `clipX` is the logical
+/// page's right edge the page was registered with.
+void ReadCharacterRow(const PageRows& r, const SlotProfiles& s, int k, int clipX, bool measureBoxes,
+                      CharacterReading* c) {
+  const GridMetrics& m = r.m();
+  const RowProfile& p = s.profiles[k - 1];
+  const BandSpec& band = r.slots.bands[k - 1];
+  PeriodReading pr = ReadRow(r.img, r.frame, m, band, r.slots.nearBands[k - 1], r.slots.residue, p, c->rowY);
+  if (std::string clipped = ClippedAtPageEdge(pr, clipX); !clipped.empty()) {
+    c->reason = clipped;
+    return;
+  }
+  DecideWholeDots(&pr);
+  // Rows a finer scan may decide: those left open, or whose copies or
+  // end the coarse pixels could not show.
+  if (!pr.candidates.empty() || pr.incomparable || pr.hidden) pr.reason += CoarseScanNote(p.edgeDots);
+  TakeReading(pr, c);
+  c->least = pr.least, c->most = pr.most;
+  if (c->ok && measureBoxes)
+    c->box = MeasureInkBox(r.img, r.frame, band, s.inked[k - 1], p, c->rowY, c->estimate, m.rowLength);
+}
+
+}  // namespace
+
+PageReading ReadPage(const InkImage& img, int image, const SheetModel& model, const GridSighting* sighting,
+                     RulerWitness witness, bool measureBoxes, RuleSamples* samples) {
+  PageReading page = UnreadPage(image, model);
+  PageFinding& found = page.finding;
   std::string why;
-  if (sighting) page.finding.sighting = *sighting;
-  if (!sighting && !SightGrid(img, &page.finding.sighting, &why)) {
+  if (sighting) found.sighting = *sighting;
+  if (!sighting && !SightGrid(img, &found.sighting, &why)) {
     FailPage(&page, why);
     return page;
   }
-  if (m.rowLength < kFewCopies && page.finding.sighting.pixelsPerDotY < kFewCopiesPixelsPerDot) {
-    const long dpi = 25 * std::lround(12 * page.finding.sighting.pixelsPerDotY);
-    FailPage(&page, "its rows of " + std::to_string(m.rowLength) + " copies stand over rules " +
-                        std::to_string(m.rowLength) + " dots apart, which a scan of about " + std::to_string(dpi) +
-                        " dpi blurs together: scan it at 600 dpi or more");
+  if (std::string coarse = TooCoarseForFewCopies(model.metrics, found.sighting); !coarse.empty()) {
+    FailPage(&page, coarse);
     return page;
   }
-  // An A4 printer clips the ruler's last units, which Letter's page
-  // holds; where those missing leave the Letter ruler unplaced, the page
-  // is fitted as A4 printed it. The Letter reason stands if neither fits.
   int clipX = model.clipX;
-  if (!RegisterPage(img, page.finding.sighting, model, witness, &page.finding.fit, &why, samples)) {
-    std::string a4Why;
-    const bool a4Clips = std::any_of(model.rules.begin(), model.rules.end(), [](const ModelRule& r) {
-      return !r.clipped && r.unit != 0 && r.x >= kA4LogicalPageWidth;
-    });
-    if (a4Clips && RegisterPage(img, page.finding.sighting,
-                                WithLogicalPageWidth(model, kA4LogicalPageWidth), witness, &page.finding.fit,
-                                &a4Why, samples)) {
-      why.clear();
-      clipX = kA4LogicalPageWidth;
-    } else {
-      FailPage(&page, why);
-      return page;
-    }
-  }
-  page.finding.frame = page.finding.fit.frame;
-  page.finding.registered = true;
-  const DotFrame& frame = page.finding.frame;
-  const PageBands rows = SamplePageBands(img, frame, m);
-  const RowProfile& residue = rows.residue;
-  const std::vector<BandSpec>& bands = rows.bands;
-  const int slots = static_cast<int>(bands.size());
-  const int expected = static_cast<int>(model.rows.size());
-  // The rows are where the model puts them; ink elsewhere is noise, unless
-  // it reads as a row of copies, which only another page would print.
-  int extra = 0;
-  for (int k = expected + 1; k <= slots; ++k) {
-    const RowProfile p = SampleInkedLines(img, frame, m, bands[k - 1], residue, nullptr, RowFlankLimit(m));
-    if (!SlotIsPrinted(p, m.pointDots)) continue;
-    const PeriodReading r = ReadPeriod(p, m.rowLength, m.pointDots);
-    extra += r.ok && r.period >= kNarrowestAdvance * m.pointDots &&
-             std::abs(r.inkStart) <= kFirstInkReach * m.pointDots;
-  }
-  if (extra > kExtraRowsAllowed) {
-    FailPage(&page, std::to_string(expected + extra) + " character rows; page " +
-                        std::to_string(model.range.pageNumber) + " of " + model.jobName + " holds " +
-                        std::to_string(expected) + " (pages missing, repeated or out of order?)");
+  if (!RegisterModel(img, found.sighting, model, witness, &found.fit, &clipX, &why, samples)) {
+    FailPage(&page, why);
     return page;
   }
-  int lastPrinted = 0, printed = 0;
-  std::vector<RowProfile> profiles(expected);
-  std::vector<BandSpec> inked(expected);
-  for (int k = 1; k <= expected; ++k) {
-    profiles[k - 1] = SampleInkedLines(img, frame, m, bands[k - 1], residue, &inked[k - 1], RowFlankLimit(m));
-    if (SlotIsPrinted(profiles[k - 1], m.pointDots)) lastPrinted = k, ++printed;
+  found.frame = found.fit.frame;
+  found.registered = true;
+  const PageBands slots = SamplePageBands(img, found.frame, model.metrics);
+  const PageRows rows{img, found.frame, model, slots};
+  const int expected = rows.expected();
+  if (const int extra = ExtraRows(rows); extra > kExtraRowsAllowed) {
+    FailPage(&page, WrongRowCount(expected + extra, model));
+    return page;
   }
+  const SlotProfiles profiles = SampleRows(rows);
   // The space row shows only its end mark, and a page's last row is never
   // the space (it opens page 1), so a page whose last rows are all blank
   // is a shorter page than this one; a shorter page prints every row it
   // holds. Where rows above the last inked one are blank as well, the
   // scan lost the ink (faint, thin type), not the page its rows: each
   // blank row is not read, with its own reason.
-  const bool inkLost = lastPrinted - printed > kTrailingEmptyAllowed;
-  if (expected - lastPrinted > kTrailingEmptyAllowed && !inkLost) {
-    FailPage(&page, std::to_string(lastPrinted) + " character rows; page " +
-                        std::to_string(model.range.pageNumber) + " of " + model.jobName + " holds " +
-                        std::to_string(expected) + " (pages missing, repeated or out of order?)");
+  const bool inkLost = profiles.lastPrinted - profiles.printed > kTrailingEmptyAllowed;
+  if (expected - profiles.lastPrinted > kTrailingEmptyAllowed && !inkLost) {
+    FailPage(&page, WrongRowCount(profiles.lastPrinted, model));
     return page;
   }
   page.usable = true;
+  page.space = SampleSpaceRows(rows, profiles);
   for (int k = 1; k <= expected; ++k) {
     CharacterReading& c = page.characters[k - 1];
-    const RowProfile& p = profiles[k - 1];
-    if (c.code == kSpaceEndMark) {
-      page.markRow = p, page.holdsMarkRow = true;
-      page.markInFlanks = SampleInkedLines(img, frame, m, bands[k - 1], residue, nullptr, kFlankReadLimit);
-    }
-    if (c.code == kFirstCode) {
-      // The end mark stands alone in its row, and in small type a rule's
-      // blurred flanks can cover all of it that the rule leaves: there the
-      // flanks' share is taken off rather than the columns dropped.
-      page.spaceRow = p, page.holdsSpaceRow = true;
-      page.spaceInFlanks = SampleInkedLines(img, frame, m, bands[k - 1], residue, nullptr, kFlankReadLimit);
-      // Its mark is the next row's glyph on the same baseline, so it inks
-      // the lines that row inks, one line height up; the mark alone may
-      // show too little clear of the rules to tell its lines by itself.
-      if (k < expected && model.rows[k].code == kSpaceEndMark) {
-        BandSpec lines = inked[k];
-        lines.yTop += RowY(m, k) - RowY(m, k + 1);
-        lines.yBottom += RowY(m, k) - RowY(m, k + 1);
-        page.spaceRow = SampleBand(img, frame, m, lines, &residue);
-        page.spaceInFlanks = SampleBand(img, frame, m, lines, &residue, kFlankReadLimit);
-      }
+    if (c.code == kFirstCode)
       c.reason = "its end mark is read against the \"!\" row, which was not given";
-      continue;
-    }
-    PeriodReading pr = ReadRow(img, frame, m, bands[k - 1], rows.nearBands[k - 1], residue, p, c.rowY);
-    if (std::string clipped = ClippedAtPageEdge(pr, clipX); !clipped.empty()) {
-      c.reason = clipped;
-      continue;
-    }
-    DecideWholeDots(&pr);
-    // Rows a finer scan may decide: those left open, or whose copies or
-    // end the coarse pixels could not show.
-    if (!pr.candidates.empty() || pr.incomparable || pr.hidden) pr.reason += CoarseScanNote(p.edgeDots);
-    c.ok = pr.ok;
-    c.reason = pr.reason;
-    c.estimate = pr.period;
-    c.widthDots = static_cast<int>(std::lround(pr.period));
-    c.confidence = pr.confidence;
-    c.uncertainty = pr.uncertainty;
-    c.candidates = pr.candidates;
-    c.least = pr.least, c.most = pr.most;
-    if (c.ok && measureBoxes) c.box = MeasureInkBox(img, frame, bands[k - 1], inked[k - 1], p, c.rowY, c.estimate, m.rowLength);
+    else
+      ReadCharacterRow(rows, profiles, k, clipX, measureBoxes, &c);
   }
   return page;
-}
-
-void ReadSpace(const std::vector<PageReading>& pages, std::vector<CharacterReading>* characters) {
-  auto space = std::find_if(characters->begin(), characters->end(),
-                            [](const CharacterReading& x) { return x.code == kFirstCode; });
-  auto mark = std::find_if(characters->begin(), characters->end(),
-                           [](const CharacterReading& x) { return x.code == kSpaceEndMark; });
-  if (space == characters->end()) return;
-  const PageReading* spacePage = nullptr;
-  const PageReading* markPage = nullptr;
-  for (const PageReading& p : pages) {
-    if (p.usable && p.holdsSpaceRow) spacePage = &p;
-    if (p.usable && p.holdsMarkRow) markPage = &p;
-  }
-  if (!spacePage) return;  // its page's reason stands
-  if (mark == characters->end() || !mark->ok || !markPage) {
-    space->reason = "its end mark is read against the \"!\" row, which was not read";
-    return;
-  }
-  // The space row shows only its end mark: where that "!" stands, against
-  // the first "!" of the next row, is rowLength spaces. Every copy of the
-  // "!" row adds to the template: rules hide different parts of each.
-  const int R = spacePage->rowLength;
-  const RowProfile tmpl = MarkTemplate(markPage->markRow, mark->estimate, mark->uncertainty, R, &markPage->markInFlanks);
-  double shift = 0, score = 0;
-  if (!LocateEndMark(tmpl, spacePage->spaceRow, spacePage->spaceInFlanks, &shift, &score)) {
-    space->ok = false;
-    space->reason = "its end mark is missing or hidden under a rule";
-    return;
-  }
-  PeriodReading pr;
-  pr.ok = true;
-  pr.period = shift / R;
-  pr.uncertainty = std::max(kSpaceMarkDots, spacePage->spaceRow.edgeDots) / R;  // a coarse scan places it no finer
-  pr.confidence = std::clamp(score, 0.0, kSpaceConfidence);
-  DecideWholeDots(&pr);
-  if (!pr.candidates.empty()) pr.reason += CoarseScanNote(spacePage->spaceRow.edgeDots);
-  space->ok = pr.ok;
-  space->reason = pr.reason;
-  space->estimate = pr.period;
-  space->widthDots = static_cast<int>(std::lround(pr.period));
-  space->confidence = pr.confidence;
-  space->uncertainty = pr.uncertainty;
-  space->candidates = pr.candidates;
 }
 
 }  // namespace glyfrule

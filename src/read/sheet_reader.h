@@ -1,12 +1,22 @@
 // Reading the widths off the scanned pages of one job, a page at a time.
 //
 // The method, stage by stage (each a function with a small type between):
+//   image         ImageOutcome  one image as a page: its grid sighted, its
+//                               label read, brought flat or turned where it
+//                               must be (image_reader)
 //   model         SheetModel    what the page must show, from the layout code
 //   registration  PageFit       the affine map from sheet dots to scan pixels,
 //                               fitted to the model's rules and their ends
 //   rows          RowProfile    each expected row's ink, column by column
 //                               (one sample per dot), where the model puts it
-//   period        PeriodReading the row's period: the character's width
+//   row           PeriodReading the row's period: the character's width, read
+//                               again in other bands where its own shows
+//                               none (row_reader, period)
+//   page order    PageOrder     which image is which page, from the labels
+//                               (page_order)
+//   job passes    CharacterReading the space, from its end mark
+//                               (space_reading), and the whole-dot steps
+//                               the job's rows together say (job_passes)
 //   table         text, CSV, JSON
 //
 // Words used throughout:
@@ -45,6 +55,7 @@
 #include "read/ink_image.h"
 #include "read/period.h"
 #include "read/registration.h"
+#include "read/row_reader.h"
 #include "read/row_sampler.h"
 #include "read/sheet_model.h"
 
@@ -71,6 +82,11 @@ struct CharacterReading {
   InkBox box;               ///< the glyph's ink, measured where its width was read
 };
 
+/// Takes `pr`'s reading of a row into `*c`: whether it stands, its reason,
+/// its estimate and whole-dot width, its confidence, uncertainty and
+/// candidates (not its bounds). Cannot fail.
+void TakeReading(const PeriodReading& pr, CharacterReading* c);
+
 /// What was found on one page image.
 struct PageFinding {
   GridSighting sighting;
@@ -80,6 +96,21 @@ struct PageFinding {
   /// Where the image was a photo brought back flat first (flattening.applied),
   /// every frame above is of the flat page, not of the image as given.
   Flattening flattening;
+};
+
+/// The rows the space is read from (see ReadSpace), as a page holds them:
+/// the space row shows only its end mark, which is found against the "!"
+/// row's copies. At the largest sizes a page holds one row, so the two
+/// may lie on different pages, read apart: the job reads the space once
+/// every page is read, from the rows themselves.
+struct SpaceRows {
+  bool holdsMarkRow = false, holdsSpaceRow = false;
+  /// The "!" row as every row is sampled, and read into the rules' flanks
+  /// as the space row's mark is (spaceInFlanks): what fills the template
+  /// where a rule hid the same columns of every copy.
+  RowProfile markRow, markInFlanks;
+  /// The space row, sampled clear of the rules' flanks and into them.
+  RowProfile spaceRow, spaceInFlanks;
 };
 
 /// One page image read against its page of the job.
@@ -93,14 +124,7 @@ struct PageReading {
   std::string failure;           ///< why not, when !usable
   PageFinding finding;
   std::vector<CharacterReading> characters;  ///< the page's characters, in code order
-  /// The rows the space is read from, when this page holds them: its end
-  /// mark's own row ("!") and the space row, twice (see ReadSpace).
-  RowProfile markRow, spaceRow, spaceInFlanks;
-  /// The "!" row read into the rules' flanks, as the space row's mark is
-  /// (spaceInFlanks): what fills the template where a rule hid the same
-  /// columns of every copy.
-  RowProfile markInFlanks;
-  bool holdsMarkRow = false, holdsSpaceRow = false;
+  SpaceRows space;               ///< the rows the space is read from, where it holds them
 };
 
 /// The rows stage's frame of a registered page: what the rules leave in
@@ -133,66 +157,6 @@ PageBands SamplePageBands(const InkImage& img, const DotFrame& frame, const Grid
 /// registration measured (see RegisterPage).
 PageReading ReadPage(const InkImage& img, int image, const SheetModel& model, const GridSighting* sighting,
                      RulerWitness witness, bool measureBoxes, RuleSamples* samples = nullptr);
-
-/// One "!" as the mark row's copies `markRow` show it, to be found alone
-/// at the end of the space row: folded at the period the printer moved
-/// by, which is the row's `estimate` for a printer that moves by
-/// fractions of a dot and its whole-dot width for one that moves by
-/// whole dots (a fold at the wrong one smears the copies over a dot or
-/// more, so the sharper fold is the right one), the whole dot only where
-/// the row, read to `uncertainty`, may be a whole-dot job's row (within
-/// kOffWholeDot and kUndecidedSpread uncertainties). Where the "!" overhangs
-/// its advance, as a slanted script's does, the copies before each one
-/// reach into its cell: the overhang is taken from where the row's last
-/// copy shows it alone, past the row's end (kOverhangShare), and put past
-/// the cell, where a lone mark has it. Where a rule hid the same columns
-/// of every copy (a width that is a multiple of the rules' spacing), the
-/// fold has holes; `markInFlanks`, the row read into the rules' flanks
-/// with their share taken off, when given, fills those it shows, since
-/// the lone mark is looked for in the flanks too and a straight line
-/// across a hole a rule's pitch wide is no glyph's edge. Cannot fail; a
-/// row without ink gives a template without ink.
-RowProfile MarkTemplate(const RowProfile& markRow, double estimate, double uncertainty, int rowLength,
-                        const RowProfile* markInFlanks = nullptr);
-
-/// Reads the space from the end mark of its row against the "!" row,
-/// which `pages` must hold (on one page or two). Fills the space's entry
-/// in `characters` (code order, the space first) with its reading or the
-/// reason it has none.
-void ReadSpace(const std::vector<PageReading>& pages, std::vector<CharacterReading>* characters);
-
-/// The space's width rests on one mark, placed against the next row's
-/// copies, where every other row's rests on all its copies: no more sure
-/// than this, and placed to about half a dot over the row length.
-inline constexpr double kSpaceConfidence = 0.85;
-inline constexpr double kSpaceMarkDots = 0.5;
-/// Dots a mark's template may stand off the mark beyond its placing: a
-/// slanted script's lone "!" is put together from its copies' overhang,
-/// and fits best up to 2 dots off. In a whole-dot job a space whose mark
-/// stands further from a multiple of its row length is not read (see
-/// CheckWholeDotSteps).
-inline constexpr double kSpaceMarkSlackDots = 2;
-/// Share of a copy's ink that the "!" row's last copy must put past the
-/// row's end for the mark to be taken for a glyph that overhangs its
-/// advance: a glyph that keeps within it leaves only its blur there, a
-/// column or two of a stroke's edge.
-inline constexpr double kOverhangShare = 0.05;
-
-/// Flank limit (the rules' share of a column, 0..1) up to which a row is
-/// read in the rules' flanks, their share taken off, where the columns
-/// clear of them show too little: the space row's lone end mark, which
-/// may hide in a flank, and rows whose rules stand so close that a scan's
-/// blur leaves their copies nothing to be compared by. Beyond it the
-/// glyph's share is too small a part of the sample to be told from the
-/// rule's noise.
-inline constexpr float kFlankReadLimit = 0.4f;
-
-/// The flank limit the rows of a sheet of `m` are sampled with:
-/// kFlankLimit, but for rows of fewer than kFewCopies copies, whose rules
-/// stand 3 or 2 dots apart and leave no column clear of their blur in a
-/// scan of 600 dpi, kFlankReadLimit: read in the flanks from the start,
-/// or a blurred scan shows no ink of them at all. Cannot fail.
-float RowFlankLimit(const GridMetrics& m);
 
 /// Pixels per dot (450 dpi) under which a page whose rows hold fewer than
 /// kFewCopies copies is not read: its rules stand 3 or 2 dots apart, and

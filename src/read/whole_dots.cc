@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "read/sheet_reader.h"
+#include "read/space_reading.h"
 
 namespace glyfrule {
 

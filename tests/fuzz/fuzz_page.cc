@@ -108,21 +108,14 @@ int Uint16At(const uint8_t* p) { return p[0] | (p[1] << 8); }
 
 /// `text`, as an OCR that read every byte with certainty would give it,
 /// parsed as ReadPageLabel parses what the OCR read.
-LabelSighting TypedLabel(const std::string& text) {
+bool TypedLabel(const std::string& text, PageLabel* label, std::string* why) {
   OcrLine line;
   line.text = text;
-  PageLabel label;
-  LabelSighting seen;
-  if (!ParseLabelLine(line, &label, &seen.why)) {
-    if (seen.why.empty()) std::abort();
-    return seen;
+  if (!ParseLabelLine(line, label, why)) {
+    if (why->empty()) std::abort();
+    return false;
   }
-  seen.read = true;
-  seen.page = label.page;
-  seen.pageCount = label.pageCount;
-  seen.pointSize = label.pointSize;
-  seen.rowLength = label.rowLength;
-  return seen;
+  return true;
 }
 
 void ApplyEdit(PIX* pix, const uint8_t* e) {
@@ -180,9 +173,11 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, std::size_t size) {
     return true;
   };
   if (ocr)
-    request.label = SightLabel;
+    request.label = ReadPageLabel;
   else
-    request.label = [&typed](const InkImage&, const DotFrame&) { return TypedLabel(typed); };
+    request.label = [&typed](const InkImage&, const DotFrame&, PageLabel* label, std::string* why) {
+      return TypedLabel(typed, label, why);
+    };
   JobReading reading;
   const bool anyRead = ReadJob(request, &reading);
   if (!anyRead) {

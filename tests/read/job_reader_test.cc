@@ -56,7 +56,7 @@ struct PlacementCase {
 void PrintTo(const PlacementCase& c, std::ostream* os) { *os << c.name; }
 
 JobReading ReadGiven(const std::vector<Given>& given, bool optionsGiven, int threads = 2) {
-  std::map<const InkImage*, LabelSighting> labels;
+  std::map<const InkImage*, std::pair<bool, PageLabel>> labels;  // read, and what
   JobRequest q;
   q.imageCount = static_cast<int>(given.size());
   q.jobGiven = optionsGiven;
@@ -65,22 +65,27 @@ JobReading ReadGiven(const std::vector<Given>& given, bool optionsGiven, int thr
   std::vector<std::shared_ptr<const InkImage>> images;
   for (const Given& g : given) {
     images.push_back(g.job->pages[g.page - 1]);
-    LabelSighting& l = labels[images.back().get()];
-    l.read = g.labelRead;
+    auto& [read, l] = labels[images.back().get()];
+    read = g.labelRead;
     l.page = g.labelPage ? g.labelPage : g.page;
     l.pageCount = g.job->metrics.pageCount;
     l.pointSize = g.job->settings.pointSize;
     l.rowLength = g.job->metrics.rowLength;
-    l.why = "too faint";
   }
   q.decode = [images](int i, std::shared_ptr<const InkImage>* out, std::string*) {
     *out = images[i];
     return true;
   };
   // An image it was not given is one of those turned: no label reads there.
-  q.label = [labels](const InkImage& img, const DotFrame&) {
+  q.label = [labels](const InkImage& img, const DotFrame&, PageLabel* label, std::string* why) {
     const auto it = labels.find(&img);
-    return it != labels.end() ? it->second : LabelSighting{false, 0, 0, 0, 0, "turned"};
+    if (it == labels.end()) {
+      *why = "turned";
+      return false;
+    }
+    *label = it->second.second;
+    *why = "too faint";
+    return it->second.first;
   };
   JobReading out;
   ReadJob(q, &out);

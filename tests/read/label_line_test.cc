@@ -175,11 +175,7 @@ TEST(JobFromLabel, GivesTheGridThatWasPrintedAtEverySize) {
     std::string error;
     ASSERT_TRUE(ParseLabelLine({LabelLineText(job.settings, job.metrics, 1), {}, {}}, &label, &error)) << error;
     EXPECT_EQ(label.label, "Times.Bold");
-    LabelSighting seen;
-    seen.read = true;
-    seen.page = label.page, seen.pageCount = label.pageCount;
-    seen.pointSize = label.pointSize, seen.rowLength = label.rowLength;
-    const JobSettings read = JobFromLabel(seen, false);
+    const JobSettings read = JobFromLabel(label, false);
     const GridMetrics m = DeriveMetrics(read);
     EXPECT_EQ(read.pointSize, p);
     EXPECT_EQ(read.rowLength, 0) << p;  // the point size gives it
@@ -514,15 +510,7 @@ JobReading ReadByLabels(const std::vector<const InkImage*>& images) {
     *image = std::shared_ptr<const InkImage>(images[i], [](const InkImage*) {});
     return true;
   };
-  q.label = [](const InkImage& img, const DotFrame& rough) {
-    PageLabel label;
-    LabelSighting seen;
-    if (!ReadPageLabel(img, rough, &label, &seen.why)) return seen;
-    seen.read = true;
-    seen.page = label.page, seen.pageCount = label.pageCount;
-    seen.pointSize = label.pointSize, seen.rowLength = label.rowLength;
-    return seen;
-  };
+  q.label = ReadPageLabel;
   JobReading job;
   ReadJob(q, &job);
   return job;

@@ -1,0 +1,27 @@
+// How the reader's messages count pages, name jobs and list images.
+#ifndef GLYFRULE_READ_JOB_WORDS_H_
+#define GLYFRULE_READ_JOB_WORDS_H_
+
+#include <cstddef>
+#include <string>
+#include <vector>
+
+#include "glyfrule/grid_metrics.h"
+#include "glyfrule/job_settings.h"
+
+namespace glyfrule {
+
+/// "1 page", "3 pages". Cannot fail.
+std::string PagesText(size_t n);
+
+/// The grid of job `s` (metrics `m`) as a user reads it: "12 points, 30
+/// chars/line". Cannot fail.
+std::string JobWords(const JobSettings& s, const GridMetrics& m);
+
+/// `numbers` as a person lists them: "3", "3 and 8", "2, 3 and 8"; empty
+/// for none. Cannot fail.
+std::string NumberList(const std::vector<int>& numbers);
+
+}  // namespace glyfrule
+
+#endif  // GLYFRULE_READ_JOB_WORDS_H_
