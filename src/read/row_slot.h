@@ -2,7 +2,7 @@
 #ifndef GLYFRULE_READ_ROW_SLOT_H_
 #define GLYFRULE_READ_ROW_SLOT_H_
 
-#include "read/period.h"
+#include "read/row_sampler.h"
 
 namespace glyfrule {
 
