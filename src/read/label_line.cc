@@ -1,3 +1,6 @@
+// The label line: found under the grid and followed along it, read by
+// the OCR twice at two resolutions, and parsed into the four numbers that
+// name the page, which stand only when both reads agree.
 #include "read/label_line.h"
 
 #include <omp.h>
@@ -14,7 +17,6 @@
 #include "options/parse_command_line.h"
 #include "read/sheet_model.h"
 #include "setup/derive_metrics.h"
-#include "setup/grid_layout.h"
 
 namespace glyfrule {
 
@@ -213,86 +215,90 @@ bool ParseLabelLine(const OcrLine& line, PageLabel* out, std::string* error) {
 
 namespace {
 
-bool ParseTokens(const std::vector<Token>& tokens, PageLabel* out, NumberTokens* where, std::string* error) {
-  *out = PageLabel{};
-  for (size_t i = 0; i < tokens.size(); ++i) out->text += (i ? " " : "") + TextOf(tokens[i]);
-  if (tokens.empty()) {
-    *error = "the label line shows no text";
-    return false;
-  }
-  const std::string said = Quoted(out->text);
-
-  // The page number ends the line: "k/n".
-  const Token& last = tokens.back();
+/// The page number "k/n" that ends the line, `last`, into out->page and
+/// out->pageCount, lowering `*least` to its least sure digit. False with
+/// `*error` (`said` and why) when there is none or it is not plain digits.
+bool ParsePageNumber(const Token& last, const std::string& said, PageLabel* out, float* least,
+                     std::string* error) {
   auto has = [&last](char c) {
     return std::find_if(last.begin(), last.end(), [c](const Glyph& g) { return g.c == c; });
   };
   const auto slash = has('/');
-  float least = 1.f;
   // "(300/inch)" ends a line cut short.
   if (slash == last.end() || has('(') != last.end() || has(')') != last.end()) {
     *error = said + ": no page number \"k/n\" at its end";
     return false;
   }
-  if (!PageNumber(last, &out->page, &out->pageCount, &least)) {
+  if (!PageNumber(last, &out->page, &out->pageCount, least)) {
     *error = said + ": the page number \"" + TextOf(last) + "\" is not plain digits";
     return false;
   }
+  return true;
+}
 
-  // "<P> Points, <R> chars/line." before it, the last such pair, since a
-  // label may say anything, these words too.
-  int at = -1;
+/// "<P> Points, <R> chars/line. Character widths in dots (300/inch)."
+/// before the page number: the last such words, since a label may say
+/// anything, these words too. Sets out->pointSize and out->rowLength,
+/// lowering `*least`, and `*at` to the index of "Points,". False with
+/// `*error` (`said` and why) when the words are missing or a number is
+/// not plain digits.
+bool ParseSizeWords(const std::vector<Token>& tokens, const std::string& said, PageLabel* out, int* at,
+                    float* least, std::string* error) {
+  *at = -1;
   for (int i = static_cast<int>(tokens.size()) - 4; i >= 1; --i) {
     if (Near(tokens[i], kPointsWord, kWordSlack) && Near(tokens[i + 2], kCharsWord, kWordSlack)) {
-      at = i;
+      *at = i;
       break;
     }
   }
-  if (at < 0) {
+  if (*at < 0) {
     *error = said + ": no \"Points,\" and \"chars/line.\" in it";
     return false;
   }
   std::string phrase;
-  for (size_t i = at + 3; i + 1 < tokens.size(); ++i) phrase += TextOf(tokens[i]);
+  for (size_t i = *at + 3; i + 1 < tokens.size(); ++i) phrase += TextOf(tokens[i]);
   if (EditDistance(phrase, kWidthsPhrase) > kPhraseSlack) {
     *error = said + ": \"Character widths in dots (300/inch).\" does not follow \"chars/line.\"";
     return false;
   }
-  if (!Number(tokens[at - 1], &out->pointSize, &least)) {
-    *error = said + ": the point size \"" + TextOf(tokens[at - 1]) + "\" is not plain digits";
+  if (!Number(tokens[*at - 1], &out->pointSize, least)) {
+    *error = said + ": the point size \"" + TextOf(tokens[*at - 1]) + "\" is not plain digits";
     return false;
   }
-  if (!Number(tokens[at + 1], &out->rowLength, &least)) {
-    *error = said + ": the row length \"" + TextOf(tokens[at + 1]) + "\" is not plain digits";
+  if (!Number(tokens[*at + 1], &out->rowLength, least)) {
+    *error = said + ": the row length \"" + TextOf(tokens[*at + 1]) + "\" is not plain digits";
     return false;
   }
-  for (int i = 0; i + 1 < at; ++i) out->label += (i ? " " : "") + TextOf(tokens[i]);
-  out->confidence = least;
-  where->pointSize = at - 1, where->pageNumber = static_cast<int>(tokens.size()) - 1;
+  return true;
+}
 
-  // The numbers must agree with one another.
+/// Whether `label`'s four numbers agree with one another (a size glyfrule
+/// prints, a row length, the page count that size prints, a page within
+/// it) and `least`, the OCR's confidence in its least sure digit, passes
+/// kMinDigitConfidence. False with `*error` (`said` and why) when not.
+bool NumbersCohere(const PageLabel& label, float least, const std::string& said, std::string* error) {
   char buf[160];
-  if (out->pointSize < static_cast<int>(kMinPointSize) ||
-      out->pointSize > static_cast<int>(kMaxPointSize)) {
-    std::snprintf(buf, sizeof buf, ": %d points is not a size glyfrule prints", out->pointSize);
+  if (label.pointSize < static_cast<int>(kMinPointSize) ||
+      label.pointSize > static_cast<int>(kMaxPointSize)) {
+    std::snprintf(buf, sizeof buf, ": %d points is not a size glyfrule prints", label.pointSize);
     *error = said + buf;
     return false;
   }
-  if (out->rowLength < 1) {
+  if (label.rowLength < 1) {
     *error = said + ": a row length of 0";
     return false;
   }
   JobSettings job;
-  job.pointSize = static_cast<uint16_t>(out->pointSize);
+  job.pointSize = static_cast<uint16_t>(label.pointSize);
   const int pages = DeriveMetrics(job).pageCount;
-  if (out->pageCount != pages) {
-    std::snprintf(buf, sizeof buf, ": %d pages, but a %d-point job prints %d", out->pageCount,
-                  out->pointSize, pages);
+  if (label.pageCount != pages) {
+    std::snprintf(buf, sizeof buf, ": %d pages, but a %d-point job prints %d", label.pageCount,
+                  label.pointSize, pages);
     *error = said + buf;
     return false;
   }
-  if (out->page < 1 || out->page > out->pageCount) {
-    std::snprintf(buf, sizeof buf, ": page %d of %d", out->page, out->pageCount);
+  if (label.page < 1 || label.page > label.pageCount) {
+    std::snprintf(buf, sizeof buf, ": page %d of %d", label.page, label.pageCount);
     *error = said + buf;
     return false;
   }
@@ -301,6 +307,26 @@ bool ParseTokens(const std::vector<Token>& tokens, PageLabel* out, NumberTokens*
     *error = said + buf;
     return false;
   }
+  return true;
+}
+
+bool ParseTokens(const std::vector<Token>& tokens, PageLabel* out, NumberTokens* where, std::string* error) {
+  *out = PageLabel{};
+  for (size_t i = 0; i < tokens.size(); ++i) out->text += (i ? " " : "") + TextOf(tokens[i]);
+  if (tokens.empty()) {
+    *error = "the label line shows no text";
+    return false;
+  }
+  const std::string said = Quoted(out->text);
+  float least = 1.f;
+  int at = -1;
+  if (!ParsePageNumber(tokens.back(), said, out, &least, error) ||
+      !ParseSizeWords(tokens, said, out, &at, &least, error))
+    return false;
+  for (int i = 0; i + 1 < at; ++i) out->label += (i ? " " : "") + TextOf(tokens[i]);
+  out->confidence = least;
+  where->pointSize = at - 1, where->pageNumber = static_cast<int>(tokens.size()) - 1;
+  if (!NumbersCohere(*out, least, said, error)) return false;
   out->found = true;
   return true;
 }
@@ -408,8 +434,8 @@ struct Span {
 /// black, from the page's own ink levels. Each output pixel is the mean
 /// of enough samples to cover its area on the scan, so a 600-dpi scan's
 /// thin strokes are not lost between samples.
-PixOwner SampleBand(const InkImage& img, const DotFrame& f, double x0, double y0, double width,
-                    double height, double pixelsPerDot) {
+PixOwner SampleUpright(const InkImage& img, const DotFrame& f, double x0, double y0, double width,
+                      double height, double pixelsPerDot) {
   const int w = static_cast<int>(std::lround(width * pixelsPerDot));
   const int h = static_cast<int>(std::lround(height * pixelsPerDot));
   const double scale = std::max(std::hypot(f.xx, f.xy), std::hypot(f.yx, f.yy));
@@ -440,6 +466,23 @@ PixOwner SampleBand(const InkImage& img, const DotFrame& f, double x0, double y0
   }
   return pix;
 }
+
+/// The label line's band once found: the frame that levels it, the
+/// window's corner (x0, y0) in sheet dots, and its rows of text [from,
+/// to) in dots from y0.
+struct LabelBand {
+  const InkImage& img;
+  DotFrame level;
+  double x0 = 0, y0 = 0;
+  Span rows;
+
+  /// The band's columns `along` [from, to), in dots from x0, sampled
+  /// upright at `pixelsPerDot`; null when it cannot be.
+  PixOwner Sample(Span along, double pixelsPerDot) const {
+    return SampleUpright(img, level, x0 + along.from, y0 + rows.from, along.to - along.from, rows.to - rows.from,
+                         pixelsPerDot);
+  }
+};
 
 /// A quick look at the window: ink at one point per dot down the rows
 /// and per kCoarseStep dots along them, `ink[row * columns + c]`.
@@ -658,6 +701,38 @@ PixOwner SideBySide(PIX* a, PIX* b, int gap) {
   return both;
 }
 
+/// Where the second read cuts the numbers' words, "<P> Points, <R>" into
+/// `*sizeWords` and "<k>/<n>" into `*pageWord`: columns of the band (as
+/// `cols`, where the first read's image `line` lies in it). The OCR's
+/// word boxes start where a word does but may end a letter short (it put
+/// "6" in the last letter of the word before it), so the words are cut
+/// where the ink shows them, one for each token the first read gave,
+/// `at` saying which carry the numbers. They are counted from the start
+/// of the label's last word, since the label's own words are what the
+/// OCR splits and joins ("CG Times.Italic" read as "CG Times. Italic").
+/// False when the ink does not part the words plainly (InkWords).
+bool NumberWords(const std::vector<Token>& tokens, const NumberTokens& at, PIX* line, Span cols, Span* sizeWords,
+                 Span* pageWord) {
+  int first = 0, start = 0;
+  if (at.pointSize > 0) {
+    const Token& last = tokens[at.pointSize - 1];
+    const bool boxed = std::all_of(last.begin(), last.end(), [](const Glyph& g) { return g.word.to > g.word.from; });
+    if (boxed) {
+      first = at.pointSize - 1, start = last.front().word.from;
+      for (const Glyph& g : last) start = std::min(start, g.word.from);
+      start = static_cast<int>(std::floor(start / kReadPixelsPerDot));
+    }
+  }
+  const std::vector<Span> words = InkWords(ColumnInk(line), start, tokens.size() - first);
+  if (words.empty()) return false;
+  const int width = pixGetWidth(line);
+  *sizeWords = WordsAt(words, at.pointSize - first, at.pointSize - first + 2, width);
+  *pageWord = WordsAt(words, at.pageNumber - first, at.pageNumber - first, width);
+  // From the first read's columns to the band's.
+  for (Span* s : {sizeWords, pageWord}) s->from += cols.from, s->to += cols.from;
+  return true;
+}
+
 /// Whether the second read, "<P> Points, <R>" and "<k>/<n>", gives
 /// `first`'s four numbers, each digit read with at least
 /// kMinDigitConfidence; `*again` gets the text and what was read. The
@@ -697,21 +772,15 @@ bool ReadPageLabel(const InkImage& img, const DotFrame& frame, PageLabel* out, s
   thread_local LabelOcr ocr;
   if (!ocr.Ready(error)) return false;
 
-  const double x0 = -kLeftReach, y0 = kLabelLineY - kSearchAbove;
-  DotFrame level;
-  Span rows, cols;
-  if (!FollowLine(img, frame, &level) ||
-      !FindLine(LookAt(img, level, x0, y0, kRightEnd + kLeftReach, kSearchAbove + kSearchBelow), &rows,
-                &cols)) {
+  LabelBand band{img, DotFrame(), -kLeftReach, kLabelLineY - kSearchAbove, Span()};
+  Span cols;
+  if (!FollowLine(img, frame, &band.level) ||
+      !FindLine(LookAt(img, band.level, band.x0, band.y0, kRightEnd + kLeftReach, kSearchAbove + kSearchBelow),
+                &band.rows, &cols)) {
     *error = "the label line shows no text";
     return false;
   }
-  // The band's columns [from, to), in dots from x0, at `pixelsPerDot`.
-  auto sample = [&](Span along, double pixelsPerDot) {
-    return SampleBand(img, level, x0 + along.from, y0 + rows.from, along.to - along.from, rows.to - rows.from,
-                      pixelsPerDot);
-  };
-  PixOwner line = sample(cols, kReadPixelsPerDot);
+  PixOwner line = band.Sample(cols, kReadPixelsPerDot);
   if (!line) {
     *error = "the label line's band cannot be sampled";
     return false;
@@ -721,50 +790,25 @@ bool ReadPageLabel(const InkImage& img, const DotFrame& frame, PageLabel* out, s
   if (!ParseTokens(tokens, out, &at, error)) {
     // A long label pushes the line's end past the edge where the printer
     // stops printing; say so, since no scan can mend that.
-    const double inkEnd = x0 + cols.to - kPaperMargin;
+    const double inkEnd = band.x0 + cols.to - kPaperMargin;
     if (inkEnd > kLogicalPageWidth - kEdgeNear && out->text.find("chars") != std::string::npos)
       *error += "; the printer's right edge cut the line short (a long label)";
     return false;
   }
 
-  // The second read: the numbers' words where the first read put them.
-  // The OCR's word boxes start where a word does but may end a letter
-  // short (it put "6" in the last letter of the word before it), so the
-  // words are cut where the ink shows them, one for each token the first
-  // read gave. They are counted from the start of the label's last word,
-  // since the label's own words are what the OCR splits and joins ("CG
-  // Times.Italic" read as "CG Times. Italic").
-  int first = 0, start = 0;
-  if (at.pointSize > 0) {
-    const Token& last = tokens[at.pointSize - 1];
-    const bool boxed = std::all_of(last.begin(), last.end(), [](const Glyph& g) { return g.word.to > g.word.from; });
-    if (boxed) {
-      first = at.pointSize - 1, start = last.front().word.from;
-      for (const Glyph& g : last) start = std::min(start, g.word.from);
-      start = static_cast<int>(std::floor(start / kReadPixelsPerDot));
-    }
-  }
-  const std::vector<Span> words = InkWords(ColumnInk(line.get()), start, tokens.size() - first);
-  const bool placed = !words.empty();
+  // The second read: the numbers' words alone where they can be cut.
   Span sizeWords, pageWord;
-  if (placed) {
-    const int width = pixGetWidth(line.get());
-    sizeWords = WordsAt(words, at.pointSize - first, at.pointSize - first + 2, width);
-    pageWord = WordsAt(words, at.pageNumber - first, at.pageNumber - first, width);
-    // From the first read's columns to the band's.
-    for (Span* s : {&sizeWords, &pageWord}) s->from += cols.from, s->to += cols.from;
-  }
   PageLabel again;
-  if (placed) {
-    PixOwner check = SideBySide(sample(sizeWords, kCheckPixelsPerDot).get(),
-                                sample(pageWord, kCheckPixelsPerDot).get(),
+  if (NumberWords(tokens, at, line.get(), cols, &sizeWords, &pageWord)) {
+    PixOwner check = SideBySide(band.Sample(sizeWords, kCheckPixelsPerDot).get(),
+                                band.Sample(pageWord, kCheckPixelsPerDot).get(),
                                 static_cast<int>(std::lround(kWordBreak * kCheckPixelsPerDot)));
     if (check && NumbersAgree(ocr.Read(check.get(), kCheckPixelsPerDot), *out, &again)) return true;
   }
   // The whole line, read again: where the words could not be cut, and
   // where the words alone read otherwise, since the OCR reads a lone
   // word with less of the line's help ("A2" for the "42" it read in it).
-  PixOwner check = sample(cols, kCheckPixelsPerDot);
+  PixOwner check = band.Sample(cols, kCheckPixelsPerDot);
   std::string why;
   if (check && ParseLabelLine(ocr.Read(check.get(), kCheckPixelsPerDot), &again, &why) &&
       again.page == out->page && again.pageCount == out->pageCount && again.pointSize == out->pointSize &&
