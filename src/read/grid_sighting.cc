@@ -47,6 +47,11 @@ constexpr double kLengthSlackBands = 3;      // rules' lengths agree to this; nu
 constexpr double kLengthSlackShare = 0.03;   // and to this share of their length
 constexpr int kCentroidPadPixels = 6;        // px either side of a rule whose ink gives its centre in a band
 constexpr int kMinInnerBands = 10;           // bands every rule crosses, for a profile worth having
+constexpr int kSweepRowStep = 4;             // px: the skew sweep sums one row in this many, a rule's
+                                             // thousands of rows being plenty to find its slope by
+constexpr int kColumnRowStep = 2;            // px: the bands summed again along the skew found, one row in
+                                             // this many: finer than the sweep's, as the rules' columns
+                                             // and runs are taken from these sums
 //
 // The profile.
 constexpr double kProfileQuantile = 0.2;  // a column's ink where 4 bands in 5 are darker: text reaches it
@@ -625,7 +630,7 @@ bool FindShear(const InkImage& img, double midY, double* shear) {
   // A page's bands take an eighth of its bytes (a float for each 32
   // pixels): only the trial at hand is held, and the winner's made again,
   // so a page's sighting holds two sets at most.
-  const Bands upright = SumBands(img, 0, midY, 4);
+  const Bands upright = SumBands(img, 0, midY, kSweepRowStep);
   size_t most = 0;
   double best = 0;
   double paperShear = 0;
@@ -674,7 +679,7 @@ bool SightGrid(const InkImage& img, GridSighting* s, std::string* error) {
   // keeps thin rules whole.
   double shear = 0;
   if (!FindShear(img, s->midY, &shear)) return false;
-  const Bands bands = SumBands(img, shear, s->midY, 2);
+  const Bands bands = SumBands(img, shear, s->midY, kColumnRowStep);
   std::vector<Column> grid = GridColumns(bands, shear);
   if (grid.empty()) return false;
   s->shear = shear;

@@ -1,3 +1,6 @@
+// Registration: the model's ruler placed along the sighted grid, then
+// planes fitted to every rule's centre and to the rules' ends, giving
+// the frame from the sheet's dots to the page's pixels.
 #include "read/registration.h"
 
 #include <algorithm>
@@ -5,8 +8,8 @@
 #include <cstdio>
 
 #include "read/rule_pattern.h"
+#include "read/sheet_model.h"
 #include "setup/derive_metrics.h"
-#include "setup/grid_layout.h"
 
 namespace glyfrule {
 
@@ -55,6 +58,11 @@ constexpr int kEndReachRows = 96;      // px searched either side of a rule's si
 constexpr int kClearEndRows = 6;       // px beyond an end that must stay lighter than halfway
 constexpr double kHeavyRuleDots = 4;   // rules this wide show clean bottom ends in any blur
 constexpr size_t kMinTopSupport = 3;   // hairline tops that must share the top line to stand for the edge's
+constexpr int kNumberedUnits = 5;      // every fifth unit's rule carries the scale's number atop it
+// A scan's resolution is told in steps of 25 dpi, 12 of them to the
+// sheet's 300.
+constexpr double kToldDpiStep = 25;
+constexpr double kToldStepsPerDot = 12;
 //
 // Naming the units of a ruler that is not the job's.
 constexpr int kUnitCandidates = 2;     // row lengths either side of the gaps' own that are tried
@@ -263,12 +271,13 @@ bool FindRuleEnd(const InkImage& img, const double a[3], double X, double from, 
   return false;
 }
 
-/// The y plane Y = b0 + b1 px + b2 py from the rules' bottom ends (2900)
-/// and the left edge's top end (0), along the x plane `a`. The heavy
+/// The y plane Y = b0 + b1 px + b2 py from the rules' bottom ends
+/// (model.rulesBottom) and the left edge's top end (model.rulesTop),
+/// along the x plane `a`. The heavy
 /// rules' bottoms and the edge's top are the clean ends (numbers stand on
 /// the fifth units' tops, a hairline's end fades in blur); the hairlines'
 /// tops stand in for the edge's where the scan cut it off.
-bool FitRuleEnds(const InkImage& img, const GridSighting& g, const PatternPlacing& p,
+bool FitRuleEnds(const InkImage& img, const GridSighting& g, const PatternPlacing& p, const SheetModel& model,
                  const std::vector<FitRule>& rules, const double a[3], double b[3],
                  std::vector<PlaneSample>* samples, std::string* error) {
   // A coarser scan spreads the same ink over a wider pixel, and the
@@ -282,13 +291,13 @@ bool FitRuleEnds(const InkImage& img, const GridSighting& g, const PatternPlacin
     const bool light = r.unit != 0 && r.width < kHeavyRuleDots;
     const double tilt = g.shear * (p.edgeX + r.centre * p.pixelsPerDot - g.leftX);
     for (int end = light ? 1 : 0; end < 2; ++end) {
-      if (end == 1 && r.unit % 5 == 0 && r.unit != 0) break;
+      if (end == 1 && r.unit % kNumberedUnits == 0 && r.unit != 0) break;
       const double dir = end == 0 ? 1 : -1;  // outwards: down at the bottom, up at the top
       // The sighted end, reached past; the label line lies further below.
       const double from = (end == 0 ? g.bottomY : g.topY) - tilt - dir * kEndReachRows;
       double cross = 0;
       if (!FindRuleEnd(img, a, r.centre, from, dir, leastContrast, &cross)) continue;
-      const PlaneSample found{LineX(a, r.centre, cross), cross, end == 0 ? double(kRuleHeight) : 0.0};
+      const PlaneSample found{LineX(a, r.centre, cross), cross, double(end == 0 ? model.rulesBottom : model.rulesTop)};
       if (light) {
         lightTops.push_back(found);
       } else {
@@ -357,7 +366,7 @@ std::string WhyNoPlacing(const GridSighting& g, const SheetModel& model, const P
       if (!PlaceRulePattern(g.profile, RuleCells(alt), R, g.pixelsPerDotY,
                             kMaxScaleApart + kSightedScaleSlack, &p, inkStepDots))
         continue;
-      const double edgeCentre = p.edgeX + kLeftEdgeWidth / 2.0 * p.pixelsPerDot;
+      const double edgeCentre = p.edgeX + alt.rules.front().width / 2.0 * p.pixelsPerDot;
       if (std::abs(edgeCentre - g.leftX) > kEdgeAgreeDots * p.pixelsPerDot) continue;
       if (p.explained() > bestShare && p.leadDots >= kMinLeadDots) bestShare = p.explained(), bestUnit = R;
     }
@@ -419,7 +428,7 @@ bool RegisterPage(const InkImage& img, const GridSighting& g, const SheetModel& 
   if (capturedPixelsPerDot < kLeastRegisteredPixelsPerDot) {
     char buf[120];
     std::snprintf(buf, sizeof buf, "scanned at about %.0f dpi; reading needs 200 dpi or more",
-                  25.0 * std::lround(12 * capturedPixelsPerDot));
+                  kToldDpiStep * std::lround(kToldStepsPerDot * capturedPixelsPerDot));
     *error = buf;
     return false;
   }
@@ -437,7 +446,7 @@ bool RegisterPage(const InkImage& img, const GridSighting& g, const SheetModel& 
     *error = "cannot measure the grid's rules";
     return false;
   }
-  if (!FitRuleEnds(img, g, p, rules, a, b, &ys, error)) return false;
+  if (!FitRuleEnds(img, g, p, model, rules, a, b, &ys, error)) return false;
   if (!InvertToFrame(a, b, &fit->frame)) {
     *error = "cannot measure the grid's rules";
     return false;
