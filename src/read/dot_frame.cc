@@ -14,7 +14,6 @@ namespace {
 constexpr int kPlanePasses = 3;       // fits that each drop the samples far off the last: a few outliers
                                       // go in the first, their shadow on the plane in the next
 constexpr double kOutlierSigmas = 3;  // samples further off the plane than this many sigmas are dropped
-constexpr double kMadToSigma = 1.4826;  // a normal spread's sigma over its median absolute deviation
 constexpr double kSingularShare = 1e-9;  // a determinant under this share of its scale: the samples lie
                                          // on a line, and fix no plane
 constexpr double kNoSpread = 1e-12;   // px^4: added to that scale, so that samples all at one point fail

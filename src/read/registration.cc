@@ -52,6 +52,8 @@ constexpr double kLeastShownDots = 0.25;  // dots of ink a rule is taken to show
 constexpr size_t kMinCentres = 20;     // centres, line by line, that fix a plane with room to spare
 constexpr double kCentreBudget = 60000;  // centres a page, at most: past that the plane's error, a tenth
                                          // of a dot over the root of their number, no longer matters
+constexpr double kCentreStepDots = 2;  // dots between the lines a rule's centre is taken on, down each rule
+constexpr double kLeastCentreStepRows = 3;  // px between those lines at the least
 constexpr double kCentreFloorDots = 0.25;  // centres within this of the plane are always kept
 constexpr double kEndFloorDots = 0.5;  // ends within this of the plane are always kept
 constexpr int kEndReachRows = 96;      // px searched either side of a rule's sighted end
@@ -78,12 +80,12 @@ double Median(std::vector<double> v) {
   return v[v.size() / 2];
 }
 
-/// The robust spread (1.4826 median absolute deviation) of `samples`
+/// The robust spread (kMadToSigma median absolute deviations) of `samples`
 /// off the plane `c`, in the plane's units.
 double RobustDeviation(const std::vector<PlaneSample>& samples, const double c[3]) {
   std::vector<double> dev;
   for (const PlaneSample& p : samples) dev.push_back(std::abs(p.v - (c[0] + c[1] * p.px + c[2] * p.py)));
-  return 1.4826 * Median(dev);
+  return kMadToSigma * Median(dev);
 }
 
 /// A printed rule of the model with the paper beside it.
@@ -146,7 +148,8 @@ bool FitRuleCentres(const InkImage& img, const GridSighting& g, const PatternPla
   // Every other dot or so down each rule, sparser where the rules are so
   // many that the budget would be passed.
   const double rows = (g.bottomY - g.topY) * rules.size();
-  const double step = std::max({3.0, std::round(2 * g.pixelsPerDotY), std::ceil(rows / kCentreBudget)});
+  const double step =
+      std::max({kLeastCentreStepRows, std::round(kCentreStepDots * g.pixelsPerDotY), std::ceil(rows / kCentreBudget)});
   for (int pass = 0; pass < 2; ++pass) {
     std::vector<PlaneSample>& xs = *samples;
     xs.clear();
