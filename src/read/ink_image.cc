@@ -20,8 +20,9 @@ namespace {
 //
 // The page's split into ink and paper levels (Leptonica's
 // pixSplitDistributionFgBg over its grey histogram).
-constexpr float kSplitScoreShare = 0.1f;  // of the split's best score: the thresholds that reach it bound
-                                          // the one taken (Leptonica's scorefract, at its usual value)
+constexpr float kSplitScoreShare = 0.1f;  // the threshold is the histogram's least among the splits that
+                                          // score within this share of the best (Leptonica's scorefract,
+                                          // at its typical value)
 constexpr int kSplitSubsample = 4;        // px: the split counts one pixel in this many each way, plenty
                                           // for a page of millions
 constexpr int kHistogramSubsample = 3;    // px: likewise for the histogram the paper's level comes from
