@@ -25,6 +25,10 @@ struct PlaneSample {
   double px, py, v;
 };
 
+/// A normal spread's sigma over its median absolute deviation: the
+/// robust deviations of the plane fits are in sigmas.
+inline constexpr double kMadToSigma = 1.4826;
+
 /// Least-squares fit of v = c[0] + c[1] px + c[2] py, refitted twice
 /// without the samples that lie more than 3 robust deviations (and more
 /// than `floor`) off. Returns false when the samples do not fix a plane.

@@ -10,7 +10,7 @@
 #endif
 
 #include "read/registration.h"
-#include "setup/grid_layout.h"
+#include "read/sheet_model.h"
 
 namespace glyfrule {
 
@@ -47,6 +47,11 @@ constexpr double kLengthSlackBands = 3;      // rules' lengths agree to this; nu
 constexpr double kLengthSlackShare = 0.03;   // and to this share of their length
 constexpr int kCentroidPadPixels = 6;        // px either side of a rule whose ink gives its centre in a band
 constexpr int kMinInnerBands = 10;           // bands every rule crosses, for a profile worth having
+constexpr int kSweepRowStep = 4;             // px: the skew sweep sums one row in this many, a rule's
+                                             // thousands of rows being plenty to find its slope by
+constexpr int kColumnRowStep = 2;            // px: the bands summed again along the skew found, one row in
+                                             // this many: finer than the sweep's, as the rules' columns
+                                             // and runs are taken from these sums
 //
 // The profile.
 constexpr double kProfileQuantile = 0.2;  // a column's ink where 4 bands in 5 are darker: text reaches it
@@ -507,48 +512,75 @@ void AddBlended(const float* ink, float f, int n, float* out) {
   for (; x < n; ++x) out[x] += (1 - f) * ink[x] + f * ink[x + 1];
 }
 
-/// `s`'s profile: each deskewed column's ink where most short bands
-/// between the rules' ends (at either side of the page, the top line
-/// tilted) are darker. False when the rules are too short for one.
-bool FindProfile(const InkImage& img, GridSighting* s) {
-  const double shear = s->shear;
+/// The short bands between the rules' ends, each deskewed column's ink
+/// summed over the rows of each band: `sum[band * width + x]`, `rows` the
+/// pixel rows each band summed, `inkedBands` how many bands hold ink in
+/// each column.
+struct ProfileBands {
+  int count = 0, width = 0;
+  std::vector<float> sum;
+  std::vector<int> rows;
+  std::vector<int> inkedBands;
+};
+
+/// `s`'s bands between its rules' ends, at either side of the page, the
+/// top line tilted. Empty (count 0) when the rules are too short for
+/// kMinInnerBands of them.
+ProfileBands SumProfileBands(const InkImage& img, const GridSighting& s) {
+  ProfileBands b;
+  const double shear = s.shear;
   const double tiltRows = std::abs(shear) * img.width;
-  const int y0 = std::max(0, static_cast<int>(s->topY + tiltRows + kProfileClearRows));
-  const int y1 = std::min(img.height, static_cast<int>(s->bottomY - tiltRows - kProfileClearRows));
-  const int bandRows = std::max(1, static_cast<int>(std::lround(kProfileBandDots * s->pixelsPerDotY)));
-  const int step = std::max(1, static_cast<int>(std::lround(s->pixelsPerDotY)));
+  const int y0 = std::max(0, static_cast<int>(s.topY + tiltRows + kProfileClearRows));
+  const int y1 = std::min(img.height, static_cast<int>(s.bottomY - tiltRows - kProfileClearRows));
+  const int bandRows = std::max(1, static_cast<int>(std::lround(kProfileBandDots * s.pixelsPerDotY)));
+  const int step = std::max(1, static_cast<int>(std::lround(s.pixelsPerDotY)));
   const int count = (y1 - y0) / bandRows;
-  if (count < kMinInnerBands) return false;
+  if (count < kMinInnerBands) return b;
   const int w = img.width;
-  std::vector<float> sum(size_t(count) * w, 0.f);
-  std::vector<int> rows(count, 0);
+  b.count = count, b.width = w;
+  std::vector<float>& sum = b.sum;
+  sum.assign(size_t(count) * w, 0.f);
+  b.rows.assign(count, 0);
   std::vector<float> ink(w);  // the pixel row's ink, each pixel looked up once for both its weights
   // Each column's inked bands, counted as each band is done and still at
   // hand: a column bare in more bands than the quantile's rank has it
-  // 0, and need not be gathered below.
-  std::vector<int> inkedBands(w, 0);
+  // 0, and need not be gathered.
+  b.inkedBands.assign(w, 0);
   int counted = 0;  // bands counted so far
   auto countInked = [&](int upTo) {
     for (; counted < upTo; ++counted) {
       const float* in = &sum[size_t(counted) * w];
-      for (int x = 0; x < w; ++x) inkedBands[x] += in[x] > 0;
+      for (int x = 0; x < w; ++x) b.inkedBands[x] += in[x] > 0;
     }
   };
   for (int y = y0; y < y0 + count * bandRows; y += step) {
     // Shifted by the fraction too: a thin rule must fall on the same
     // columns in every band, or the quantile takes its thinner bands.
-    const double exact = shear * (y + 0.5 - s->midY);
+    const double exact = shear * (y + 0.5 - s.midY);
     const int shift = static_cast<int>(std::floor(exact));
     const float f = static_cast<float>(exact - shift);
     const int band = (y - y0) / bandRows;
     countInked(band);
     float* out = &sum[size_t(band) * w];
-    ++rows[band];
+    ++b.rows[band];
     const int lo = std::max(0, -shift), hi = std::min(w, w - shift - 1);
     if (lo >= hi) continue;
     img.RowInk(y, lo + shift, hi + shift + 1, ink.data() + lo + shift);
     AddBlended(ink.data() + lo + shift, f, hi - lo, out + lo);
   }
+  countInked(count);
+  return b;
+}
+
+/// `s`'s profile: each deskewed column's ink where most short bands
+/// between the rules' ends (at either side of the page, the top line
+/// tilted) are darker. False when the rules are too short for one.
+bool FindProfile(const InkImage& img, GridSighting* s) {
+  const ProfileBands b = SumProfileBands(img, *s);
+  if (b.count == 0) return false;
+  const int count = b.count, w = b.width;
+  const std::vector<float>& sum = b.sum;
+  const std::vector<int>& rows = b.rows;
   // Each column's quantile over the bands, a block of columns at a time:
   // gathered band by band, the sums are read in the order they lie.
   // Where every band summed as many rows (as they do unless the row step
@@ -562,7 +594,6 @@ bool FindProfile(const InkImage& img, GridSighting* s) {
   std::vector<float> columns(size_t(kProfileBlockColumns) * count);
   std::vector<int> inked(kProfileBlockColumns);
   const int rank = static_cast<int>(kProfileQuantile * (count - 1));
-  countInked(count);
   std::vector<int> wanted;  // the block's columns whose quantile may not be 0
   for (int x0 = 0; x0 < w; x0 += kProfileBlockColumns) {
     const int n = std::min(kProfileBlockColumns, w - x0);
@@ -570,7 +601,7 @@ bool FindProfile(const InkImage& img, GridSighting* s) {
     // A sum > 0 may still divide to 0, never the other way: counted as
     // inked, a column is gathered where it need not be, never passed over.
     for (int k = 0; k < n; ++k)
-      if (count - inkedBands[x0 + k] <= rank) wanted.push_back(k);
+      if (count - b.inkedBands[x0 + k] <= rank) wanted.push_back(k);
     if (wanted.empty()) continue;
     std::fill(inked.begin(), inked.end(), 0);
     for (int band = 0; band < count; ++band) {
@@ -591,6 +622,43 @@ bool FindProfile(const InkImage& img, GridSighting* s) {
   return true;
 }
 
+/// The page's skew as a shear (px across per px down, about `midY`): of
+/// the sweep's likely skews, the one under which the most rules stand
+/// (the sharpest on a tie), refined along the rules' own slope. False
+/// when no trial shows a rule.
+bool FindShear(const InkImage& img, double midY, double* shear) {
+  // A page's bands take an eighth of its bytes (a float for each 32
+  // pixels): only the trial at hand is held, and the winner's made again,
+  // so a page's sighting holds two sets at most.
+  const Bands upright = SumBands(img, 0, midY, kSweepRowStep);
+  size_t most = 0;
+  double best = 0;
+  double paperShear = 0;
+  const bool seeded = PaperShear(img.paper, &paperShear) && std::abs(paperShear) <= std::tan(kSweepRangeDegrees * M_PI / 180.0);
+  const std::vector<double> trials = SkewShears(upright, midY, img.height, seeded ? &paperShear : nullptr);
+  for (double trial : trials) {
+    const size_t found = GridColumns(ShearBands(upright, trial, midY), trial).size();
+    if (found > most) most = found, best = trial;
+  }
+  // Where the rules carry too little of the page's ink to set the
+  // profile's sharpest shear (a 1-bit scan's hairlines, a pixel wide or
+  // gone), that shear may stand off theirs by a few fine steps, which
+  // drift them out of their columns down the page: the shears about
+  // each peak, a fine step at a time out to the coarse step, say where
+  // they stand. Only a page sighted nowhere else pays for the search.
+  const double fine = double(kFineSweepColumns) / std::max(1, img.height);
+  for (int k = 1; most == 0 && k <= kCoarseSweepColumns / kFineSweepColumns; ++k)
+    for (double trial : trials)
+      for (double t : {trial - k * fine, trial + k * fine}) {
+        const size_t found = GridColumns(ShearBands(upright, t, midY), t).size();
+        if (found > most) most = found, best = t;
+      }
+  if (most == 0) return false;
+  const Bands sheared = ShearBands(upright, best, midY);
+  *shear = RuleShear(sheared, GridColumns(sheared, best), best);
+  return true;
+}
+
 }  // namespace
 
 DotFrame GridSighting::Rough() const {
@@ -607,42 +675,11 @@ bool SightGrid(const InkImage& img, GridSighting* s, std::string* error) {
   *error = "no ruler grid found";
   s->midY = img.height / 2.0;
   // The bands summed once as scanned give the skew and, each shifted by
-  // it, the rules: of the sweep's likely skews, the one under which the
-  // most rules stand (the sharpest on a tie). A second look along the
-  // rules' own slope, row by row, keeps thin rules whole.
-  // A page's bands take an eighth of its bytes (a float for each 32
-  // pixels): only the trial at hand is held, and the winner's made again,
-  // so a page's sighting holds two sets at most.
+  // it, the rules. A second look along the rules' own slope, row by row,
+  // keeps thin rules whole.
   double shear = 0;
-  {
-    const Bands upright = SumBands(img, 0, s->midY, 4);
-    size_t most = 0;
-    double best = 0;
-    double paperShear = 0;
-    const bool seeded = PaperShear(img.paper, &paperShear) && std::abs(paperShear) <= std::tan(kSweepRangeDegrees * M_PI / 180.0);
-    const std::vector<double> trials = SkewShears(upright, s->midY, img.height, seeded ? &paperShear : nullptr);
-    for (double trial : trials) {
-      const size_t found = GridColumns(ShearBands(upright, trial, s->midY), trial).size();
-      if (found > most) most = found, best = trial;
-    }
-    // Where the rules carry too little of the page's ink to set the
-    // profile's sharpest shear (a 1-bit scan's hairlines, a pixel wide or
-    // gone), that shear may stand off theirs by a few fine steps, which
-    // drift them out of their columns down the page: the shears about
-    // each peak, a fine step at a time out to the coarse step, say where
-    // they stand. Only a page sighted nowhere else pays for the search.
-    const double fine = double(kFineSweepColumns) / std::max(1, img.height);
-    for (int k = 1; most == 0 && k <= kCoarseSweepColumns / kFineSweepColumns; ++k)
-      for (double trial : trials)
-        for (double t : {trial - k * fine, trial + k * fine}) {
-          const size_t found = GridColumns(ShearBands(upright, t, s->midY), t).size();
-          if (found > most) most = found, best = t;
-        }
-    if (most == 0) return false;
-    const Bands sheared = ShearBands(upright, best, s->midY);
-    shear = RuleShear(sheared, GridColumns(sheared, best), best);
-  }
-  const Bands bands = SumBands(img, shear, s->midY, 2);
+  if (!FindShear(img, s->midY, &shear)) return false;
+  const Bands bands = SumBands(img, shear, s->midY, kColumnRowStep);
   std::vector<Column> grid = GridColumns(bands, shear);
   if (grid.empty()) return false;
   s->shear = shear;

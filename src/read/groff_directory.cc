@@ -1,3 +1,6 @@
+// The groff font directory: the lj4 device's DESC at 300 units an inch
+// written once (or found already there, saying the same) and the font
+// beside it.
 #include "read/groff_directory.h"
 
 #include <filesystem>

@@ -1,3 +1,6 @@
+// Opening the images a job is read from: each file's format and every
+// page's size checked before any page is decoded, then one page at a
+// time decoded to grey.
 #include "read/image_input.h"
 
 #include <cerrno>
@@ -12,6 +15,13 @@
 namespace glyfrule {
 
 namespace {
+
+// PNG's layout: the signature, then chunks of a 4-byte length, a 4-byte
+// type, the data and a 4-byte CRC.
+constexpr std::size_t kPngSignatureBytes = 8;
+constexpr std::size_t kPngChunkFraming = 12;
+// Leptonica tells a format by the file's first 12 bytes.
+constexpr std::size_t kFormatProbeBytes = 12;
 
 bool CheckSize(const std::string& name, int w, int h, std::string* error) {
   if (w <= 0 || h <= 0) {
@@ -36,12 +46,12 @@ uint32_t BigEndian32(const unsigned char* p) {
 // than in libpng's words for whichever chunk it was decoding.
 bool CheckPngChunks(const std::string& name, const std::string& bytes, std::string* error) {
   const auto* data = reinterpret_cast<const unsigned char*>(bytes.data());
-  std::size_t pos = 8;  // behind the signature
-  while (pos + 12 <= bytes.size()) {
+  std::size_t pos = kPngSignatureBytes;
+  while (pos + kPngChunkFraming <= bytes.size()) {
     const uint32_t length = BigEndian32(data + pos);
-    if (length > bytes.size() - pos - 12) break;
+    if (length > bytes.size() - pos - kPngChunkFraming) break;
     if (std::memcmp(data + pos + 4, "IEND", 4) == 0) return true;
-    pos += 12 + std::size_t(length);
+    pos += kPngChunkFraming + std::size_t(length);
   }
   *error = name + ": damaged or truncated PNG (a chunk runs past the end of the file)";
   return false;
@@ -60,7 +70,7 @@ bool OpenImageBytes(const std::string& name, std::string bytes, ImageFile* file,
   QuietImageLibraries();
   const auto* data = reinterpret_cast<const l_uint8*>(bytes.data());
   l_int32 format = IFF_UNKNOWN;
-  if (bytes.size() < 12 || findFileFormatBuffer(data, &format)) format = IFF_UNKNOWN;
+  if (bytes.size() < kFormatProbeBytes || findFileFormatBuffer(data, &format)) format = IFF_UNKNOWN;
   ImageFile out;
   out.name_ = name;
   std::string why;

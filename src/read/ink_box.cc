@@ -1,3 +1,6 @@
+// A row's ink box: each copy's sides scanned from the paper beside it,
+// its top and bottom over the copies' ink, every side the rules hide
+// named, so that a box is measured to about a dot or not given.
 #include "read/ink_box.h"
 
 #include <algorithm>
@@ -295,6 +298,54 @@ bool VerticalEdge(const Sampler& s, double from, int direction, double reach, do
   return false;
 }
 
+/// A copy's ink as the coarse fold of the row gives it: [left, right)
+/// in dots from its pen, and whether paper parts it from the next copy.
+struct CoarseCopy {
+  double left = 0, right = 0;
+  bool parted = false;
+};
+
+/// Dots out from the coarse extent at the row's ends (and between copies
+/// that no paper parts) where a side's scan starts: past the coarse
+/// edge's blur.
+constexpr double kOutside = 2;
+
+/// The whole dot, modulo the row length, that the pen at `pen` dots
+/// stands on: copies alike in it print alike.
+int PhaseOf(double pen, int rowLength) { return static_cast<int>(std::lround(pen)) % rowLength; }
+
+/// Each copy's left and right side, scanned from the paper before it:
+/// midway between its neighbour's ink and its own where paper parts them,
+/// kOutside out at the row's ends. The row's ends, and the copies
+/// between as the top and bottom take them (CopyStride), are read; each
+/// side found is added to `*lefts` or `*rights` in dots from its pen.
+void ReadSides(const Sampler& s, const BandSpec& inked, double period, int rowLength, const CoarseCopy& copy,
+               std::vector<SideReading>* lefts, std::vector<SideReading>* rights) {
+  const double left = copy.left, right = copy.right;
+  const bool parted = copy.parted;
+  const double gap = parted ? period - (right - left) : 0;
+  const double reach = gap / 2 + 2 * kOutside;
+  for (int k = 0; k <= rowLength; ++k) {
+    if (k != 0 && k != rowLength && k % CopyStride(rowLength) != 0) continue;
+    const double pen = k * period;
+    double before = k == 0 || !parted ? pen + left - kOutside : pen + left - gap / 2;
+    double after = k == rowLength || !parted ? pen - period + right + kOutside : pen + left - gap / 2;
+    // Between copies the coarse extent places the paper to a dot or so:
+    // the scans start from the palest clear column near it.
+    if (parted && k > 0 && k < rowLength) before = after = PalestNear(s, before, gap / 2 + 1, inked.yTop, inked.yBottom);
+    double edge = 0;
+    bool hidden = false;
+    if (k < rowLength && (parted || k == 0) &&
+        SideEdge(s, before, +1, (k == 0 || !parted ? 2 * kOutside : reach), inked.yTop, inked.yBottom, &edge,
+                 &hidden))
+      lefts->push_back({edge - pen, hidden, PhaseOf(pen, rowLength)});
+    if (k > 0 && (parted || k == rowLength) &&
+        SideEdge(s, after, -1, (k == rowLength || !parted ? 2 * kOutside : reach), inked.yTop, inked.yBottom,
+                 &edge, &hidden))
+      rights->push_back({edge - (pen - period), hidden, PhaseOf(pen - period, rowLength)});
+  }
+}
+
 void Hide(InkBox* box, const char* side) {
   box->hidden += box->hidden.empty() ? "" : ", ";
   box->hidden += side;
@@ -313,36 +364,11 @@ InkBox MeasureInkBox(const InkImage& img, const DotFrame& frame, const BandSpec&
     box.hidden = "no ink";
     return box;
   }
-  double left = 0, right = 0;
-  bool parted = false;
-  FoldedExtent(profile, period, rowLength, first, last, &left, &right, &parted);
-  // The paper before each copy: midway between its neighbour's ink and
-  // its own where paper parts them, a couple of dots out at the row's ends.
-  constexpr double kOutside = 2;  // dots from the coarse edge, past its blur
-  const double gap = parted ? period - (right - left) : 0;
-  const double reach = gap / 2 + 2 * kOutside;
+  CoarseCopy copy;
+  FoldedExtent(profile, period, rowLength, first, last, &copy.left, &copy.right, &copy.parted);
+  const double left = copy.left, right = copy.right;
   std::vector<SideReading> lefts, rights;
-  auto phaseOf = [&](double pen) { return static_cast<int>(std::lround(pen)) % rowLength; };
-  for (int k = 0; k <= rowLength; ++k) {
-    // The row's ends, and the copies between as the top and bottom take them.
-    if (k != 0 && k != rowLength && k % CopyStride(rowLength) != 0) continue;
-    const double pen = k * period;
-    double before = k == 0 || !parted ? pen + left - kOutside : pen + left - gap / 2;
-    double after = k == rowLength || !parted ? pen - period + right + kOutside : pen + left - gap / 2;
-    // Between copies the coarse extent places the paper to a dot or so:
-    // the scans start from the palest clear column near it.
-    if (parted && k > 0 && k < rowLength) before = after = PalestNear(s, before, gap / 2 + 1, inked.yTop, inked.yBottom);
-    double edge = 0;
-    bool hidden = false;
-    if (k < rowLength && (parted || k == 0) &&
-        SideEdge(s, before, +1, (k == 0 || !parted ? 2 * kOutside : reach), inked.yTop, inked.yBottom, &edge,
-                 &hidden))
-      lefts.push_back({edge - pen, hidden, phaseOf(pen)});
-    if (k > 0 && (parted || k == rowLength) &&
-        SideEdge(s, after, -1, (k == rowLength || !parted ? 2 * kOutside : reach), inked.yTop, inked.yBottom,
-                 &edge, &hidden))
-      rights.push_back({edge - (pen - period), hidden, phaseOf(pen - period)});
-  }
+  ReadSides(s, inked, period, rowLength, copy, &lefts, &rights);
   // The row's ends bound the first copy's left side and the last one's
   // right: a side that puts ink where the row shows paper was read off
   // the wrong part of a glyph of parts.
@@ -354,7 +380,8 @@ InkBox MeasureInkBox(const InkImage& img, const DotFrame& frame, const BandSpec&
   // The top and bottom are looked for over the copies' ink as measured.
   const double l = box.leftShown ? box.left : left, r = box.rightShown ? box.right : right;
   bool alike = true;
-  for (int k = 0; k < rowLength; k += CopyStride(rowLength)) alike &= phaseOf(k * period) == phaseOf(0);
+  for (int k = 0; k < rowLength; k += CopyStride(rowLength))
+    alike &= PhaseOf(k * period, rowLength) == PhaseOf(0, rowLength);
   const double height = band.yBottom - band.yTop;
   double top = 0, bottom = 0;
   if ((box.topShown = VerticalEdge(s, band.yTop + 0.5, +1, height, l, r, period, rowLength, alike, &top)))

@@ -1,3 +1,6 @@
+// The ink image: a page in grey, its surround painted paper and its light
+// levelled, with a table from grey level to ink that puts the paper and
+// its noise at 0 and solid ink at 1.
 #include "read/ink_image.h"
 
 #include <algorithm>
@@ -12,6 +15,26 @@
 namespace glyfrule {
 
 namespace {
+
+// Tunables of the ink levels.
+//
+// The page's split into ink and paper levels (Leptonica's
+// pixSplitDistributionFgBg over its grey histogram).
+constexpr float kSplitScoreShare = 0.1f;  // the threshold is the histogram's least among the splits that
+                                          // score within this share of the best (Leptonica's scorefract,
+                                          // at its typical value)
+constexpr int kSplitSubsample = 4;        // px: the split counts one pixel in this many each way, plenty
+                                          // for a page of millions
+constexpr int kHistogramSubsample = 3;    // px: likewise for the histogram the paper's level comes from
+// The paper's level and its noise.
+constexpr double kPaperLevelShare = 0.25;  // of the light pixels (at or above the split): the paper's
+                                           // level is the one this share of them reach or pass
+constexpr double kSpreadToSigma = 1.6;     // the levels' rms spread above the paper's level, to the
+                                           // noise's sigma (half-normal)
+constexpr double kNoiseSigmas = 4.0;       // the dead zone below the paper's level, in the noise's sigmas
+constexpr double kDeadZoneShare = 0.25;    // of the contrast (paper's level to ink's): the dead zone at
+                                           // the least, for noise the white end clips
+constexpr double kSolidShare = 0.1;        // of the contrast, above the ink's level: still solid ink
 
 /// Whether every pixel of the kPaperRunWords words at `w` (four pixels
 /// each) is at grey level `from` or above: all at once where the
@@ -30,6 +53,69 @@ bool AllPaper(const l_uint32* w, int from) {
       if (static_cast<int>((w[i] >> shift) & 0xff) < from) return false;
   return true;
 #endif
+}
+
+/// Paints what surrounds the paper `outline` in `*grey` the paper's
+/// grey (BlankOffPaper), on a copy of its own where someone else holds
+/// the page too (a clone is theirs to keep as it was). False with
+/// `*error` when there is no memory for the copy.
+bool BlankSurround(const PaperOutline& outline, PixOwner* grey, std::string* error) {
+  if (pixGetRefcount(grey->get()) > 1) {
+    PixOwner own(pixCopy(nullptr, grey->get()));
+    if (!own) {
+      *error = "out of memory";
+      return false;
+    }
+    *grey = std::move(own);
+  }
+  BlankOffPaper(grey->get(), outline);
+  return true;
+}
+
+/// The count of pixels at each grey level of the 8-bit `grey`, one in
+/// kHistogramSubsample each way. False when Leptonica cannot count them.
+bool GreyHistogram(PIX* grey, std::array<double, 256>* counts) {
+  NUMA* histo = pixGetGrayHistogram(grey, kHistogramSubsample);
+  if (!histo) return false;
+  std::array<double, 256>& n = *counts;
+  for (int v = 0; v < 256; ++v) {
+    l_float32 c = 0;
+    numaGetFValue(histo, v, &c);
+    n[v] = c;
+  }
+  numaDestroy(&histo);
+  return true;
+}
+
+/// The table from grey level to ink into `*ink`, from the page's grey
+/// histogram `n`, its ink/paper split `thresh` and the split's ink and
+/// paper levels `fgval` and `bgval`: 0 from the paper's level less a dead
+/// zone for its noise, 1 from the solid ink's level, linear between.
+/// Returns the lowest level from which every level's ink is +0 (256 for
+/// none). Cannot fail.
+int FillInkTable(const std::array<double, 256>& n, int thresh, int fgval, int bgval, std::array<float, 256>* ink) {
+  // The paper's level and its noise, from the spread above that level
+  // where no ink can be: the dead zone below it keeps that noise from
+  // adding up along a row.
+  // Paper is the bulk of the light levels, but dense blurred rules can
+  // outnumber it at any one level: take the level that a share of the
+  // light pixels reach or pass.
+  double light = 0;
+  for (int v = thresh; v < 256; ++v) light += n[v];
+  int mode = 255;
+  for (double above = 0; mode > thresh && (above += n[mode]) < kPaperLevelShare * light;) --mode;
+  double count = 0, square = 0;
+  for (int v = mode; v < 256; ++v) count += n[v], square += n[v] * (v - mode) * (v - mode);
+  const double spread = count > 0 ? std::sqrt(square / count) * kSpreadToSigma : 0;
+  // Noise that the white end clips cannot be measured; a share of the
+  // contrast is a dead zone wide enough for any scanner's.
+  const double paper = mode - std::max(kNoiseSigmas * spread, kDeadZoneShare * (mode - fgval));
+  const double solid = fgval + kSolidShare * (bgval - fgval);
+  for (int v = 0; v < 256; ++v)
+    (*ink)[v] = static_cast<float>(std::clamp((paper - v) / (paper - solid), 0.0, 1.0));
+  int paperFrom = 256;
+  while (paperFrom > 0 && std::signbit((*ink)[paperFrom - 1]) == 0 && (*ink)[paperFrom - 1] == 0.f) --paperFrom;
+  return paperFrom;
 }
 
 }  // namespace
@@ -126,62 +212,24 @@ bool MakeInkImage(PixOwner grey, InkImage* out, std::string* error) {
   // before the light is levelled, so it neither darkens the paper's light
   // field by its edges nor offers a rule, a row or a level to any stage.
   const PaperOutline outline = FindPaper(grey.get());
-  if (outline.surround) {
-    // A page someone else holds too (a clone) is theirs to keep as it was.
-    if (pixGetRefcount(grey.get()) > 1) {
-      PixOwner own(pixCopy(nullptr, grey.get()));
-      if (!own) {
-        *error = "out of memory";
-        return false;
-      }
-      grey = std::move(own);
-    }
-    BlankOffPaper(grey.get(), outline);
-  }
+  if (outline.surround && !BlankSurround(outline, &grey, error)) return false;
   // Every stage reads ink against the paper beside it: where a lamp dims
   // the paper, one level for the whole page would read the paper as ink.
   grey = LevelPaper(std::move(grey));
   int thresh = 0, fgval = 0, bgval = 0;
-  if (pixSplitDistributionFgBg(grey.get(), 0.1f, 4, &thresh, &fgval, &bgval, nullptr) ||
-      bgval - fgval < 40) {
+  if (pixSplitDistributionFgBg(grey.get(), kSplitScoreShare, kSplitSubsample, &thresh, &fgval, &bgval,
+                               nullptr) ||
+      bgval - fgval < kMinInkContrast) {
     *error = "the image holds no printed sheet (no contrast)";
     return false;
   }
-  // The paper's level and its noise, from the spread above that level
-  // where no ink can be: the dead zone below it keeps that noise from
-  // adding up along a row.
-  NUMA* histo = pixGetGrayHistogram(grey.get(), 3);
-  if (!histo) {
+  std::array<double, 256> n{};
+  if (!GreyHistogram(grey.get(), &n)) {
     *error = "cannot read the image's grey levels";
     return false;
   }
-  std::array<double, 256> n{};
-  for (int v = 0; v < 256; ++v) {
-    l_float32 c = 0;
-    numaGetFValue(histo, v, &c);
-    n[v] = c;
-  }
-  numaDestroy(&histo);
   out->bilevel = std::count_if(n.begin(), n.end(), [](double c) { return c > 0; }) <= 2;
-  // Paper is the bulk of the light levels, but dense blurred rules can
-  // outnumber it at any one level: take the level that a quarter of the
-  // light pixels reach or pass.
-  double light = 0;
-  for (int v = thresh; v < 256; ++v) light += n[v];
-  int mode = 255;
-  for (double above = 0; mode > thresh && (above += n[mode]) < 0.25 * light;) --mode;
-  double count = 0, square = 0;
-  for (int v = mode; v < 256; ++v) count += n[v], square += n[v] * (v - mode) * (v - mode);
-  const double spread = count > 0 ? std::sqrt(square / count) * 1.6 : 0;  // half-normal -> sigma
-  // Noise that the white end clips cannot be measured; a quarter of the
-  // contrast is a dead zone wide enough for any scanner's.
-  const double paper = mode - std::max(4.0 * spread, 0.25 * (mode - fgval));
-  const double solid = fgval + 0.1 * (bgval - fgval);
-  for (int v = 0; v < 256; ++v)
-    out->ink[v] = static_cast<float>(std::clamp((paper - v) / (paper - solid), 0.0, 1.0));
-  int paperFrom = 256;
-  while (paperFrom > 0 && std::signbit(out->ink[paperFrom - 1]) == 0 && out->ink[paperFrom - 1] == 0.f) --paperFrom;
-  out->paperFrom_ = paperFrom;
+  out->paperFrom_ = FillInkTable(n, thresh, fgval, bgval, &out->ink);
   out->threshold = thresh;
   out->width = static_cast<int>(pixGetWidth(grey.get()));
   out->height = static_cast<int>(pixGetHeight(grey.get()));

@@ -89,6 +89,13 @@ struct InkImage {
 /// and a line of the smallest type is some 20 pixels at 300 dpi.
 constexpr int kPaperRunWords = 4;
 
+/// Grey levels a printed sheet's ink stands below its paper by, at the
+/// least: a hairline blurred over three pixels at 300 dpi does. A page
+/// with less between its ink and paper levels holds no sheet
+/// (MakeInkImage), and a rule with less above the paper beyond it shows
+/// no end (registration).
+inline constexpr int kMinInkContrast = 40;
+
 /// Makes an InkImage of the 8-bit grey page `grey` (as ImageFile::DecodeGrey
 /// gives it): the paper found first (FindPaper) and whatever surrounds it
 /// painted paper (BlankOffPaper), so that a dark bed or a desk neither

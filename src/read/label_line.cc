@@ -1,3 +1,6 @@
+// The label line: found under the grid and followed along it, read by
+// the OCR twice at two resolutions, and parsed (label_parse) into the
+// four numbers that name the page, which stand only when both reads agree.
 #include "read/label_line.h"
 
 #include <omp.h>
@@ -6,15 +9,13 @@
 #include <unistd.h>
 
 #include <algorithm>
-#include <cctype>
 #include <cmath>
-#include <cstdio>
 #include <memory>
+#include <string>
+#include <vector>
 
-#include "options/parse_command_line.h"
+#include "read/label_parse.h"
 #include "read/sheet_model.h"
-#include "setup/derive_metrics.h"
-#include "setup/grid_layout.h"
 
 namespace glyfrule {
 
@@ -89,221 +90,6 @@ constexpr int kInkCentre = 12;       ///< dots
 /// Rows of text closer than this belong to one line (the gap between a
 /// letter's body and a separated accent or dot).
 constexpr int kLineGap = 6;       ///< dots
-
-// --- The parse ---
-
-/// The fixed words the label line always carries, and how many OCR edits
-/// (case aside) each may show and still anchor the parse. They carry no
-/// number, so a loose match cannot change what is read.
-constexpr std::string_view kPointsWord = "Points,";
-constexpr std::string_view kCharsWord = "chars/line.";
-constexpr std::string_view kWidthsPhrase = "Characterwidthsindots(300/inch).";  // blanks removed
-constexpr int kWordSlack = 2;
-constexpr int kPhraseSlack = 5;
-
-/// One character of the normalised OCR text with its confidence and
-/// the columns of the word the OCR read it in (empty when unknown).
-struct Glyph {
-  char c;
-  float confidence;
-  OcrSpan word;
-};
-using Token = std::vector<Glyph>;
-
-std::string TextOf(const Token& t) {
-  std::string s;
-  for (const Glyph& g : t) s += g.c;
-  return s;
-}
-
-/// Edit distance between `a` and `b`, case-insensitive.
-int EditDistance(std::string_view a, std::string_view b) {
-  std::vector<int> row(b.size() + 1);
-  for (size_t j = 0; j <= b.size(); ++j) row[j] = static_cast<int>(j);
-  for (size_t i = 1; i <= a.size(); ++i) {
-    int diagonal = row[0];
-    row[0] = static_cast<int>(i);
-    for (size_t j = 1; j <= b.size(); ++j) {
-      const int same = std::tolower(static_cast<unsigned char>(a[i - 1])) ==
-                       std::tolower(static_cast<unsigned char>(b[j - 1]));
-      const int next = std::min({row[j] + 1, row[j - 1] + 1, diagonal + (same ? 0 : 1)});
-      diagonal = row[j];
-      row[j] = next;
-    }
-  }
-  return row[b.size()];
-}
-
-bool Near(const Token& t, std::string_view word, int slack) {
-  return EditDistance(TextOf(t), word) <= slack;
-}
-
-/// The text split at blanks, with the blanks round a "/" dropped (the
-/// OCR sets "1 / 3" apart at times) and any punctuation after the last
-/// digit (a speck read as "." or "'").
-std::vector<Token> Tokenise(const OcrLine& line) {
-  std::vector<Glyph> glyphs;
-  for (size_t i = 0; i < line.text.size(); ++i) {
-    const char c = line.text[i];
-    // A byte without a confidence, in a line that has them, is unsure.
-    const float conf = line.confidence.empty() ? 1.f : i < line.confidence.size() ? line.confidence[i] : 0.f;
-    const OcrSpan word = i < line.words.size() ? line.words[i] : OcrSpan{};
-    const bool blank = std::isspace(static_cast<unsigned char>(c));
-    if (blank && (glyphs.empty() || glyphs.back().c == ' ' || glyphs.back().c == '/')) continue;
-    if (c == '/' && !glyphs.empty() && glyphs.back().c == ' ') glyphs.pop_back();
-    glyphs.push_back({blank ? ' ' : c, conf, word});
-  }
-  while (!glyphs.empty() && !std::isalnum(static_cast<unsigned char>(glyphs.back().c)) &&
-         glyphs.back().c != ')')
-    glyphs.pop_back();
-  std::vector<Token> tokens(1);
-  for (const Glyph& g : glyphs) {
-    if (g.c == ' ') tokens.emplace_back();
-    else tokens.back().push_back(g);
-  }
-  if (tokens.back().empty()) tokens.pop_back();
-  return tokens;
-}
-
-/// Reads `t` as a decimal number of plain digits into `*value` (at most
-/// 65535) and lowers `*least` to its least sure digit. False for
-/// anything else: a digit the OCR took for a letter (O, l, S) is not
-/// guessed back.
-bool Number(const Token& t, int* value, float* least) {
-  if (t.empty() || t.size() > 5) return false;
-  int v = 0;
-  for (const Glyph& g : t) {
-    if (!std::isdigit(static_cast<unsigned char>(g.c))) return false;
-    v = v * 10 + (g.c - '0');
-    *least = std::min(*least, g.confidence);
-  }
-  if (v > 65535) return false;
-  *value = v;
-  return true;
-}
-
-std::string Quoted(const std::string& text) { return "the label line reads \"" + text + "\""; }
-
-
-/// Which tokens of a parsed line carry its numbers: the point size
-/// (followed by "Points," and the row length) and the page number.
-struct NumberTokens {
-  int pointSize = -1;
-  int pageNumber = -1;
-};
-
-/// Reads "k/n" from `t` into `*page` and `*count`, lowering `*least` to
-/// its least sure digit. False unless both sides are plain digits.
-bool PageNumber(const Token& t, int* page, int* count, float* least) {
-  const auto slash = std::find_if(t.begin(), t.end(), [](const Glyph& g) { return g.c == '/'; });
-  return slash != t.end() && Number(Token(t.begin(), slash), page, least) &&
-         Number(Token(slash + 1, t.end()), count, least);
-}
-
-/// ParseLabelLine on the line's tokens; `*at` says where its numbers
-/// stood once they are found.
-bool ParseTokens(const std::vector<Token>& tokens, PageLabel* out, NumberTokens* at, std::string* error);
-
-}  // namespace
-
-bool ParseLabelLine(const OcrLine& line, PageLabel* out, std::string* error) {
-  NumberTokens at;
-  return ParseTokens(Tokenise(line), out, &at, error);
-}
-
-namespace {
-
-bool ParseTokens(const std::vector<Token>& tokens, PageLabel* out, NumberTokens* where, std::string* error) {
-  *out = PageLabel{};
-  for (size_t i = 0; i < tokens.size(); ++i) out->text += (i ? " " : "") + TextOf(tokens[i]);
-  if (tokens.empty()) {
-    *error = "the label line shows no text";
-    return false;
-  }
-  const std::string said = Quoted(out->text);
-
-  // The page number ends the line: "k/n".
-  const Token& last = tokens.back();
-  auto has = [&last](char c) {
-    return std::find_if(last.begin(), last.end(), [c](const Glyph& g) { return g.c == c; });
-  };
-  const auto slash = has('/');
-  float least = 1.f;
-  // "(300/inch)" ends a line cut short.
-  if (slash == last.end() || has('(') != last.end() || has(')') != last.end()) {
-    *error = said + ": no page number \"k/n\" at its end";
-    return false;
-  }
-  if (!PageNumber(last, &out->page, &out->pageCount, &least)) {
-    *error = said + ": the page number \"" + TextOf(last) + "\" is not plain digits";
-    return false;
-  }
-
-  // "<P> Points, <R> chars/line." before it, the last such pair, since a
-  // label may say anything, these words too.
-  int at = -1;
-  for (int i = static_cast<int>(tokens.size()) - 4; i >= 1; --i) {
-    if (Near(tokens[i], kPointsWord, kWordSlack) && Near(tokens[i + 2], kCharsWord, kWordSlack)) {
-      at = i;
-      break;
-    }
-  }
-  if (at < 0) {
-    *error = said + ": no \"Points,\" and \"chars/line.\" in it";
-    return false;
-  }
-  std::string phrase;
-  for (size_t i = at + 3; i + 1 < tokens.size(); ++i) phrase += TextOf(tokens[i]);
-  if (EditDistance(phrase, kWidthsPhrase) > kPhraseSlack) {
-    *error = said + ": \"Character widths in dots (300/inch).\" does not follow \"chars/line.\"";
-    return false;
-  }
-  if (!Number(tokens[at - 1], &out->pointSize, &least)) {
-    *error = said + ": the point size \"" + TextOf(tokens[at - 1]) + "\" is not plain digits";
-    return false;
-  }
-  if (!Number(tokens[at + 1], &out->rowLength, &least)) {
-    *error = said + ": the row length \"" + TextOf(tokens[at + 1]) + "\" is not plain digits";
-    return false;
-  }
-  for (int i = 0; i + 1 < at; ++i) out->label += (i ? " " : "") + TextOf(tokens[i]);
-  out->confidence = least;
-  where->pointSize = at - 1, where->pageNumber = static_cast<int>(tokens.size()) - 1;
-
-  // The numbers must agree with one another.
-  char buf[160];
-  if (out->pointSize < static_cast<int>(kMinPointSize) ||
-      out->pointSize > static_cast<int>(kMaxPointSize)) {
-    std::snprintf(buf, sizeof buf, ": %d points is not a size glyfrule prints", out->pointSize);
-    *error = said + buf;
-    return false;
-  }
-  if (out->rowLength < 1) {
-    *error = said + ": a row length of 0";
-    return false;
-  }
-  JobSettings job;
-  job.pointSize = static_cast<uint16_t>(out->pointSize);
-  const int pages = DeriveMetrics(job).pageCount;
-  if (out->pageCount != pages) {
-    std::snprintf(buf, sizeof buf, ": %d pages, but a %d-point job prints %d", out->pageCount,
-                  out->pointSize, pages);
-    *error = said + buf;
-    return false;
-  }
-  if (out->page < 1 || out->page > out->pageCount) {
-    std::snprintf(buf, sizeof buf, ": page %d of %d", out->page, out->pageCount);
-    *error = said + buf;
-    return false;
-  }
-  if (least < kMinDigitConfidence) {
-    std::snprintf(buf, sizeof buf, ": the OCR is unsure of a digit (confidence %.2f)", least);
-    *error = said + buf;
-    return false;
-  }
-  out->found = true;
-  return true;
-}
 
 // --- The OCR engine, one per thread ---
 
@@ -408,8 +194,8 @@ struct Span {
 /// black, from the page's own ink levels. Each output pixel is the mean
 /// of enough samples to cover its area on the scan, so a 600-dpi scan's
 /// thin strokes are not lost between samples.
-PixOwner SampleBand(const InkImage& img, const DotFrame& f, double x0, double y0, double width,
-                    double height, double pixelsPerDot) {
+PixOwner SampleUpright(const InkImage& img, const DotFrame& f, double x0, double y0, double width,
+                      double height, double pixelsPerDot) {
   const int w = static_cast<int>(std::lround(width * pixelsPerDot));
   const int h = static_cast<int>(std::lround(height * pixelsPerDot));
   const double scale = std::max(std::hypot(f.xx, f.xy), std::hypot(f.yx, f.yy));
@@ -440,6 +226,23 @@ PixOwner SampleBand(const InkImage& img, const DotFrame& f, double x0, double y0
   }
   return pix;
 }
+
+/// The label line's band once found: the frame that levels it, the
+/// window's corner (x0, y0) in sheet dots, and its rows of text [from,
+/// to) in dots from y0.
+struct LabelBand {
+  const InkImage& img;
+  DotFrame level;
+  double x0 = 0, y0 = 0;
+  Span rows;
+
+  /// The band's columns `along` [from, to), in dots from x0, sampled
+  /// upright at `pixelsPerDot`; null when it cannot be.
+  PixOwner Sample(Span along, double pixelsPerDot) const {
+    return SampleUpright(img, level, x0 + along.from, y0 + rows.from, along.to - along.from, rows.to - rows.from,
+                         pixelsPerDot);
+  }
+};
 
 /// A quick look at the window: ink at one point per dot down the rows
 /// and per kCoarseStep dots along them, `ink[row * columns + c]`.
@@ -658,36 +461,36 @@ PixOwner SideBySide(PIX* a, PIX* b, int gap) {
   return both;
 }
 
-/// Whether the second read, "<P> Points, <R>" and "<k>/<n>", gives
-/// `first`'s four numbers, each digit read with at least
-/// kMinDigitConfidence; `*again` gets the text and what was read. The
-/// numbers are the line's four runs of digits, k's followed by "/": a
-/// crop read without the rest of the line loses blanks ("Points,19").
-bool NumbersAgree(const OcrLine& line, const PageLabel& first, PageLabel* again) {
-  *again = PageLabel{};
-  const std::vector<Token> tokens = Tokenise(line);
-  for (size_t i = 0; i < tokens.size(); ++i) again->text += (i ? " " : "") + TextOf(tokens[i]);
-  std::vector<Token> runs;
-  std::vector<char> after;  // the glyph after each run, or 0 at the end
-  for (const Token& t : tokens) {
-    bool inRun = false;  // a blank ends a run
-    for (const Glyph& g : t) {
-      const bool digit = std::isdigit(static_cast<unsigned char>(g.c));
-      if (digit && !inRun) runs.emplace_back(), after.push_back(0);
-      if (digit) runs.back().push_back(g);
-      else if (inRun) after.back() = g.c;
-      inRun = digit;
+/// Where the second read cuts the numbers' words, "<P> Points, <R>" into
+/// `*sizeWords` and "<k>/<n>" into `*pageWord`: columns of the band (as
+/// `cols`, where the first read's image `line` lies in it). The OCR's
+/// word boxes start where a word does but may end a letter short (it put
+/// "6" in the last letter of the word before it), so the words are cut
+/// where the ink shows them, one for each token the first read gave,
+/// `at` saying which carry the numbers. They are counted from the start
+/// of the label's last word, since the label's own words are what the
+/// OCR splits and joins ("CG Times.Italic" read as "CG Times. Italic").
+/// False when the ink does not part the words plainly (InkWords).
+bool NumberWords(const std::vector<LabelToken>& tokens, const NumberTokens& at, PIX* line, Span cols, Span* sizeWords,
+                 Span* pageWord) {
+  int first = 0, start = 0;
+  if (at.pointSize > 0) {
+    const LabelToken& last = tokens[at.pointSize - 1];
+    const bool boxed = std::all_of(last.begin(), last.end(), [](const LabelGlyph& g) { return g.word.to > g.word.from; });
+    if (boxed) {
+      first = at.pointSize - 1, start = last.front().word.from;
+      for (const LabelGlyph& g : last) start = std::min(start, g.word.from);
+      start = static_cast<int>(std::floor(start / kReadPixelsPerDot));
     }
   }
-  float least = 1.f;
-  int values[4] = {};
-  if (runs.size() != 4 || after[2] != '/') return false;
-  for (int i = 0; i < 4; ++i)
-    if (!Number(runs[i], &values[i], &least)) return false;
-  again->pointSize = values[0], again->rowLength = values[1], again->page = values[2],
-  again->pageCount = values[3];
-  return least >= kMinDigitConfidence && again->page == first.page && again->pageCount == first.pageCount &&
-         again->pointSize == first.pointSize && again->rowLength == first.rowLength;
+  const std::vector<Span> words = InkWords(ColumnInk(line), start, tokens.size() - first);
+  if (words.empty()) return false;
+  const int width = pixGetWidth(line);
+  *sizeWords = WordsAt(words, at.pointSize - first, at.pointSize - first + 2, width);
+  *pageWord = WordsAt(words, at.pageNumber - first, at.pageNumber - first, width);
+  // From the first read's columns to the band's.
+  for (Span* s : {sizeWords, pageWord}) s->from += cols.from, s->to += cols.from;
+  return true;
 }
 
 }  // namespace
@@ -697,74 +500,43 @@ bool ReadPageLabel(const InkImage& img, const DotFrame& frame, PageLabel* out, s
   thread_local LabelOcr ocr;
   if (!ocr.Ready(error)) return false;
 
-  const double x0 = -kLeftReach, y0 = kLabelLineY - kSearchAbove;
-  DotFrame level;
-  Span rows, cols;
-  if (!FollowLine(img, frame, &level) ||
-      !FindLine(LookAt(img, level, x0, y0, kRightEnd + kLeftReach, kSearchAbove + kSearchBelow), &rows,
-                &cols)) {
+  LabelBand band{img, DotFrame(), -kLeftReach, kLabelLineY - kSearchAbove, Span()};
+  Span cols;
+  if (!FollowLine(img, frame, &band.level) ||
+      !FindLine(LookAt(img, band.level, band.x0, band.y0, kRightEnd + kLeftReach, kSearchAbove + kSearchBelow),
+                &band.rows, &cols)) {
     *error = "the label line shows no text";
     return false;
   }
-  // The band's columns [from, to), in dots from x0, at `pixelsPerDot`.
-  auto sample = [&](Span along, double pixelsPerDot) {
-    return SampleBand(img, level, x0 + along.from, y0 + rows.from, along.to - along.from, rows.to - rows.from,
-                      pixelsPerDot);
-  };
-  PixOwner line = sample(cols, kReadPixelsPerDot);
+  PixOwner line = band.Sample(cols, kReadPixelsPerDot);
   if (!line) {
     *error = "the label line's band cannot be sampled";
     return false;
   }
-  const std::vector<Token> tokens = Tokenise(ocr.Read(line.get(), kReadPixelsPerDot));
+  const std::vector<LabelToken> tokens = Tokenise(ocr.Read(line.get(), kReadPixelsPerDot));
   NumberTokens at;
   if (!ParseTokens(tokens, out, &at, error)) {
     // A long label pushes the line's end past the edge where the printer
     // stops printing; say so, since no scan can mend that.
-    const double inkEnd = x0 + cols.to - kPaperMargin;
+    const double inkEnd = band.x0 + cols.to - kPaperMargin;
     if (inkEnd > kLogicalPageWidth - kEdgeNear && out->text.find("chars") != std::string::npos)
       *error += "; the printer's right edge cut the line short (a long label)";
     return false;
   }
 
-  // The second read: the numbers' words where the first read put them.
-  // The OCR's word boxes start where a word does but may end a letter
-  // short (it put "6" in the last letter of the word before it), so the
-  // words are cut where the ink shows them, one for each token the first
-  // read gave. They are counted from the start of the label's last word,
-  // since the label's own words are what the OCR splits and joins ("CG
-  // Times.Italic" read as "CG Times. Italic").
-  int first = 0, start = 0;
-  if (at.pointSize > 0) {
-    const Token& last = tokens[at.pointSize - 1];
-    const bool boxed = std::all_of(last.begin(), last.end(), [](const Glyph& g) { return g.word.to > g.word.from; });
-    if (boxed) {
-      first = at.pointSize - 1, start = last.front().word.from;
-      for (const Glyph& g : last) start = std::min(start, g.word.from);
-      start = static_cast<int>(std::floor(start / kReadPixelsPerDot));
-    }
-  }
-  const std::vector<Span> words = InkWords(ColumnInk(line.get()), start, tokens.size() - first);
-  const bool placed = !words.empty();
+  // The second read: the numbers' words alone where they can be cut.
   Span sizeWords, pageWord;
-  if (placed) {
-    const int width = pixGetWidth(line.get());
-    sizeWords = WordsAt(words, at.pointSize - first, at.pointSize - first + 2, width);
-    pageWord = WordsAt(words, at.pageNumber - first, at.pageNumber - first, width);
-    // From the first read's columns to the band's.
-    for (Span* s : {&sizeWords, &pageWord}) s->from += cols.from, s->to += cols.from;
-  }
   PageLabel again;
-  if (placed) {
-    PixOwner check = SideBySide(sample(sizeWords, kCheckPixelsPerDot).get(),
-                                sample(pageWord, kCheckPixelsPerDot).get(),
+  if (NumberWords(tokens, at, line.get(), cols, &sizeWords, &pageWord)) {
+    PixOwner check = SideBySide(band.Sample(sizeWords, kCheckPixelsPerDot).get(),
+                                band.Sample(pageWord, kCheckPixelsPerDot).get(),
                                 static_cast<int>(std::lround(kWordBreak * kCheckPixelsPerDot)));
     if (check && NumbersAgree(ocr.Read(check.get(), kCheckPixelsPerDot), *out, &again)) return true;
   }
   // The whole line, read again: where the words could not be cut, and
   // where the words alone read otherwise, since the OCR reads a lone
   // word with less of the line's help ("A2" for the "42" it read in it).
-  PixOwner check = sample(cols, kCheckPixelsPerDot);
+  PixOwner check = band.Sample(cols, kCheckPixelsPerDot);
   std::string why;
   if (check && ParseLabelLine(ocr.Read(check.get(), kCheckPixelsPerDot), &again, &why) &&
       again.page == out->page && again.pageCount == out->pageCount && again.pointSize == out->pointSize &&

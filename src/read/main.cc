@@ -1,4 +1,6 @@
-// glyfrule-read: the width table from scans of glyfrule's sheets.
+// glyfrule-read: the width table from scans of glyfrule's sheets. The
+// command line read, every image opened, the job read (job_reader), and
+// the table written, with each page's overlay and what was not read.
 #include <malloc.h>
 #include <unistd.h>
 
@@ -115,23 +117,55 @@ void ListUnread(const JobReading& job) {
   }
 }
 
-int Run(int argc, char** argv) {
-  setMsgSeverity(L_SEVERITY_NONE);  // Leptonica's own messages mean nothing to a user
-  mallopt(M_MMAP_THRESHOLD, kDirectAllocBytes);
+/// The options of the command line `argv` into `*options`. True when
+/// they ask for a run; false with `*status` the exit status once help,
+/// the version or a malformed job option's line is shown. Bad usage ends
+/// the process with kExitUsage.
+bool OptionsToRun(int argc, char** argv, ReadOptions* options, int* status) {
   std::vector<std::string_view> args(argv + 1, argv + argc);
-  ReadOptions options;
-  const ReadParse parse = ParseReadCommandLine(args, &options);
+  const ReadParse parse = ParseReadCommandLine(args, options);
   switch (parse.kind) {
-    case ReadParse::Kind::kRun: break;
-    case ReadParse::Kind::kHelp: Show(ReadHelpText()); return kExitAllRead;
-    case ReadParse::Kind::kVersion: Show(VersionLine("glyfrule-read")); return kExitAllRead;
+    case ReadParse::Kind::kRun: return true;
+    case ReadParse::Kind::kHelp: Show(ReadHelpText()); *status = kExitAllRead; return false;
+    case ReadParse::Kind::kVersion: Show(VersionLine("glyfrule-read")); *status = kExitAllRead; return false;
     case ReadParse::Kind::kUsage: Fatal(WithHelpPointer(parse.message, "glyfrule-read"), kExitUsage);
     case ReadParse::Kind::kJobError: {
       const std::string line = ErrorLine(parse.message);
       std::fwrite(line.data(), 1, line.size(), stderr);
-      return kExitJobOption;
+      *status = kExitJobOption;
+      return false;
     }
   }
+  return true;
+}
+
+/// Says why a job of `images` images gave no reading and returns
+/// kExitBadInput. One image: its reason is the run's. Several: each
+/// page's reason, a line each, as for characters, and then the job's
+/// own, if any.
+int NothingRead(const JobReading& job, size_t images) {
+  if (images == 1) Fatal(job.failure, kExitBadInput);
+  for (const PageReading& page : job.sheet.pages)
+    if (!page.failure.empty()) Note("page " + std::to_string(page.image) + ": " + page.failure);
+  if (!job.jobFailure.empty()) Note(job.jobFailure);
+  return kExitBadInput;
+}
+
+/// Writes the groff font of `job` and its device's DESC under
+/// options.groffDir, or ends the run with kExitOutput when it cannot.
+void WriteGroffFont(const ReadOptions& options, const JobReading& job) {
+  const std::string name = options.fontName.empty() ? DefaultFontName(job.settings) : options.fontName;
+  std::string why;
+  if (!WriteGroffDirectory(options.groffDir, name, FormatGroffFont(job.sheet.characters, job.settings, name),
+                           &why))
+    Fatal(why, kExitOutput);
+}
+
+int Run(int argc, char** argv) {
+  setMsgSeverity(L_SEVERITY_NONE);  // Leptonica's own messages mean nothing to a user
+  mallopt(M_MMAP_THRESHOLD, kDirectAllocBytes);
+  ReadOptions options;
+  if (int status = 0; !OptionsToRun(argc, argv, &options, &status)) return status;
   // An image is read from standard input as from a file, to its end: on
   // a terminal nothing comes until the user ends it, so say what is read.
   if (std::find(options.images.begin(), options.images.end(), "-") != options.images.end() &&
@@ -175,22 +209,8 @@ int Run(int argc, char** argv) {
   progress.Finish();
   for (const std::string& note : job.notes) Note(note);
   if (!overlayError.empty()) Fatal(overlayError, kExitOutput);
-  if (!any) {
-    // One image: its reason is the run's. Several: each page's reason, a
-    // line each, as for characters, and then the job's own, if any.
-    if (sources.size() == 1) Fatal(job.failure, kExitBadInput);
-    for (const PageReading& page : job.sheet.pages)
-      if (!page.failure.empty()) Note("page " + std::to_string(page.image) + ": " + page.failure);
-    if (!job.jobFailure.empty()) Note(job.jobFailure);
-    return kExitBadInput;
-  }
-  if (!options.groffDir.empty()) {
-    const std::string name = options.fontName.empty() ? DefaultFontName(job.settings) : options.fontName;
-    std::string why;
-    if (!WriteGroffDirectory(options.groffDir, name,
-                             FormatGroffFont(job.sheet.characters, job.settings, name), &why))
-      Fatal(why, kExitOutput);
-  }
+  if (!any) return NothingRead(job, sources.size());
+  if (!options.groffDir.empty()) WriteGroffFont(options, job);
   Show(FormatTable(job.sheet.characters, options.format, job.settings, job.metrics, options.fontName));
   if (job.sheet.unread() == 0) return kExitAllRead;
   ListUnread(job);

@@ -1,3 +1,5 @@
+// The font-metric files a reading is written as: AFM (widths in 1/1000
+// em, with the ink boxes the rows show), and groff's lj4 font and DESC.
 #include "read/metric_files.h"
 
 #include <algorithm>
@@ -133,6 +135,51 @@ bool AllReadAlike(const std::vector<CharacterReading>& characters) {
   return width >= 0;
 }
 
+/// What an AFM file says of its characters: the comments for those not
+/// read and for the boxes not measured, the metrics lines, the box of
+/// all boxes measured, and the heights from the letters that show them.
+struct AfmCharacters {
+  std::string notRead, hidden, metrics;
+  std::optional<AfmBox> all;
+  std::optional<int> capHeight, xHeight, ascender, descender;
+  int read = 0;  ///< characters with a width
+};
+
+/// The AFM lines of `characters` at `pointSize` points. Cannot fail.
+AfmCharacters AfmCharactersOf(const std::vector<CharacterReading>& characters, int pointSize) {
+  AfmCharacters out;
+  for (const CharacterReading& c : characters) {
+    const GlyphNames* names = NamesOf(c.code);
+    if (!names) continue;
+    if (!c.widthGiven()) {
+      out.notRead += "Comment Not read: " + std::to_string(c.code) + " (" + names->postscript +
+                     "): " + OneLine(c.reason) + "\n";
+      continue;
+    }
+    ++out.read;
+    AfmBox box;
+    const AfmBox sides = AfmBoxOf(c.box, pointSize);
+    // The heights need only their own side.
+    if (c.code == 'H' && c.box.topShown) out.capHeight = sides.top;
+    if (c.code == 'x' && c.box.topShown) out.xHeight = sides.top;
+    if (c.code == 'd' && c.box.topShown) out.ascender = sides.top;
+    if (c.code == 'p' && c.box.bottomShown) out.descender = sides.bottom;
+    if (c.box.shown()) {
+      box = sides;
+      std::optional<AfmBox>& all = out.all;
+      if (!all) all = box;
+      all->left = std::min(all->left, box.left), all->bottom = std::min(all->bottom, box.bottom);
+      all->right = std::max(all->right, box.right), all->top = std::max(all->top, box.top);
+    } else if (c.code != ' ') {
+      out.hidden += "Comment Box not measured: " + std::to_string(c.code) + " (" + names->postscript +
+                    "): " + OneLine(c.box.hidden.empty() ? "not read" : c.box.hidden + " hidden") + "\n";
+    }
+    out.metrics += "C " + std::to_string(c.code) + " ; WX " + std::to_string(AfmUnits(c.widthDots, pointSize)) +
+                   " ; N " + names->postscript + " ; B " + BoxText(box) + " ;\n";
+  }
+  return out;
+}
+
 }  // namespace
 
 bool IsFontName(std::string_view name) {
@@ -192,40 +239,8 @@ std::string FormatAfm(const std::vector<CharacterReading>& characters,
           std::to_string(settings.pointSize) + " points\n";
   head += "Comment Each box is the ink the rows show, to about a dot; a box the rules hide is\n";
   head += "Comment given as 0 0 0 0 and named below\n";
-  std::string metrics, hidden;
-  std::optional<AfmBox> all;
-  std::optional<int> capHeight, xHeight, ascender, descender;
-  int read = 0;
-  for (const CharacterReading& c : characters) {
-    const GlyphNames* names = NamesOf(c.code);
-    if (!names) continue;
-    if (!c.widthGiven()) {
-      head += "Comment Not read: " + std::to_string(c.code) + " (" + names->postscript +
-              "): " + OneLine(c.reason) + "\n";
-      continue;
-    }
-    ++read;
-    AfmBox box;
-    const AfmBox sides = AfmBoxOf(c.box, settings.pointSize);
-    // The heights need only their own side.
-    if (c.code == 'H' && c.box.topShown) capHeight = sides.top;
-    if (c.code == 'x' && c.box.topShown) xHeight = sides.top;
-    if (c.code == 'd' && c.box.topShown) ascender = sides.top;
-    if (c.code == 'p' && c.box.bottomShown) descender = sides.bottom;
-    if (c.box.shown()) {
-      box = sides;
-      if (!all) all = box;
-      all->left = std::min(all->left, box.left), all->bottom = std::min(all->bottom, box.bottom);
-      all->right = std::max(all->right, box.right), all->top = std::max(all->top, box.top);
-    } else if (c.code != ' ') {
-      hidden += "Comment Box not measured: " + std::to_string(c.code) + " (" + names->postscript +
-                "): " + OneLine(c.box.hidden.empty() ? "not read" : c.box.hidden + " hidden") + "\n";
-    }
-    metrics += "C " + std::to_string(c.code) + " ; WX " +
-               std::to_string(AfmUnits(c.widthDots, settings.pointSize)) + " ; N " +
-               names->postscript + " ; B " + BoxText(box) + " ;\n";
-  }
-  head += hidden;
+  const AfmCharacters chars = AfmCharactersOf(characters, settings.pointSize);
+  head += chars.notRead + chars.hidden;
   std::string fullName = fontName;
   if (settings.strokeWeight != 0) fullName += std::string(" ") + WeightName(settings.strokeWeight);
   if (settings.italic) fullName += " Italic";
@@ -238,12 +253,12 @@ std::string FormatAfm(const std::vector<CharacterReading>& characters,
   else head += "ItalicAngle 0\n";
   head += "EncodingScheme FontSpecific\n";
   head += std::string("IsFixedPitch ") + (AllReadAlike(characters) ? "true" : "false") + "\n";
-  head += "FontBBox " + BoxText(all.value_or(AfmBox{})) + "\n";
-  if (capHeight) head += "CapHeight " + std::to_string(*capHeight) + "\n";
-  if (xHeight) head += "XHeight " + std::to_string(*xHeight) + "\n";
-  if (ascender) head += "Ascender " + std::to_string(*ascender) + "\n";
-  if (descender) head += "Descender " + std::to_string(*descender) + "\n";
-  return head + "StartCharMetrics " + std::to_string(read) + "\n" + metrics +
+  head += "FontBBox " + BoxText(chars.all.value_or(AfmBox{})) + "\n";
+  if (chars.capHeight) head += "CapHeight " + std::to_string(*chars.capHeight) + "\n";
+  if (chars.xHeight) head += "XHeight " + std::to_string(*chars.xHeight) + "\n";
+  if (chars.ascender) head += "Ascender " + std::to_string(*chars.ascender) + "\n";
+  if (chars.descender) head += "Descender " + std::to_string(*chars.descender) + "\n";
+  return head + "StartCharMetrics " + std::to_string(chars.read) + "\n" + chars.metrics +
          "EndCharMetrics\nEndFontMetrics\n";
 }
 

@@ -1,3 +1,6 @@
+// The overlay: a page's scan, scaled and in greys, with what the reader
+// found drawn on it: the rules, the ruler's edge, every row's end and
+// reading, and the fit.
 #include "read/overlay.h"
 
 #include <algorithm>
@@ -6,7 +9,7 @@
 
 #include "files/atomic_file.h"
 #include "image/png_writer.h"
-#include "setup/grid_layout.h"
+#include "read/sheet_model.h"
 
 namespace glyfrule {
 
@@ -74,6 +77,18 @@ bool NearPicture(PIX* pix, double x, double y) {
 
 // Dots between the label line and each line of notes on the fit below it.
 constexpr double kFitNoteDots = 45;
+// A row's end mark reaches from about a capital's height above the
+// baseline to a descender's below it, in the row's point sizes (dots).
+constexpr double kEndMarkAbove = 0.85;
+constexpr double kEndMarkBelow = 0.35;
+constexpr double kReadingGapDots = 6;  // between a row's end mark and its reading
+constexpr double kUnreadNoteX = 40;    // dots: where "not read" stands, clear of the ruler's edge
+constexpr double kEdgeOverhangDots = 20;  // the edge's mark runs past the rules' ends by this, to stand out
+// Leptonica's bitmap font, in its point sizes: the larger where the
+// overlay has pixels enough for it.
+constexpr int kLargeFontSize = 16;
+constexpr int kSmallFontSize = 8;
+constexpr double kLargeFontPixelsPerDot = 1.5;
 
 // Marks go straight into the index picture: on an 8-bit picture without
 // a colormap Leptonica's "arbitrary colour" lines set the mean of the
@@ -117,25 +132,25 @@ void DrawMarks(PIX* indices, const PageFinding& page, const GridMetrics& m,
   const double ppd = std::hypot(f.xx, f.xy);
   // Not a number (a frame of no size or none) compares false: thin lines.
   const int thin = ppd >= 1 ? static_cast<int>(std::lround(std::min(ppd, double(kMaxOverlayMarkWidth)))) : 1;
-  BmfOwner font(bmfCreate(nullptr, ppd > 1.5 ? 16 : 8));
+  BmfOwner font(bmfCreate(nullptr, ppd > kLargeFontPixelsPerDot ? kLargeFontSize : kSmallFontSize));
   Painter p{indices, f, font.get()};
 
   for (int u = FirstUnit(m); u <= m.rulerTop; ++u) {
     const double X = u * double(m.rowLength) + UnitRuleWidth(u) / 2.0;
     p.Line(X, 0, X, kRuleHeight, thin, kBlue);
   }
-  p.Line(1, -20, 1, kRuleHeight + 20, 3 * thin, kGreen);
+  p.Line(1, -kEdgeOverhangDots, 1, kRuleHeight + kEdgeOverhangDots, 3 * thin, kGreen);
   const double pd = m.pointDots;
   for (const CharacterReading& c : rows) {
     char text[64];
     if (c.ok) {
       const double end = c.estimate * m.rowLength;
-      p.Line(end, c.rowY - 0.85 * pd, end, c.rowY + 0.35 * pd, 2 * thin, kRed);
+      p.Line(end, c.rowY - kEndMarkAbove * pd, end, c.rowY + kEndMarkBelow * pd, 2 * thin, kRed);
       std::snprintf(text, sizeof text, "%c %d (%.2f)", c.code, c.widthDots, c.estimate);
-      p.Text(text, end + 6, c.rowY, kRed);
+      p.Text(text, end + kReadingGapDots, c.rowY, kRed);
     } else {
       std::snprintf(text, sizeof text, "%c ? not read", c.code);
-      p.Text(text, 40, c.rowY, kMagenta);
+      p.Text(text, kUnreadNoteX, c.rowY, kMagenta);
     }
   }
   // The fit itself, under the label line, where the page has paper left.

@@ -1,3 +1,6 @@
+// glyfrule-read's command line: glyfrule's job options taken out in
+// glyfrule's own syntax, the tool's options read by CLI11, and what they
+// must agree on together checked, each fault one line of usage.
 #include "read/read_command_line.h"
 
 #include <cerrno>
@@ -101,6 +104,92 @@ ReadParse Check(const RawOptions& raw, const CLI::App& app, ReadOptions* o) {
   return {};
 }
 
+/// Takes glyfrule's job options, in glyfrule's syntax, out of `args`
+/// into o->settings (and o->jobGiven); the rest are added to `*rest` in
+/// the order given, for CLI11. Returns kRun, or what ends the parse: an
+/// unknown or malformed job option, or a request for help.
+ReadParse TakeJobOptions(const std::vector<std::string_view>& args, ReadOptions* o,
+                         std::vector<std::string>* rest) {
+  bool optionsEnded = false, valueNext = false;
+  for (std::string_view arg : args) {
+    const bool jobLike = !optionsEnded && !valueNext && arg.size() > 1 && arg[0] == '-' &&
+                         arg[1] != '-';
+    valueNext = !optionsEnded && !valueNext && TakesNextArgument(arg);
+    if (arg == "--") optionsEnded = true;
+    if (!jobLike || (IsOwnShortLetter(arg[1]) && arg.find('?') == arg.npos)) {
+      rest->emplace_back(arg);
+      continue;
+    }
+    if (!IsJobLetter(arg[1]) && arg.find('?') == arg.npos)
+      return Usage("unknown job option '" + std::string(arg) + "'");
+    const ParseResult r = ParseArgument(arg, &o->settings);
+    switch (r.kind) {
+      case ParseResult::Kind::kAccepted:
+        // The grid follows from the point size and the row length alone.
+        if (std::string_view("PpCcNn").find(arg[1]) != std::string_view::npos) o->jobGiven = true;
+        break;
+      case ParseResult::Kind::kBannerAndHelp: return {ReadParse::Kind::kHelp, {}};
+      case ParseResult::Kind::kUnrecognised: return Usage("unknown job option '" + r.text + "'");
+      case ParseResult::Kind::kVersion:  // "--" words never reach here
+        return Usage("unknown job option '" + std::string(arg) + "'");
+      case ParseResult::Kind::kError: return {ReadParse::Kind::kJobError, Escaped(r.text)};
+    }
+  }
+  return {};
+}
+
+/// This tool's own options in `rest` (the program's name first), read
+/// by CLI11 and checked into `*o`. Returns kRun, or what ends the parse:
+/// help, the version, or a usage error.
+ReadParse ParseOwnOptions(const std::vector<std::string>& rest, ReadOptions* o) {
+  CLI::App app;
+  app.set_help_flag();  // the help text is ours, and printing it is main's job
+  app.allow_extras();   // leftovers get this tool's own wording below
+  RawOptions raw;
+  const auto last = CLI::MultiOptionPolicy::TakeLast;
+  app.add_option("--format", raw.format)->multi_option_policy(last);
+  app.add_option("--font-name", raw.fontName)->multi_option_policy(last);
+  app.add_option("--groff-dir", raw.groffDir)->multi_option_policy(last);
+  app.add_option("--overlay", raw.overlay)->multi_option_policy(last);
+  app.add_option("--overlay-scale", raw.overlayScale)->multi_option_policy(last);
+  app.add_option("-j,--jobs", raw.jobs)->multi_option_policy(last);
+  app.add_flag("--quiet", o->quiet)->disable_flag_override();
+  app.add_flag("-v,--verbose", o->verbose)->disable_flag_override();
+  app.add_flag("-h,--help", raw.help)->disable_flag_override();
+  app.add_flag("--version", raw.version)->disable_flag_override();
+  app.add_option("IMAGE", raw.images);
+  std::vector<std::string> cliArgs = SplitEmptyValues(rest);
+  std::vector<char*> argv = ArgvOf(cliArgs);
+  try {
+    app.parse(static_cast<int>(cliArgs.size()), argv.data());
+  } catch (const CLI::ParseError& e) {
+    return Usage(UsageMessageOf(e));
+  }
+  if (raw.help) return {ReadParse::Kind::kHelp, {}};
+  if (raw.version) return {ReadParse::Kind::kVersion, {}};
+  if (std::string leftover = LeftoverMessage(app.remaining(), ""); !leftover.empty())
+    return Usage(std::move(leftover));
+  return Check(raw, app, o);
+}
+
+/// What the options given must agree on together: the job's settings,
+/// a groff file's typeface, the groff font's name, and an image at least.
+ReadParse CheckTogether(const ReadOptions& o) {
+  if (const ParseResult r = CheckSettings(o.settings); !r.ok())
+    return {ReadParse::Kind::kJobError, Escaped(r.text)};
+  const bool groff = o.format == TableFormat::kGroff;
+  const std::string groffWay = groff ? "--format=groff" : "--groff-dir";
+  if ((groff || !o.groffDir.empty()) && o.settings.softFont)
+    return Usage(groffWay + " cannot select a soft font by its ID (-S)");
+  if ((groff || !o.groffDir.empty()) && o.settings.fontNumber.empty())
+    return Usage(groffWay + " needs the typeface the sheets were printed with (-F=n)");
+  // The font is a file beside the device's DESC.
+  if (!o.groffDir.empty() && (o.fontName == "DESC" || o.fontName.starts_with(".")))
+    return Usage("--groff-dir cannot write a font named '" + o.fontName + "'");
+  if (o.images.empty()) return Usage("no image given");
+  return {};
+}
+
 }  // namespace
 
 int DefaultJobs() {
@@ -149,78 +238,10 @@ const std::string& ReadHelpText() {
 ReadParse ParseReadCommandLine(const std::vector<std::string_view>& args, ReadOptions* o) {
   *o = ReadOptions();
   o->jobs = DefaultJobs();
-
-  // Job options are glyfrule's, in glyfrule's syntax: they are taken out
-  // here, and CLI11 sees the rest in the order given.
   std::vector<std::string> rest = {"glyfrule-read"};
-  bool optionsEnded = false, valueNext = false;
-  for (std::string_view arg : args) {
-    const bool jobLike = !optionsEnded && !valueNext && arg.size() > 1 && arg[0] == '-' &&
-                         arg[1] != '-';
-    valueNext = !optionsEnded && !valueNext && TakesNextArgument(arg);
-    if (arg == "--") optionsEnded = true;
-    if (!jobLike || (IsOwnShortLetter(arg[1]) && arg.find('?') == arg.npos)) {
-      rest.emplace_back(arg);
-      continue;
-    }
-    if (!IsJobLetter(arg[1]) && arg.find('?') == arg.npos)
-      return Usage("unknown job option '" + std::string(arg) + "'");
-    const ParseResult r = ParseArgument(arg, &o->settings);
-    switch (r.kind) {
-      case ParseResult::Kind::kAccepted:
-        // The grid follows from the point size and the row length alone.
-        if (std::string_view("PpCcNn").find(arg[1]) != std::string_view::npos) o->jobGiven = true;
-        break;
-      case ParseResult::Kind::kBannerAndHelp: return {ReadParse::Kind::kHelp, {}};
-      case ParseResult::Kind::kUnrecognised: return Usage("unknown job option '" + r.text + "'");
-      case ParseResult::Kind::kVersion:  // "--" words never reach here
-        return Usage("unknown job option '" + std::string(arg) + "'");
-      case ParseResult::Kind::kError: return {ReadParse::Kind::kJobError, Escaped(r.text)};
-    }
-  }
-
-  CLI::App app;
-  app.set_help_flag();  // the help text is ours, and printing it is main's job
-  app.allow_extras();   // leftovers get this tool's own wording below
-  RawOptions raw;
-  const auto last = CLI::MultiOptionPolicy::TakeLast;
-  app.add_option("--format", raw.format)->multi_option_policy(last);
-  app.add_option("--font-name", raw.fontName)->multi_option_policy(last);
-  app.add_option("--groff-dir", raw.groffDir)->multi_option_policy(last);
-  app.add_option("--overlay", raw.overlay)->multi_option_policy(last);
-  app.add_option("--overlay-scale", raw.overlayScale)->multi_option_policy(last);
-  app.add_option("-j,--jobs", raw.jobs)->multi_option_policy(last);
-  app.add_flag("--quiet", o->quiet)->disable_flag_override();
-  app.add_flag("-v,--verbose", o->verbose)->disable_flag_override();
-  app.add_flag("-h,--help", raw.help)->disable_flag_override();
-  app.add_flag("--version", raw.version)->disable_flag_override();
-  app.add_option("IMAGE", raw.images);
-  std::vector<std::string> cliArgs = SplitEmptyValues(rest);
-  std::vector<char*> argv = ArgvOf(cliArgs);
-  try {
-    app.parse(static_cast<int>(cliArgs.size()), argv.data());
-  } catch (const CLI::ParseError& e) {
-    return Usage(UsageMessageOf(e));
-  }
-  if (raw.help) return {ReadParse::Kind::kHelp, {}};
-  if (raw.version) return {ReadParse::Kind::kVersion, {}};
-  if (std::string leftover = LeftoverMessage(app.remaining(), ""); !leftover.empty())
-    return Usage(std::move(leftover));
-  if (ReadParse checked = Check(raw, app, o); checked.kind != ReadParse::Kind::kRun) return checked;
-
-  if (const ParseResult r = CheckSettings(o->settings); !r.ok())
-    return {ReadParse::Kind::kJobError, Escaped(r.text)};
-  const bool groff = o->format == TableFormat::kGroff;
-  const std::string groffWay = groff ? "--format=groff" : "--groff-dir";
-  if ((groff || !o->groffDir.empty()) && o->settings.softFont)
-    return Usage(groffWay + " cannot select a soft font by its ID (-S)");
-  if ((groff || !o->groffDir.empty()) && o->settings.fontNumber.empty())
-    return Usage(groffWay + " needs the typeface the sheets were printed with (-F=n)");
-  // The font is a file beside the device's DESC.
-  if (!o->groffDir.empty() && (o->fontName == "DESC" || o->fontName.starts_with(".")))
-    return Usage("--groff-dir cannot write a font named '" + o->fontName + "'");
-  if (o->images.empty()) return Usage("no image given");
-  return {};
+  if (ReadParse taken = TakeJobOptions(args, o, &rest); taken.kind != ReadParse::Kind::kRun) return taken;
+  if (ReadParse own = ParseOwnOptions(rest, o); own.kind != ReadParse::Kind::kRun) return own;
+  return CheckTogether(*o);
 }
 
 }  // namespace glyfrule

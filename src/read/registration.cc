@@ -1,3 +1,6 @@
+// Registration: the model's ruler placed along the sighted grid, then
+// planes fitted to every rule's centre and to the rules' ends, giving
+// the frame from the sheet's dots to the page's pixels.
 #include "read/registration.h"
 
 #include <algorithm>
@@ -5,8 +8,8 @@
 #include <cstdio>
 
 #include "read/rule_pattern.h"
+#include "read/sheet_model.h"
 #include "setup/derive_metrics.h"
-#include "setup/grid_layout.h"
 
 namespace glyfrule {
 
@@ -49,16 +52,19 @@ constexpr double kLeastShownDots = 0.25;  // dots of ink a rule is taken to show
 constexpr size_t kMinCentres = 20;     // centres, line by line, that fix a plane with room to spare
 constexpr double kCentreBudget = 60000;  // centres a page, at most: past that the plane's error, a tenth
                                          // of a dot over the root of their number, no longer matters
+constexpr double kCentreStepDots = 2;  // dots between the lines a rule's centre is taken on, down each rule
+constexpr double kLeastCentreStepRows = 3;  // px between those lines at the least
 constexpr double kCentreFloorDots = 0.25;  // centres within this of the plane are always kept
 constexpr double kEndFloorDots = 0.5;  // ends within this of the plane are always kept
 constexpr int kEndReachRows = 96;      // px searched either side of a rule's sighted end
-constexpr double kMinEndContrast = 40;  // grey levels a rule must stand above the paper by to show its
-                                        // end: a hairline blurred over three pixels at 300 dpi does.
-                                        // A coarser scan spreads the same ink over a wider pixel, and
-                                        // the contrast falls with the dot's share of it
 constexpr int kClearEndRows = 6;       // px beyond an end that must stay lighter than halfway
 constexpr double kHeavyRuleDots = 4;   // rules this wide show clean bottom ends in any blur
 constexpr size_t kMinTopSupport = 3;   // hairline tops that must share the top line to stand for the edge's
+constexpr int kNumberedUnits = 5;      // every fifth unit's rule carries the scale's number atop it
+// A scan's resolution is told in steps of 25 dpi, 12 of them to the
+// sheet's 300.
+constexpr double kToldDpiStep = 25;
+constexpr double kToldStepsPerDot = 12;
 //
 // Naming the units of a ruler that is not the job's.
 constexpr int kUnitCandidates = 2;     // row lengths either side of the gaps' own that are tried
@@ -74,12 +80,12 @@ double Median(std::vector<double> v) {
   return v[v.size() / 2];
 }
 
-/// The robust spread (1.4826 median absolute deviation) of `samples`
+/// The robust spread (kMadToSigma median absolute deviations) of `samples`
 /// off the plane `c`, in the plane's units.
 double RobustDeviation(const std::vector<PlaneSample>& samples, const double c[3]) {
   std::vector<double> dev;
   for (const PlaneSample& p : samples) dev.push_back(std::abs(p.v - (c[0] + c[1] * p.px + c[2] * p.py)));
-  return 1.4826 * Median(dev);
+  return kMadToSigma * Median(dev);
 }
 
 /// A printed rule of the model with the paper beside it.
@@ -142,7 +148,8 @@ bool FitRuleCentres(const InkImage& img, const GridSighting& g, const PatternPla
   // Every other dot or so down each rule, sparser where the rules are so
   // many that the budget would be passed.
   const double rows = (g.bottomY - g.topY) * rules.size();
-  const double step = std::max({3.0, std::round(2 * g.pixelsPerDotY), std::ceil(rows / kCentreBudget)});
+  const double step =
+      std::max({kLeastCentreStepRows, std::round(kCentreStepDots * g.pixelsPerDotY), std::ceil(rows / kCentreBudget)});
   for (int pass = 0; pass < 2; ++pass) {
     std::vector<PlaneSample>& xs = *samples;
     xs.clear();
@@ -223,17 +230,62 @@ bool TopsBesideNumbers(const std::vector<PlaneSample>& bottoms, const std::vecto
   return false;
 }
 
-/// The y plane Y = b0 + b1 px + b2 py from the rules' bottom ends (2900)
-/// and the left edge's top end (0), along the x plane `a`. The heavy
+/// Pixel x, at pixel row `py`, of the line X = a0 + a1 px + a2 py of
+/// the x plane `a`.
+double LineX(const double a[3], double X, double py) { return (X - a[0] - a[2] * py) / a[1]; }
+
+/// Where the rule at X = `X` of the x plane `a` ends, searched from pixel
+/// row `from` outwards (`dir` +1 down, -1 up): the row where the grey
+/// level crosses halfway from the rule's to the paper's just beyond the
+/// sighted end, with kClearEndRows lighter than that beyond it. Grey is
+/// linear in the scanner's blur, where ink (with its dead zone at the
+/// paper) would pull both ends inwards. False where the rule stands
+/// less than `leastContrast` grey levels above the paper or no end
+/// shows.
+bool FindRuleEnd(const InkImage& img, const double a[3], double X, double from, double dir, double leastContrast,
+                 double* cross) {
+  auto dark = [&](double py) { return Darkness(img, LineX(a, X, py), py); };
+  std::vector<double> inside, outside;
+  for (int k = 0; k < kEndReachRows / 2; ++k) {
+    inside.push_back(dark(from - dir * k + 0.5));
+    outside.push_back(dark(from + dir * (kEndReachRows + kClearEndRows + k) + 0.5));
+  }
+  const double rule = Median(inside), paper = Median(outside);
+  if (paper < 0 || rule - paper < leastContrast) return false;
+  const double halfLevel = (rule + paper) / 2;
+  double prev = dark(from + 0.5);
+  for (int k = 1; k < 2 * kEndReachRows; ++k) {
+    const double py = from + dir * k + 0.5;
+    const double v = dark(py);
+    if (v < 0) return false;
+    if (v < halfLevel && prev >= halfLevel) {
+      bool clear = true;
+      for (int j = 1; j <= kClearEndRows && clear; ++j) {
+        const double t = dark(py + dir * j);
+        clear = t >= 0 && t < halfLevel;
+      }
+      if (clear) {
+        *cross = py - dir * (halfLevel - v) / (prev - v);
+        return true;
+      }
+    }
+    prev = v;
+  }
+  return false;
+}
+
+/// The y plane Y = b0 + b1 px + b2 py from the rules' bottom ends
+/// (model.rulesBottom) and the left edge's top end (model.rulesTop),
+/// along the x plane `a`. The heavy
 /// rules' bottoms and the edge's top are the clean ends (numbers stand on
 /// the fifth units' tops, a hairline's end fades in blur); the hairlines'
 /// tops stand in for the edge's where the scan cut it off.
-bool FitRuleEnds(const InkImage& img, const GridSighting& g, const PatternPlacing& p,
+bool FitRuleEnds(const InkImage& img, const GridSighting& g, const PatternPlacing& p, const SheetModel& model,
                  const std::vector<FitRule>& rules, const double a[3], double b[3],
                  std::vector<PlaneSample>* samples, std::string* error) {
-  auto lineX = [&](double X, double py) { return (X - a[0] - a[2] * py) / a[1]; };
-  auto dark = [&](double X, double py) { return Darkness(img, lineX(X, py), py); };
-  const double leastContrast = kMinEndContrast * std::min(1.0, g.pixelsPerDotY);
+  // A coarser scan spreads the same ink over a wider pixel, and the
+  // contrast falls with the dot's share of it.
+  const double leastContrast = kMinInkContrast * std::min(1.0, g.pixelsPerDotY);
   std::vector<PlaneSample>& ys = *samples;
   ys.clear();
   bool haveTop = false;
@@ -242,47 +294,18 @@ bool FitRuleEnds(const InkImage& img, const GridSighting& g, const PatternPlacin
     const bool light = r.unit != 0 && r.width < kHeavyRuleDots;
     const double tilt = g.shear * (p.edgeX + r.centre * p.pixelsPerDot - g.leftX);
     for (int end = light ? 1 : 0; end < 2; ++end) {
-      if (end == 1 && r.unit % 5 == 0 && r.unit != 0) break;
+      if (end == 1 && r.unit % kNumberedUnits == 0 && r.unit != 0) break;
       const double dir = end == 0 ? 1 : -1;  // outwards: down at the bottom, up at the top
+      // The sighted end, reached past; the label line lies further below.
       const double from = (end == 0 ? g.bottomY : g.topY) - tilt - dir * kEndReachRows;
-      // The end where the grey level is halfway from the rule's to the
-      // paper's just beyond the sighted end (the label line lies further
-      // below): grey is linear in the scanner's blur, where ink (with its
-      // dead zone at the paper) would pull both ends inwards.
-      std::vector<double> inside, outside;
-      for (int k = 0; k < kEndReachRows / 2; ++k) {
-        inside.push_back(dark(r.centre, from - dir * k + 0.5));
-        outside.push_back(dark(r.centre, from + dir * (kEndReachRows + kClearEndRows + k) + 0.5));
-      }
-      const double rule = Median(inside), paper = Median(outside);
-      if (paper < 0 || rule - paper < leastContrast) continue;
-      const double halfLevel = (rule + paper) / 2;
-      double prev = dark(r.centre, from + 0.5);
-      for (int k = 1; k < 2 * kEndReachRows; ++k) {
-        const double py = from + dir * k + 0.5;
-        const double v = dark(r.centre, py);
-        if (v < 0) break;
-        if (v < halfLevel && prev >= halfLevel) {
-          bool clear = true;
-          for (int j = 1; j <= kClearEndRows && clear; ++j) {
-            const double t = dark(r.centre, py + dir * j);
-            clear = t >= 0 && t < halfLevel;
-          }
-          if (!clear) {
-            prev = v;
-            continue;
-          }
-          const double cross = py - dir * (halfLevel - v) / (prev - v);
-          const PlaneSample found{lineX(r.centre, cross), cross, end == 0 ? double(kRuleHeight) : 0.0};
-          if (light) {
-            lightTops.push_back(found);
-          } else {
-            ys.push_back(found);
-            haveTop |= end == 1;
-          }
-          break;
-        }
-        prev = v;
+      double cross = 0;
+      if (!FindRuleEnd(img, a, r.centre, from, dir, leastContrast, &cross)) continue;
+      const PlaneSample found{LineX(a, r.centre, cross), cross, double(end == 0 ? model.rulesBottom : model.rulesTop)};
+      if (light) {
+        lightTops.push_back(found);
+      } else {
+        ys.push_back(found);
+        haveTop |= end == 1;
       }
     }
   }
@@ -346,7 +369,7 @@ std::string WhyNoPlacing(const GridSighting& g, const SheetModel& model, const P
       if (!PlaceRulePattern(g.profile, RuleCells(alt), R, g.pixelsPerDotY,
                             kMaxScaleApart + kSightedScaleSlack, &p, inkStepDots))
         continue;
-      const double edgeCentre = p.edgeX + kLeftEdgeWidth / 2.0 * p.pixelsPerDot;
+      const double edgeCentre = p.edgeX + alt.rules.front().width / 2.0 * p.pixelsPerDot;
       if (std::abs(edgeCentre - g.leftX) > kEdgeAgreeDots * p.pixelsPerDot) continue;
       if (p.explained() > bestShare && p.leadDots >= kMinLeadDots) bestShare = p.explained(), bestUnit = R;
     }
@@ -356,6 +379,43 @@ std::string WhyNoPlacing(const GridSighting& g, const SheetModel& model, const P
   std::snprintf(buf, sizeof buf, "the grid's rules do not fit the ruler %s prints (%.0f%% of its rule ink where it belongs)",
                 model.jobName.c_str(), 100 * std::max(0.0, best.explained()));
   return buf;
+}
+
+/// Where the model's ruler lies along the sighting's profile
+/// (PlaceRulePattern), its scale within `maxApart` (and the sighting's
+/// slack) of the sighted one. False with `*error` when it fits nowhere,
+/// explains too little of the rules' ink (saying which ruler would, if
+/// one does), or fits more than one place.
+bool PlaceModelRuler(const InkImage& img, const GridSighting& g, const SheetModel& model,
+                     const std::vector<PatternCell>& cells, double maxApart, PatternPlacing* placing,
+                     std::string* error) {
+  PatternPlacing& p = *placing;
+  const int R = model.metrics.rowLength;
+  // A bilevel scan's columns are ink or paper: a rule shows a whole
+  // column more or less than it covers, and a hairline under half a
+  // pixel wide may not show at all.
+  const double inkStepDots = img.bilevel ? 1 / g.pixelsPerDotY : 0;
+  // Such hairlines, broken along their length, hardly show in the
+  // profile, and the heavy rules alone repeat every fifth unit: the
+  // ruler's left edge is where no rule the sighting found stands left
+  // of it.
+  const double mostEdgeX = img.bilevel && !g.columns.empty()
+                               ? g.columns.front() + kEdgeAgreeDots * g.pixelsPerDotY
+                               : 1e300;
+  if (!PlaceRulePattern(g.profile, cells, R, g.pixelsPerDotY, maxApart + kSightedScaleSlack, &p, inkStepDots,
+                        mostEdgeX)) {
+    *error = "no ruler grid found";
+    return false;
+  }
+  if (p.explained() < kMinExplainedShare) {
+    *error = WhyNoPlacing(g, model, p, inkStepDots);
+    return false;
+  }
+  if (p.leadDots < kMinLeadDots) {
+    *error = "the grid's rules fit more than one place on " + model.jobName + "'s ruler";
+    return false;
+  }
+  return true;
 }
 
 }  // namespace
@@ -371,38 +431,15 @@ bool RegisterPage(const InkImage& img, const GridSighting& g, const SheetModel& 
   if (capturedPixelsPerDot < kLeastRegisteredPixelsPerDot) {
     char buf[120];
     std::snprintf(buf, sizeof buf, "scanned at about %.0f dpi; reading needs 200 dpi or more",
-                  25.0 * std::lround(12 * capturedPixelsPerDot));
+                  kToldDpiStep * std::lround(kToldStepsPerDot * capturedPixelsPerDot));
     *error = buf;
     return false;
   }
   const int R = model.metrics.rowLength;
   const double maxApart = witness == RulerWitness::kLabelLine ? kMaxStretchApart : kMaxScaleApart;
   const std::vector<PatternCell> cells = RuleCells(model);
-  // A bilevel scan's columns are ink or paper: a rule shows a whole
-  // column more or less than it covers, and a hairline under half a
-  // pixel wide may not show at all.
-  const double inkStepDots = img.bilevel ? 1 / g.pixelsPerDotY : 0;
-  // Such hairlines, broken along their length, hardly show in the
-  // profile, and the heavy rules alone repeat every fifth unit: the
-  // ruler's left edge is where no rule the sighting found stands left
-  // of it.
-  const double mostEdgeX = img.bilevel && !g.columns.empty()
-                               ? g.columns.front() + kEdgeAgreeDots * g.pixelsPerDotY
-                               : 1e300;
   PatternPlacing p;
-  if (!PlaceRulePattern(g.profile, cells, R, g.pixelsPerDotY, maxApart + kSightedScaleSlack, &p, inkStepDots,
-                        mostEdgeX)) {
-    *error = "no ruler grid found";
-    return false;
-  }
-  if (p.explained() < kMinExplainedShare) {
-    *error = WhyNoPlacing(g, model, p, inkStepDots);
-    return false;
-  }
-  if (p.leadDots < kMinLeadDots) {
-    *error = "the grid's rules fit more than one place on " + model.jobName + "'s ruler";
-    return false;
-  }
+  if (!PlaceModelRuler(img, g, model, cells, maxApart, &p, error)) return false;
   const std::vector<FitRule> rules = PrintedRules(model);
   std::vector<FitRule> centres = rules;
   for (const FitRule& r : MirroredStretches(model)) centres.push_back(r);
@@ -412,7 +449,7 @@ bool RegisterPage(const InkImage& img, const GridSighting& g, const SheetModel& 
     *error = "cannot measure the grid's rules";
     return false;
   }
-  if (!FitRuleEnds(img, g, p, rules, a, b, &ys, error)) return false;
+  if (!FitRuleEnds(img, g, p, model, rules, a, b, &ys, error)) return false;
   if (!InvertToFrame(a, b, &fit->frame)) {
     *error = "cannot measure the grid's rules";
     return false;

@@ -1,3 +1,6 @@
+// Placing the model's ruler along the sighting's profile: a comb over
+// scales and phases first, then every whole-unit shift of the best,
+// judged cell by cell by the ink it leaves unexplained.
 #include "read/rule_pattern.h"
 
 #include <algorithm>
@@ -92,6 +95,130 @@ PatternPlacing Evaluate(const std::vector<double>& prefix, const std::vector<Pat
   return p;
 }
 
+/// `profile` less the level most of its columns reach, as prefix sums
+/// (ProfilePrefix): ink that lies evenly under the whole page (a tinted
+/// scan, the haze of small type) is no rule's.
+std::vector<double> LiftedPrefix(const std::vector<float>& profile) {
+  std::vector<float> lifted = profile;
+  std::nth_element(lifted.begin(), lifted.begin() + lifted.size() * kPaperQuantile / 100, lifted.end());
+  const float floor = lifted[lifted.size() * kPaperQuantile / 100];
+  for (size_t i = 0; i < profile.size(); ++i) lifted[i] = std::max(0.f, profile[i] - floor);
+  return ProfilePrefix(lifted);
+}
+
+/// The comb of the first stage, in dots from the ruler's edge: a narrow
+/// window [first, second) on the first dot of every unit's rule, light
+/// or heavy alike (windows that meet joined), so that a shift by whole
+/// units changes nothing but the ends; the second stage tells those.
+/// [lo, hi) is its span, and `evenShare` the share of it the windows
+/// cover, which gives ink spread evenly along the ruler a score of zero.
+struct Comb {
+  std::vector<std::pair<double, double>> rules;
+  double lo = 0, hi = 0;
+  double evenShare = 0;
+};
+
+/// The comb of `cells`' rules, units `rowLength` dots apart. False when
+/// the cells hold no rule of a unit.
+bool MakeComb(const std::vector<PatternCell>& cells, int rowLength, Comb* comb) {
+  std::vector<std::pair<double, double>>& rules = comb->rules;
+  const double margin = std::min(kCombMarginDots, kCombGapShare * (rowLength - 1) / 2);
+  for (const PatternCell& c : cells) {
+    if (c.unit <= 0) continue;
+    const double lo = c.ruleLo - margin, hi = c.ruleLo + 1 + margin;
+    if (!rules.empty() && lo <= rules.back().second)
+      rules.back().second = std::max(rules.back().second, hi);
+    else
+      rules.push_back({lo, hi});
+  }
+  if (rules.empty()) return false;
+  double covered = 0;
+  for (const auto& [lo, hi] : rules) covered += hi - lo;
+  comb->lo = rules.front().first, comb->hi = rules.back().second;
+  // Zero mean: ink that lies evenly along the ruler (dense type, a grey
+  // scan) scores nothing, so only the rules' own pattern does.
+  comb->evenShare = covered / (comb->hi - comb->lo);
+  return true;
+}
+
+/// A scale's best phase: the comb's score there, the offset (px, modulo
+/// one unit) and the scale (px a dot).
+struct Peak {
+  double comb, offset, scale;
+};
+
+/// The first stage: at each scale within `scaleSpread` of `pixelsPerDot`
+/// (steps that move the ruler's far end, `span` dots on, by
+/// kScaleStepDots), the phase that puts the most ink under the comb; a
+/// whole-unit shift does not change it, a wrong scale or phase loses it
+/// along the ruler. Returns the kScaleCandidates best scales whose score
+/// is a local peak, best first.
+std::vector<Peak> ScalePeaks(const std::vector<double>& prefix, const Comb& c, int rowLength, double pixelsPerDot,
+                             double scaleSpread, double span) {
+  const double step = kScaleStepDots / std::max(1.0, span);
+  const int steps = static_cast<int>(std::ceil(scaleSpread / step));
+  std::vector<Peak> peaks;
+  for (int k = -steps; k <= steps; ++k) {
+    const double s = pixelsPerDot * (1 + k * step);
+    const double unit = rowLength * s;
+    Peak p{-1e300, 0, s};
+    for (double x0 = 0; x0 < unit; x0 += kPhaseStepDots * s) {
+      double comb = -c.evenShare * ProfileInk(prefix, x0 + c.lo * s, x0 + c.hi * s);
+      for (const auto& [lo, hi] : c.rules) comb += ProfileInk(prefix, x0 + lo * s, x0 + hi * s);
+      if (comb > p.comb) p.comb = comb, p.offset = x0;
+    }
+    peaks.push_back(p);
+  }
+  std::vector<Peak> chosen;
+  for (size_t i = 0; i < peaks.size(); ++i) {
+    const bool local = (i == 0 || peaks[i].comb >= peaks[i - 1].comb) &&
+                       (i + 1 == peaks.size() || peaks[i].comb >= peaks[i + 1].comb);
+    if (local) chosen.push_back(peaks[i]);
+  }
+  std::sort(chosen.begin(), chosen.end(), [](const Peak& a, const Peak& b) { return a.comb > b.comb; });
+  if (chosen.size() > kScaleCandidates) chosen.resize(kScaleCandidates);
+  return chosen;
+}
+
+/// A placing the second stage tried, with the first stage's score of
+/// its scale and phase.
+struct Tried {
+  PatternPlacing placing;
+  double comb;
+};
+
+/// Of the placings `tried` (not empty) of a ruler of units `rowLength`
+/// dots apart, `span` dots long, on a profile `w` px wide: the one the
+/// cells choose, at the comb's sharpest scale, with its lead over the
+/// best placing that puts the rules at other units.
+PatternPlacing ChooseShift(const std::vector<Tried>& tried, int rowLength, double w, double span) {
+  // Placings that move neither the left edge nor the ruler's far end by
+  // half a unit put every rule at the same unit.
+  // The far end is taken where the image ends, if the ruler runs past it.
+  auto same = [&](const PatternPlacing& a, const PatternPlacing& b) {
+    const double half = rowLength * a.pixelsPerDot / 2;
+    const double far = std::clamp((w - a.edgeX) / a.pixelsPerDot, 0.0, span);
+    return std::abs(a.edgeX - b.edgeX) < half &&
+           std::abs(a.edgeX + far * a.pixelsPerDot - b.edgeX - far * b.pixelsPerDot) < half;
+  };
+  // The cells choose the units (the placing that leaves the least of the
+  // page's ink unexplained: misplaced, missing, or outside the ruler
+  // where the image shows the ruler should reach); among placings that agree on them, the
+  // comb, which is sharp where the cells are wide, chooses the scale.
+  const Tried* top = &tried[0];
+  for (const Tried& t : tried)
+    if (t.placing.unexplainedDots < top->placing.unexplainedDots) top = &t;
+  const Tried* sharpest = top;
+  for (const Tried& t : tried)
+    if (same(t.placing, top->placing) && t.comb > sharpest->comb) sharpest = &t;
+  double runnerUp = 1e300;
+  for (const Tried& t : tried)
+    if (!same(t.placing, top->placing)) runnerUp = std::min(runnerUp, t.placing.unexplainedDots);
+  PatternPlacing best = sharpest->placing;
+  best.leadDots = runnerUp < 1e300 ? runnerUp - top->placing.unexplainedDots : top->placing.inkDots;
+  return best;
+}
+
 }  // namespace
 
 std::vector<PatternCell> RuleCells(const SheetModel& model) {
@@ -165,70 +292,15 @@ bool PlaceRulePattern(const std::vector<float>& profile, const std::vector<Patte
                       int rowLength, double pixelsPerDot, double scaleSpread, PatternPlacing* best,
                       double inkStepDots, double mostEdgeX) {
   if (profile.empty() || cells.size() < 3 || rowLength <= 0 || !(pixelsPerDot > 0)) return false;
-  // Ink that lies evenly under the whole page (a tinted scan, the haze
-  // of small type) is no rule's: the level most columns reach is taken off.
-  std::vector<float> lifted = profile;
-  std::nth_element(lifted.begin(), lifted.begin() + lifted.size() * kPaperQuantile / 100, lifted.end());
-  const float floor = lifted[lifted.size() * kPaperQuantile / 100];
-  for (size_t i = 0; i < profile.size(); ++i) lifted[i] = std::max(0.f, profile[i] - floor);
-  const std::vector<double> prefix = ProfilePrefix(lifted);
+  const std::vector<double> prefix = LiftedPrefix(profile);
   const double w = static_cast<double>(profile.size());
-  // The comb of the first stage: a narrow window on the first dot of
-  // every unit's rule, light or heavy alike, so that a shift by whole
-  // units changes nothing but the ends; the second stage tells those.
-  std::vector<std::pair<double, double>> rules;
-  const double margin = std::min(kCombMarginDots, kCombGapShare * (rowLength - 1) / 2);
-  for (const PatternCell& c : cells) {
-    if (c.unit <= 0) continue;
-    const double lo = c.ruleLo - margin, hi = c.ruleLo + 1 + margin;
-    if (!rules.empty() && lo <= rules.back().second)
-      rules.back().second = std::max(rules.back().second, hi);
-    else
-      rules.push_back({lo, hi});
-  }
-  if (rules.empty()) return false;
-  double covered = 0;
-  for (const auto& [lo, hi] : rules) covered += hi - lo;
-  const double combLo = rules.front().first, combHi = rules.back().second;
-  // Zero mean: ink that lies evenly along the ruler (dense type, a grey
-  // scan) scores nothing, so only the rules' own pattern does.
-  const double evenShare = covered / (combHi - combLo);
+  Comb comb;
+  if (!MakeComb(cells, rowLength, &comb)) return false;
   const double span = cells[cells.size() - 2].hi - cells[1].lo;  // from the first rule's cell to the last's
-  const double step = kScaleStepDots / std::max(1.0, span);
-  const int steps = static_cast<int>(std::ceil(scaleSpread / step));
-  // First stage: at each scale, the phase (offset modulo one unit) that
-  // puts the most ink under the rules; a whole-unit shift does not change
-  // it, a wrong scale or phase loses it along the ruler.
-  struct Peak {
-    double comb, offset, scale;
-  };
-  std::vector<Peak> peaks;
-  for (int k = -steps; k <= steps; ++k) {
-    const double s = pixelsPerDot * (1 + k * step);
-    const double unit = rowLength * s;
-    Peak p{-1e300, 0, s};
-    for (double x0 = 0; x0 < unit; x0 += kPhaseStepDots * s) {
-      double comb = -evenShare * ProfileInk(prefix, x0 + combLo * s, x0 + combHi * s);
-      for (const auto& [lo, hi] : rules) comb += ProfileInk(prefix, x0 + lo * s, x0 + hi * s);
-      if (comb > p.comb) p.comb = comb, p.offset = x0;
-    }
-    peaks.push_back(p);
-  }
-  std::vector<Peak> chosen;
-  for (size_t i = 0; i < peaks.size(); ++i) {
-    const bool local = (i == 0 || peaks[i].comb >= peaks[i - 1].comb) &&
-                       (i + 1 == peaks.size() || peaks[i].comb >= peaks[i + 1].comb);
-    if (local) chosen.push_back(peaks[i]);
-  }
-  std::sort(chosen.begin(), chosen.end(), [](const Peak& a, const Peak& b) { return a.comb > b.comb; });
-  if (chosen.size() > kScaleCandidates) chosen.resize(kScaleCandidates);
+  const std::vector<Peak> chosen = ScalePeaks(prefix, comb, rowLength, pixelsPerDot, scaleSpread, span);
   // Second stage: every whole-unit shift of each chosen phase, judged by
   // the cells: heavy rules in the wrong phase, rules where the model has
   // blank paper and blank paper where it has rules all count against.
-  struct Tried {
-    PatternPlacing placing;
-    double comb;  // the first stage's score of its scale and phase
-  };
   std::vector<Tried> tried;
   std::vector<double> scratch[2];
   for (const Peak& p : chosen) {
@@ -242,30 +314,7 @@ bool PlaceRulePattern(const std::vector<float>& profile, const std::vector<Patte
     }
   }
   if (tried.empty()) return false;
-  // Placings that move neither the left edge nor the ruler's far end by
-  // half a unit put every rule at the same unit.
-  // The far end is taken where the image ends, if the ruler runs past it.
-  auto same = [&](const PatternPlacing& a, const PatternPlacing& b) {
-    const double half = rowLength * a.pixelsPerDot / 2;
-    const double far = std::clamp((w - a.edgeX) / a.pixelsPerDot, 0.0, span);
-    return std::abs(a.edgeX - b.edgeX) < half &&
-           std::abs(a.edgeX + far * a.pixelsPerDot - b.edgeX - far * b.pixelsPerDot) < half;
-  };
-  // The cells choose the units (the placing that leaves the least of the
-  // page's ink unexplained: misplaced, missing, or outside the ruler
-  // where the image shows the ruler should reach); among placings that agree on them, the
-  // comb, which is sharp where the cells are wide, chooses the scale.
-  const Tried* top = &tried[0];
-  for (const Tried& t : tried)
-    if (t.placing.unexplainedDots < top->placing.unexplainedDots) top = &t;
-  const Tried* sharpest = top;
-  for (const Tried& t : tried)
-    if (same(t.placing, top->placing) && t.comb > sharpest->comb) sharpest = &t;
-  double runnerUp = 1e300;
-  for (const Tried& t : tried)
-    if (!same(t.placing, top->placing)) runnerUp = std::min(runnerUp, t.placing.unexplainedDots);
-  *best = sharpest->placing;
-  best->leadDots = runnerUp < 1e300 ? runnerUp - top->placing.unexplainedDots : top->placing.inkDots;
+  *best = ChooseShift(tried, rowLength, w, span);
   return true;
 }
 

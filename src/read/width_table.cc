@@ -1,3 +1,6 @@
+// The width table a reading is written as: text, CSV or JSON, one row a
+// character with its width, estimate, confidence and page, or why it was
+// not read (AFM and groff files come from metric_files).
 #include "read/width_table.h"
 
 #include <cstdio>
@@ -10,6 +13,12 @@
 namespace glyfrule {
 
 namespace {
+
+// Decimals the tables give: estimates and their uncertainty to a
+// thousandth of a dot, well under what they are good to; confidences to
+// a hundredth.
+constexpr int kDotDecimals = 3;
+constexpr int kConfidenceDecimals = 2;
 
 std::string Fixed(double v, int decimals) {
   char buf[64];
@@ -35,9 +44,9 @@ std::string Csv(const std::vector<CharacterReading>& chars) {
                                "uncertainty_dots", "candidates"});
   for (const CharacterReading& c : chars)
     out += c.ok ? CsvRecord({std::to_string(c.code), std::string(1, static_cast<char>(c.code)),
-                             c.widthGiven() ? std::to_string(c.widthDots) : "", Fixed(c.estimate, 3),
-                             Fixed(c.confidence, 2), c.widthGiven() ? "" : c.reason,
-                             Fixed(c.uncertainty, 3), CandidateText(c)})
+                             c.widthGiven() ? std::to_string(c.widthDots) : "", Fixed(c.estimate, kDotDecimals),
+                             Fixed(c.confidence, kConfidenceDecimals), c.widthGiven() ? "" : c.reason,
+                             Fixed(c.uncertainty, kDotDecimals), CandidateText(c)})
                 : CsvRecord({std::to_string(c.code), std::string(1, static_cast<char>(c.code)), "",
                              "", "0.00", c.reason, "", CandidateText(c)});
   return out;
@@ -58,9 +67,9 @@ std::string Json(const std::vector<CharacterReading>& chars, int unread, int row
     row["page"] = c.page;
     if (c.ok) {
       row["width_dots"] = c.widthGiven() ? nlohmann::ordered_json(c.widthDots) : nullptr;
-      row["estimate_dots"] = Rounded(c.estimate, 3);
-      row["uncertainty_dots"] = Rounded(c.uncertainty, 3);
-      row["confidence"] = Rounded(c.confidence, 2);
+      row["estimate_dots"] = Rounded(c.estimate, kDotDecimals);
+      row["uncertainty_dots"] = Rounded(c.uncertainty, kDotDecimals);
+      row["confidence"] = Rounded(c.confidence, kConfidenceDecimals);
       row["reason"] = c.widthGiven() ? nlohmann::ordered_json(nullptr) : nlohmann::ordered_json(c.reason);
     } else {
       row["width_dots"] = nullptr;
