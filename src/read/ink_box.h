@@ -10,7 +10,6 @@
 #include "glyfrule/grid_metrics.h"
 #include "read/dot_frame.h"
 #include "read/ink_image.h"
-#include "read/period.h"
 #include "read/row_sampler.h"
 
 namespace glyfrule {
