@@ -1,4 +1,6 @@
 // Reading the widths off the scanned pages of one job, a page at a time.
+// docs/method.md follows one row through every stage, file by file; this
+// is its summary.
 //
 // The method, stage by stage (each a function with a small type between):
 //   image         ImageOutcome  one image as a page: its grid sighted, its
