@@ -32,6 +32,8 @@ constexpr double kStraightDegrees = 20;  // a contour point within this of the p
                                          // square) runs along an edge; past it, it rounds a corner
 constexpr double kLeastSideShare = 0.05;  // of the frame's shorter side: an edge seen over less than
                                          // this is too short to fit a line to
+constexpr double kLeastEdgePoints = 8;  // outline points an edge is fitted to at the least, however
+                                         // small the reduced copy: a line and its robust refit
 constexpr double kInlierPixels = 1.5;    // a contour point this far off its edge's first line is clutter
                                          // (the desk's grain, a shadow) and the line is fitted again
                                          // without it; an edge's position after reduction is good to
@@ -243,7 +245,7 @@ std::array<std::vector<cv::Point2f>, 4> SortEdgePoints(const cv::Mat& reduced, c
 void FitSeenEdges(const cv::Mat& reduced, cv::Point2d centre, const std::array<std::vector<cv::Point2f>, 4>& sides,
                   double sx, double sy, int width, int height, PaperOutline* found, std::array<Line, 4>* lines,
                   std::vector<double>* paperGreys) {
-  const size_t least = static_cast<size_t>(std::max(8.0, kLeastSideShare * std::min(reduced.cols, reduced.rows)));
+  const size_t least = static_cast<size_t>(std::max(kLeastEdgePoints, kLeastSideShare * std::min(reduced.cols, reduced.rows)));
   *lines = {Line{{0, 0}, {1, 0}}, Line{{double(width), 0}, {0, 1}}, Line{{0, double(height)}, {1, 0}},
             Line{{0, 0}, {0, 1}}};
   for (int k = 0; k < 4; ++k) {

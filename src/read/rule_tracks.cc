@@ -31,6 +31,11 @@ constexpr double kMaxBowResidualPx = 1.5;  // RMS off the track's parabola: a ru
                                            // bends smoothly, a chance chain of strokes is not
 constexpr int kEndWindowPx = 2;        // px either side of the line looked at for its ink near an end
 constexpr int kClearEndRows = 6;       // rows past an end that must stay under half the rule's level
+constexpr int kSmallestImagePx = 16;  // px along either side: a smaller image holds no grid to follow
+constexpr int kNarrowestRunPx = 3;     // px a run may always be, however small the image: a hairline
+                                       // blurred over its neighbours on either side
+constexpr size_t kMinTrackPoints = 4;  // points a track must hold at the least: fewer fix no parabola
+                                       // with one to spare
 constexpr int kJoinStepPx = 4;         // px between the samples that must all show ink where a track is
                                        // carried on to the next scan line: a rule is unbroken, and a
                                        // stroke of the label line below it is not its end
@@ -68,7 +73,7 @@ std::vector<double> Peaks(const InkImage& img, int y, std::vector<float>* row, s
     img.RowInk(std::clamp(r, 0, img.height - 1), 0, w, row->data());
     for (int x = 0; x < w; ++x) (*sum)[x] += (*row)[x] / kScanRows;
   }
-  const int widest = std::max(3, static_cast<int>(w * kWidestRunShare));
+  const int widest = std::max(kNarrowestRunPx, static_cast<int>(w * kWidestRunShare));
   std::vector<double> peaks;
   for (int x = 0; x < w;) {
     if ((*sum)[x] <= kPeakInk) {
@@ -220,7 +225,7 @@ bool FinishTrack(const InkImage& img, const OpenTrack& o, const std::vector<int>
 
 std::vector<RuleTrack> FollowRules(const InkImage& img) {
   std::vector<RuleTrack> out;
-  if (img.width < 16 || img.height < 16) return out;
+  if (img.width < kSmallestImagePx || img.height < kSmallestImagePx) return out;
   std::vector<OpenTrack> tracks;
   std::vector<float> row(img.width), sum(img.width);
   const double span = kScanShare * img.height, first = (img.height - span) / 2;
@@ -234,7 +239,7 @@ std::vector<RuleTrack> FollowRules(const InkImage& img) {
   size_t longest = 0;
   for (const OpenTrack& o : tracks) longest = std::max(longest, o.points.size());
   for (const OpenTrack& o : tracks) {
-    if (o.points.size() < std::max<size_t>(4, static_cast<size_t>(kMinLengthShare * longest))) continue;
+    if (o.points.size() < std::max(kMinTrackPoints, static_cast<size_t>(kMinLengthShare * longest))) continue;
     RuleTrack t;
     if (FinishTrack(img, o, lineY, &t)) out.push_back(std::move(t));
   }
