@@ -113,14 +113,12 @@ bool Joined(const InkImage& img, const TrackPoint& a, const TrackPoint& b) {
 }
 
 /// Walks from `from` (a row the rule holds) by `dir` (+1 down, -1 up)
-/// along the track's curve, no further than row `limit`, until its ink
-/// falls under half `level` and stays there kClearEndRows rows; the end
-/// where it crossed half. False where it does not fall before `limit`.
-bool FindEnd(const InkImage& img, const double* c, double meanY, int from, int dir, int limit, float level,
-             TrackPoint* end) {
+/// along the track's curve until its ink falls under half `level` and
+/// stays there kClearEndRows rows; the end where it crossed half.
+bool FindEnd(const InkImage& img, const double* c, double meanY, int from, int dir, float level, TrackPoint* end) {
   const float half = level / 2;
   float prev = InkNear(img, CurveAt(c, meanY, from), from);
-  for (int y = from + dir; y >= 0 && y < img.height && (y - limit) * dir <= 0; y += dir) {
+  for (int y = from + dir; y >= 0 && y < img.height; y += dir) {
     const double x = CurveAt(c, meanY, y);
     const float v = InkNear(img, x, y);
     if (v < half && prev >= half) {
@@ -144,8 +142,7 @@ bool FindEnd(const InkImage& img, const double* c, double meanY, int from, int d
 /// A track being followed down the image.
 struct OpenTrack {
   std::vector<TrackPoint> points;
-  int lastLine = 0;   ///< the scan line of its last point
-  int firstLine = 0;  ///< and of its first
+  int lastLine = 0;  ///< the scan line of its last point
 };
 
 /// Links the peaks of scan line `line` (at pixel row y) to the tracks
@@ -186,19 +183,13 @@ void LinkScanLine(const InkImage& img, int line, int y, const std::vector<double
     (*tracks)[p.track].lastLine = line;
   }
   for (size_t k = 0; k < peaks.size(); ++k)
-    if (!peakTaken[k]) tracks->push_back({{{peaks[k], double(y)}}, line, line});
+    if (!peakTaken[k]) tracks->push_back({{{peaks[k], double(y)}}, line});
 }
 
 /// The rule that track `o` followed, with its ends; false where its
 /// points stray from a smooth curve by more than kMaxBowResidualPx (a
-/// chance chain of strokes) or fix no curve. `lineY` gives each scan
-/// line's pixel row. An end is looked for only up to the scan line
-/// beyond the track's first or last point (the image's border past the
-/// outermost lines): that line did not see the rule, so where the rule
-/// went on past it (hidden there by type touching it), its curve, carried
-/// on beyond its points, would leave the rule and find an end where
-/// there is none; such a track has no end there.
-bool FinishTrack(const InkImage& img, const OpenTrack& o, const std::vector<int>& lineY, RuleTrack* out) {
+/// chance chain of strokes) or fix no curve.
+bool FinishTrack(const InkImage& img, const OpenTrack& o, RuleTrack* out) {
   double c[3], meanY;
   if (!FitCurve(o.points, 0, 2, c, &meanY)) return false;
   double square = 0;
@@ -213,10 +204,8 @@ bool FinishTrack(const InkImage& img, const OpenTrack& o, const std::vector<int>
   const float level = levels[levels.size() / 2];
   RuleTrack t;
   t.points = o.points;
-  const int topLimit = o.firstLine > 0 ? lineY[o.firstLine - 1] : 0;
-  const int bottomLimit = o.lastLine + 1 < kTrackLines ? lineY[o.lastLine + 1] : img.height - 1;
-  t.hasTop = FindEnd(img, c, meanY, static_cast<int>(o.points.front().y), -1, topLimit, level, &t.top);
-  t.hasBottom = FindEnd(img, c, meanY, static_cast<int>(o.points.back().y), +1, bottomLimit, level, &t.bottom);
+  t.hasTop = FindEnd(img, c, meanY, static_cast<int>(o.points.front().y), -1, level, &t.top);
+  t.hasBottom = FindEnd(img, c, meanY, static_cast<int>(o.points.back().y), +1, level, &t.bottom);
   *out = std::move(t);
   return true;
 }
@@ -231,9 +220,8 @@ std::vector<RuleTrack> FollowRules(const InkImage& img) {
   const double span = kScanShare * img.height, first = (img.height - span) / 2;
   const double step = span / kTrackLines;
   const double lean = std::tan(kTrackLeanDegrees * M_PI / 180);
-  std::vector<int> lineY(kTrackLines);
   for (int line = 0; line < kTrackLines; ++line) {
-    const int y = lineY[line] = static_cast<int>(first + (line + 0.5) * step);
+    const int y = static_cast<int>(first + (line + 0.5) * step);
     LinkScanLine(img, line, y, Peaks(img, y, &row, &sum), lean, &tracks);
   }
   size_t longest = 0;
@@ -241,7 +229,7 @@ std::vector<RuleTrack> FollowRules(const InkImage& img) {
   for (const OpenTrack& o : tracks) {
     if (o.points.size() < std::max(kMinTrackPoints, static_cast<size_t>(kMinLengthShare * longest))) continue;
     RuleTrack t;
-    if (FinishTrack(img, o, lineY, &t)) out.push_back(std::move(t));
+    if (FinishTrack(img, o, &t)) out.push_back(std::move(t));
   }
   std::sort(out.begin(), out.end(), [](const RuleTrack& a, const RuleTrack& b) {
     return a.points[a.points.size() / 2].x < b.points[b.points.size() / 2].x;
