@@ -20,8 +20,6 @@ namespace {
 // Tunables of the flattening.
 constexpr size_t kMinRules = 6;        // rules followed with both ends: fewer fix no slant and lens
                                        // with room to spare (the view has 9 parameters)
-constexpr double kMadToDeviation = 1.4826;  // a normal spread's standard deviation over its median
-                                           // absolute deviation: the robust deviation
 constexpr int kViewPasses = 4;         // refits, each taking the rules' sheet x from the last: the
                                        // keystone's start settles in two or three
 constexpr double kFitFloorPx = 0.75;   // px off the view within which a sighting is always kept: a
@@ -31,14 +29,6 @@ constexpr double kFlatPixelsPerDot = 1;  // the flat page's scale at the least: 
 constexpr double kMostGridOfFrame = 2;  // the grid's height at its centre's scale, in frame diagonals,
                                          // at most: the grid lies inside the frame, and no keystone
                                          // or lens doubles its centre's scale over its mean
-constexpr double kEndAgreeShare = 0.03;  // of the rules' length in the photo: a rule's end lies off the
-                                         // curve through all the rules' ends by less, blur and the
-                                         // scale's numbers on its top and a lens's bow included (a
-                                         // digit is 1 %); a track lost under type near its end, its
-                                         // curve carried on past its points, ends short by a row of
-                                         // type or more
-constexpr double kEndAgreeDeviations = 3;  // robust deviations past which an end is off the curve
-constexpr int kEndAgreePasses = 3;       // fits of the curve, each without the ends far off the last
 constexpr size_t kMostRefineCentres = 20000;  // the flat page's rule centres the view is fitted again to,
                                               // at most: past that its error no longer falls
 // The flat page, in the sheet's dots about the grid's (0, 0): the whole
@@ -144,61 +134,6 @@ double BowDots(const LensView& view, double width) {
   return most / ScaleAt(view, width / 2, kRuleHeight / 2.0);
 }
 
-/// A track's top (`bottom` false) or bottom end.
-cv::Point2d EndOf(const RuleTrack& t, bool bottom) {
-  return bottom ? cv::Point2d(t.bottom.x, t.bottom.y) : cv::Point2d(t.top.x, t.top.y);
-}
-
-/// Whether each of `tracks`' tops (or bottoms) lies on the smooth curve
-/// (y a parabola in x, as a lens bends a straight line) fitted through
-/// all of them, robustly: within kEndAgreeDeviations robust deviations of
-/// it, or kEndAgreeShare of the rules' median length, whichever is more.
-std::vector<bool> EndsOnCurve(const std::vector<RuleTrack>& tracks, bool bottom) {
-  std::vector<bool> on(tracks.size(), true);
-  std::vector<double> lengths;
-  for (const RuleTrack& t : tracks) lengths.push_back(std::hypot(t.bottom.x - t.top.x, t.bottom.y - t.top.y));
-  const double floorPx = kEndAgreeShare * Median(lengths);
-  for (int pass = 0; pass < kEndAgreePasses; ++pass) {
-    std::vector<int> kept;
-    for (size_t i = 0; i < tracks.size(); ++i)
-      if (on[i]) kept.push_back(static_cast<int>(i));
-    if (kept.size() < 4) break;
-    cv::Mat A(static_cast<int>(kept.size()), 3, CV_64F), b(A.rows, 1, CV_64F), c;
-    for (int r = 0; r < A.rows; ++r) {
-      const cv::Point2d e = EndOf(tracks[kept[r]], bottom);
-      A.at<double>(r, 0) = 1, A.at<double>(r, 1) = e.x, A.at<double>(r, 2) = e.x * e.x;
-      b.at<double>(r) = e.y;
-    }
-    if (!cv::solve(A, b, c, cv::DECOMP_SVD)) break;
-    std::vector<double> off(tracks.size()), keptOff;
-    for (size_t i = 0; i < tracks.size(); ++i) {
-      const cv::Point2d e = EndOf(tracks[i], bottom);
-      off[i] = std::abs(e.y - (c.at<double>(0) + c.at<double>(1) * e.x + c.at<double>(2) * e.x * e.x));
-      if (on[i]) keptOff.push_back(off[i]);
-    }
-    const double limit = std::max(floorPx, kEndAgreeDeviations * kMadToDeviation * Median(keptOff));
-    bool changed = false;
-    for (size_t i = 0; i < tracks.size(); ++i) {
-      const bool now = off[i] <= limit;
-      changed |= now != on[i];
-      on[i] = now;
-    }
-    if (!changed) break;
-  }
-  return on;
-}
-
-/// `tracks` without those whose top or bottom lies off the curve through
-/// the others' (EndsOnCurve): such an end is none of the rule's, and
-/// would tilt the view's start and pull its fit.
-std::vector<RuleTrack> EndsAgree(std::vector<RuleTrack> tracks) {
-  const std::vector<bool> tops = EndsOnCurve(tracks, false), bottoms = EndsOnCurve(tracks, true);
-  std::vector<RuleTrack> out;
-  for (size_t i = 0; i < tracks.size(); ++i)
-    if (tops[i] && bottoms[i]) out.push_back(std::move(tracks[i]));
-  return out;
-}
-
 }  // namespace
 
 bool FitPageView(const InkImage& photo, LensView* view, Flattening* info, std::string* why) {
@@ -206,7 +141,6 @@ bool FitPageView(const InkImage& photo, LensView* view, Flattening* info, std::s
   std::vector<RuleTrack> tracks;
   for (RuleTrack& t : all)
     if (t.hasTop && t.hasBottom) tracks.push_back(std::move(t));
-  tracks = EndsAgree(std::move(tracks));
   if (tracks.size() < kMinRules) {
     *why = "too few of the grid's rules can be followed down the page (" + std::to_string(tracks.size()) + ")";
     return false;
