@@ -1,3 +1,5 @@
+// Levels a page's paper before any stage looks for ink: the paper's light
+// found by a grey closing wider than any mark, and each pixel scaled by it.
 #include "read/even_light.h"
 
 #include <algorithm>

@@ -1,3 +1,6 @@
+// Brings a photographed page back flat: its rules followed without the
+// job, a view of the sheet fitted to them (and again to what the flat
+// page's registration measured), and the photo resampled once through it.
 #include "read/flat_page.h"
 
 #include <algorithm>

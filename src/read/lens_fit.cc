@@ -1,3 +1,6 @@
+// Fits a camera's view of the flat sheet to what the image shows of it:
+// a homography and one radial lens term, by OpenCV's Levenberg-Marquardt
+// solver from a robust start, refitted without the sightings far off.
 #include "read/lens_fit.h"
 
 #include <algorithm>
@@ -17,7 +20,9 @@ constexpr double kJacobianStep = 1e-7;     // of the normalised parameters (all 
 constexpr double kRansacShare = 0.01;      // of f: findHomography's inlier limit, wide enough for the
                                            // bow a lens of a few per cent leaves on a straight start
 constexpr int kRobustPasses = 2;           // refits without the sightings found far off
-constexpr double kRobustDeviations = 3;    // robust deviations (1.4826 MAD) past which one is far off
+constexpr double kRobustDeviations = 3;    // robust deviations past which one is far off
+constexpr double kMadToDeviation = 1.4826; // a normal spread's standard deviation over its median
+                                           // absolute deviation: the robust deviation
 
 /// The sheet's points moved to their mean and scaled to a unit spread,
 /// which keeps the solver's normal equations well conditioned.
@@ -189,7 +194,7 @@ bool FitLensView(const std::vector<SheetSighting>& sightings, double floorPx, bo
     std::vector<double> byKind[2];
     for (size_t i = 0; i < kept.size(); ++i) byKind[lineSighting(kept[i])].push_back(keptOff[i]);
     double limit[2];
-    for (int k = 0; k < 2; ++k) limit[k] = std::max(floorPx, kRobustDeviations * 1.4826 * Median(byKind[k]));
+    for (int k = 0; k < 2; ++k) limit[k] = std::max(floorPx, kRobustDeviations * kMadToDeviation * Median(byKind[k]));
     std::vector<SheetSighting> next;
     for (size_t i = 0; i < sightings.size(); ++i)
       if (off[i] <= limit[lineSighting(sightings[i])]) next.push_back(sightings[i]);

@@ -1,3 +1,5 @@
+// Turns a page fed upside down or sideways by whole quarter turns, its
+// paper's outline with it, so that the page reads as any other.
 #include "read/page_turn.h"
 
 #include <string>

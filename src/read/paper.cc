@@ -1,3 +1,6 @@
+// Finds the paper in a page image before its grid: the bright region on
+// a reduced copy, its outline's straight runs fitted as edges, each kept
+// only where it is a sharp step down to a surround that stays dark.
 #include "read/paper.h"
 
 #include <algorithm>
@@ -29,6 +32,8 @@ constexpr double kStraightDegrees = 20;  // a contour point within this of the p
                                          // square) runs along an edge; past it, it rounds a corner
 constexpr double kLeastSideShare = 0.05;  // of the frame's shorter side: an edge seen over less than
                                          // this is too short to fit a line to
+constexpr double kLeastEdgePoints = 8;  // outline points an edge is fitted to at the least, however
+                                         // small the reduced copy: a line and its robust refit
 constexpr double kInlierPixels = 1.5;    // a contour point this far off its edge's first line is clutter
                                          // (the desk's grain, a shadow) and the line is fitted again
                                          // without it; an edge's position after reduction is good to
@@ -156,6 +161,109 @@ bool IsPaperEdge(const cv::Mat& img, const Line& line, cv::Point2d inward, const
   return Quantile(out, 1 - kSurroundFlecks) <= (1 - kLeastEdgeStep) * *paperGrey;
 }
 
+/// The bright region of a reduced page: its outline (the contour of
+/// the largest bright blob) and that outline's centre.
+struct BrightRegion {
+  std::vector<cv::Point> outline;
+  cv::Point2d centre;
+};
+
+/// The largest bright region of `reduced` (its ink and noise closed over,
+/// Otsu's threshold, its surround's light flecks opened away); false where
+/// there is none, or it covers less than kLeastPaperShare of the frame.
+bool FindBrightRegion(const cv::Mat& reduced, BrightRegion* region) {
+  cv::Mat closed, bright;
+  cv::morphologyEx(reduced, closed, cv::MORPH_CLOSE, cv::Mat::ones(kInkClosing, kInkClosing, CV_8U));
+  cv::threshold(closed, bright, 0, 255, cv::THRESH_BINARY | cv::THRESH_OTSU);
+  // The surround's light flecks (a desk's grain) come loose from the paper.
+  cv::morphologyEx(bright, bright, cv::MORPH_OPEN, cv::Mat::ones(kInkClosing, kInkClosing, CV_8U));
+  std::vector<std::vector<cv::Point>> contours;
+  cv::findContours(bright, contours, cv::RETR_EXTERNAL, cv::CHAIN_APPROX_NONE);
+  if (contours.empty()) return false;
+  const auto largest = std::max_element(contours.begin(), contours.end(), [](const auto& a, const auto& b) {
+    return cv::contourArea(a) < cv::contourArea(b);
+  });
+  const double frameArea = double(reduced.cols) * reduced.rows;
+  if (cv::contourArea(*largest) < kLeastPaperShare * frameArea) return false;
+  const cv::Moments m = cv::moments(*largest);
+  region->outline = std::move(*largest);
+  region->centre = cv::Point2d(m.m10 / m.m00, m.m01 / m.m00);
+  return true;
+}
+
+/// The points of `region`'s outline that run along an edge of the paper,
+/// sorted to the edge they run along (indexed by PaperEdge). The outline's
+/// points off the frame's border each take their direction along the
+/// outline; the paper's turn is their directions' mean modulo a quarter
+/// turn (taken on the angle four times over), and a point more than
+/// kStraightDegrees off it (or its square) rounds a corner. Empty where
+/// the whole outline runs along the frame's border.
+std::array<std::vector<cv::Point2f>, 4> SortEdgePoints(const cv::Mat& reduced, const BrightRegion& region) {
+  struct Step {
+    cv::Point2f at;
+    double angle;  // radians
+  };
+  std::vector<Step> steps;
+  const std::vector<cv::Point>& outline = region.outline;
+  const int n = static_cast<int>(outline.size());
+  auto onBorder = [&](const cv::Point& p) {
+    return p.x <= 0 || p.y <= 0 || p.x >= reduced.cols - 1 || p.y >= reduced.rows - 1;
+  };
+  double s4 = 0, c4 = 0;
+  for (int i = 0; i < n; ++i) {
+    const cv::Point& p = outline[i];
+    if (onBorder(p)) continue;
+    const cv::Point& a = outline[(i - kDirectionSpan + n) % n];
+    const cv::Point& b = outline[(i + kDirectionSpan) % n];
+    const double angle = std::atan2(double(b.y - a.y), double(b.x - a.x));
+    // Pixel centres at i + 0.5, as everywhere else in the reader.
+    steps.push_back({cv::Point2f(p.x + 0.5f, p.y + 0.5f), angle});
+    s4 += std::sin(4 * angle), c4 += std::cos(4 * angle);
+  }
+  std::array<std::vector<cv::Point2f>, 4> sides;
+  if (steps.empty()) return sides;
+  const double turn = std::atan2(s4, c4) / 4;
+  const double straight = kStraightDegrees * M_PI / 180;
+  const cv::Point2d across(std::cos(turn), std::sin(turn)), down(-std::sin(turn), std::cos(turn));
+  for (const Step& s : steps) {
+    double off = std::remainder(s.angle - turn, M_PI / 2);
+    if (std::abs(off) > straight) continue;  // rounds a corner
+    const bool horizontal = std::abs(std::remainder(s.angle - turn, M_PI)) < M_PI / 4;
+    const cv::Point2d d = cv::Point2d(s.at) - region.centre;
+    const int side = horizontal ? (d.dot(down) < 0 ? kTopEdge : kBottomEdge)
+                                : (d.dot(across) < 0 ? kLeftEdge : kRightEdge);
+    sides[side].push_back(s.at);
+  }
+  return sides;
+}
+
+/// Every edge of `sides` fitted and tested (FitEdge, IsPaperEdge) on
+/// `reduced`, whose pixels are `sx` by `sy` of the `width` by `height`
+/// image: `lines[k]` becomes edge k's line in the image's pixels and
+/// `found->cut[k]` false where it is the paper's edge, else the frame's
+/// border; `paperGreys` gains the paper's grey by each edge seen.
+void FitSeenEdges(const cv::Mat& reduced, cv::Point2d centre, const std::array<std::vector<cv::Point2f>, 4>& sides,
+                  double sx, double sy, int width, int height, PaperOutline* found, std::array<Line, 4>* lines,
+                  std::vector<double>* paperGreys) {
+  const size_t least = static_cast<size_t>(std::max(kLeastEdgePoints, kLeastSideShare * std::min(reduced.cols, reduced.rows)));
+  *lines = {Line{{0, 0}, {1, 0}}, Line{{double(width), 0}, {0, 1}}, Line{{0, double(height)}, {1, 0}},
+            Line{{0, 0}, {0, 1}}};
+  for (int k = 0; k < 4; ++k) {
+    Line line;
+    if (!FitEdge(sides[k], least, &line)) continue;
+    cv::Point2d inward(-line.along.y, line.along.x);
+    if (inward.dot(centre - line.at) < 0) inward = -inward;
+    double paperGrey = 0;
+    if (!IsPaperEdge(reduced, line, inward, sides[k], &paperGrey)) continue;
+    paperGreys->push_back(paperGrey);
+    // To the full image's pixels.
+    cv::Point2d along(line.along.x * sx, line.along.y * sy);
+    along /= std::hypot(along.x, along.y);
+    (*lines)[k] = {cv::Point2d(line.at.x * sx, line.at.y * sy), along};
+    found->cut[k] = false;
+  }
+}
+
 }  // namespace
 
 PaperOutline WholeFrame(int width, int height) {
@@ -189,83 +297,15 @@ PaperOutline FindPaper(PIX* grey) {
   const int words = std::max(1, static_cast<int>(std::lround(double(std::max(width, height)) / (kWordPixels * kReducedSide))));
   const cv::Mat reduced = Reduced(grey, kWordPixels * words);
   if (reduced.empty() || std::min(reduced.cols, reduced.rows) < kSmallestImage / kWordPixels) return whole;
-  cv::Mat closed, bright;
-  cv::morphologyEx(reduced, closed, cv::MORPH_CLOSE, cv::Mat::ones(kInkClosing, kInkClosing, CV_8U));
-  cv::threshold(closed, bright, 0, 255, cv::THRESH_BINARY | cv::THRESH_OTSU);
-  // The surround's light flecks (a desk's grain) come loose from the paper.
-  cv::morphologyEx(bright, bright, cv::MORPH_OPEN, cv::Mat::ones(kInkClosing, kInkClosing, CV_8U));
-  std::vector<std::vector<cv::Point>> contours;
-  cv::findContours(bright, contours, cv::RETR_EXTERNAL, cv::CHAIN_APPROX_NONE);
-  if (contours.empty()) return whole;
-  const auto largest = std::max_element(contours.begin(), contours.end(), [](const auto& a, const auto& b) {
-    return cv::contourArea(a) < cv::contourArea(b);
-  });
-  const std::vector<cv::Point>& outline = *largest;
-  const double frameArea = double(reduced.cols) * reduced.rows;
-  if (cv::contourArea(outline) < kLeastPaperShare * frameArea) return whole;
-  const cv::Moments m = cv::moments(outline);
-  const cv::Point2d centre(m.m10 / m.m00, m.m01 / m.m00);
-
-  // The contour's points off the frame's border, each with its direction
-  // along the contour; the paper's turn is their directions' mean modulo
-  // a quarter turn (taken on the angle four times over).
-  struct Step {
-    cv::Point2f at;
-    double angle;  // radians
-  };
-  std::vector<Step> steps;
-  const int n = static_cast<int>(outline.size());
-  auto onBorder = [&](const cv::Point& p) {
-    return p.x <= 0 || p.y <= 0 || p.x >= reduced.cols - 1 || p.y >= reduced.rows - 1;
-  };
-  double s4 = 0, c4 = 0;
-  for (int i = 0; i < n; ++i) {
-    const cv::Point& p = outline[i];
-    if (onBorder(p)) continue;
-    const cv::Point& a = outline[(i - kDirectionSpan + n) % n];
-    const cv::Point& b = outline[(i + kDirectionSpan) % n];
-    const double angle = std::atan2(double(b.y - a.y), double(b.x - a.x));
-    // Pixel centres at i + 0.5, as everywhere else in the reader.
-    steps.push_back({cv::Point2f(p.x + 0.5f, p.y + 0.5f), angle});
-    s4 += std::sin(4 * angle), c4 += std::cos(4 * angle);
-  }
-  if (steps.empty()) return whole;
-  const double turn = std::atan2(s4, c4) / 4;
-  std::array<std::vector<cv::Point2f>, 4> sides;
-  const double straight = kStraightDegrees * M_PI / 180;
-  const cv::Point2d across(std::cos(turn), std::sin(turn)), down(-std::sin(turn), std::cos(turn));
-  for (const Step& s : steps) {
-    double off = std::remainder(s.angle - turn, M_PI / 2);
-    if (std::abs(off) > straight) continue;  // rounds a corner
-    const bool horizontal = std::abs(std::remainder(s.angle - turn, M_PI)) < M_PI / 4;
-    const cv::Point2d d = cv::Point2d(s.at) - centre;
-    const int side = horizontal ? (d.dot(down) < 0 ? kTopEdge : kBottomEdge)
-                                : (d.dot(across) < 0 ? kLeftEdge : kRightEdge);
-    sides[side].push_back(s.at);
-  }
-  // Every edge seen, fitted and tested; an edge not seen, or no sharp
-  // step, is the frame's border.
+  BrightRegion region;
+  if (!FindBrightRegion(reduced, &region)) return whole;
+  const std::array<std::vector<cv::Point2f>, 4> sides = SortEdgePoints(reduced, region);
   // Each reduced pixel is a square of the factor's side, from (0, 0).
   const double sx = double(kWordPixels * words), sy = sx;
-  const size_t least = static_cast<size_t>(std::max(8.0, kLeastSideShare * std::min(reduced.cols, reduced.rows)));
-  std::array<Line, 4> lines = {Line{{0, 0}, {1, 0}}, Line{{double(width), 0}, {0, 1}},
-                               Line{{0, double(height)}, {1, 0}}, Line{{0, 0}, {0, 1}}};
   PaperOutline found = whole;
+  std::array<Line, 4> lines;
   std::vector<double> paperGreys;
-  for (int k = 0; k < 4; ++k) {
-    Line line;
-    if (!FitEdge(sides[k], least, &line)) continue;
-    cv::Point2d inward(-line.along.y, line.along.x);
-    if (inward.dot(centre - line.at) < 0) inward = -inward;
-    double paperGrey = 0;
-    if (!IsPaperEdge(reduced, line, inward, sides[k], &paperGrey)) continue;
-    paperGreys.push_back(paperGrey);
-    // To the full image's pixels.
-    cv::Point2d along(line.along.x * sx, line.along.y * sy);
-    along /= std::hypot(along.x, along.y);
-    lines[k] = {cv::Point2d(line.at.x * sx, line.at.y * sy), along};
-    found.cut[k] = false;
-  }
+  FitSeenEdges(reduced, region.centre, sides, sx, sy, width, height, &found, &lines, &paperGreys);
   if (paperGreys.empty()) return whole;
   for (int k = 0; k < 4; ++k) {
     cv::Point2d p;

@@ -1,3 +1,5 @@
+// Copies 8-bit pages between Leptonica's PIX and OpenCV's Mat, which keep
+// their pixels in different byte orders within a word.
 #include "read/pix_mat.h"
 
 namespace glyfrule {

@@ -1,3 +1,7 @@
+// Follows the grid's rules down a page image without the job: every thin
+// dark run on a few dozen scan lines, linked from line to line into
+// tracks, and each long, smooth track's ends. The photo's view is fitted
+// to them (flat_page.cc).
 #include "read/rule_tracks.h"
 
 #include <algorithm>
@@ -27,6 +31,11 @@ constexpr double kMaxBowResidualPx = 1.5;  // RMS off the track's parabola: a ru
                                            // bends smoothly, a chance chain of strokes is not
 constexpr int kEndWindowPx = 2;        // px either side of the line looked at for its ink near an end
 constexpr int kClearEndRows = 6;       // rows past an end that must stay under half the rule's level
+constexpr int kSmallestImagePx = 16;  // px along either side: a smaller image holds no grid to follow
+constexpr int kNarrowestRunPx = 3;     // px a run may always be, however small the image: a hairline
+                                       // blurred over its neighbours on either side
+constexpr size_t kMinTrackPoints = 4;  // points a track must hold at the least: fewer fix no parabola
+                                       // with one to spare
 constexpr int kJoinStepPx = 4;         // px between the samples that must all show ink where a track is
                                        // carried on to the next scan line: a rule is unbroken, and a
                                        // stroke of the label line below it is not its end
@@ -64,7 +73,7 @@ std::vector<double> Peaks(const InkImage& img, int y, std::vector<float>* row, s
     img.RowInk(std::clamp(r, 0, img.height - 1), 0, w, row->data());
     for (int x = 0; x < w; ++x) (*sum)[x] += (*row)[x] / kScanRows;
   }
-  const int widest = std::max(3, static_cast<int>(w * kWidestRunShare));
+  const int widest = std::max(kNarrowestRunPx, static_cast<int>(w * kWidestRunShare));
   std::vector<double> peaks;
   for (int x = 0; x < w;) {
     if ((*sum)[x] <= kPeakInk) {
@@ -130,76 +139,97 @@ bool FindEnd(const InkImage& img, const double* c, double meanY, int from, int d
   return false;
 }
 
+/// A track being followed down the image.
+struct OpenTrack {
+  std::vector<TrackPoint> points;
+  int lastLine = 0;  ///< the scan line of its last point
+};
+
+/// Links the peaks of scan line `line` (at pixel row y) to the tracks
+/// still open (hidden on no more than kMaxGapLines lines): each track
+/// to the peak nearest where its last points carry it on, within
+/// kLinkPx and kLinkShare of the rows between (or the lean, for a track
+/// of one point), joined to it by unbroken ink; nearest pairs first.
+/// A peak no track takes opens a track of its own.
+void LinkScanLine(const InkImage& img, int line, int y, const std::vector<double>& peaks, double lean,
+                  std::vector<OpenTrack>* tracks) {
+  struct Pair {
+    double off;
+    size_t track, peak;
+  };
+  std::vector<Pair> pairs;
+  for (size_t t = 0; t < tracks->size(); ++t) {
+    const OpenTrack& o = (*tracks)[t];
+    if (line - o.lastLine > kMaxGapLines) continue;
+    const TrackPoint& last = o.points.back();
+    const double dy = y - last.y;
+    double predicted = last.x, tol = kLinkPx + lean * dy;
+    double c[3], meanY;
+    const size_t from = o.points.size() > kFitPoints ? o.points.size() - kFitPoints : 0;
+    if (o.points.size() >= 2 && FitCurve(o.points, from, 1, c, &meanY)) {
+      predicted = CurveAt(c, meanY, y);
+      tol = kLinkPx + kLinkShare * dy;
+    }
+    const auto lo = std::lower_bound(peaks.begin(), peaks.end(), predicted - tol);
+    for (auto it = lo; it != peaks.end() && *it <= predicted + tol; ++it)
+      if (Joined(img, last, {*it, double(y)})) pairs.push_back({std::abs(*it - predicted), t, static_cast<size_t>(it - peaks.begin())});
+  }
+  std::sort(pairs.begin(), pairs.end(), [](const Pair& a, const Pair& b) { return a.off < b.off; });
+  std::vector<bool> trackTaken(tracks->size(), false), peakTaken(peaks.size(), false);
+  for (const Pair& p : pairs) {
+    if (trackTaken[p.track] || peakTaken[p.peak]) continue;
+    trackTaken[p.track] = peakTaken[p.peak] = true;
+    (*tracks)[p.track].points.push_back({peaks[p.peak], double(y)});
+    (*tracks)[p.track].lastLine = line;
+  }
+  for (size_t k = 0; k < peaks.size(); ++k)
+    if (!peakTaken[k]) tracks->push_back({{{peaks[k], double(y)}}, line});
+}
+
+/// The rule that track `o` followed, with its ends; false where its
+/// points stray from a smooth curve by more than kMaxBowResidualPx (a
+/// chance chain of strokes) or fix no curve.
+bool FinishTrack(const InkImage& img, const OpenTrack& o, RuleTrack* out) {
+  double c[3], meanY;
+  if (!FitCurve(o.points, 0, 2, c, &meanY)) return false;
+  double square = 0;
+  std::vector<float> levels;
+  for (const TrackPoint& p : o.points) {
+    const double d = p.x - CurveAt(c, meanY, p.y);
+    square += d * d;
+    levels.push_back(InkNear(img, p.x, static_cast<int>(p.y)));
+  }
+  if (std::sqrt(square / o.points.size()) > kMaxBowResidualPx) return false;
+  std::nth_element(levels.begin(), levels.begin() + levels.size() / 2, levels.end());
+  const float level = levels[levels.size() / 2];
+  RuleTrack t;
+  t.points = o.points;
+  t.hasTop = FindEnd(img, c, meanY, static_cast<int>(o.points.front().y), -1, level, &t.top);
+  t.hasBottom = FindEnd(img, c, meanY, static_cast<int>(o.points.back().y), +1, level, &t.bottom);
+  *out = std::move(t);
+  return true;
+}
+
 }  // namespace
 
 std::vector<RuleTrack> FollowRules(const InkImage& img) {
   std::vector<RuleTrack> out;
-  if (img.width < 16 || img.height < 16) return out;
-  struct Open {
-    std::vector<TrackPoint> points;
-    int lastLine = 0;
-  };
-  std::vector<Open> tracks;
+  if (img.width < kSmallestImagePx || img.height < kSmallestImagePx) return out;
+  std::vector<OpenTrack> tracks;
   std::vector<float> row(img.width), sum(img.width);
   const double span = kScanShare * img.height, first = (img.height - span) / 2;
   const double step = span / kTrackLines;
   const double lean = std::tan(kTrackLeanDegrees * M_PI / 180);
   for (int line = 0; line < kTrackLines; ++line) {
     const int y = static_cast<int>(first + (line + 0.5) * step);
-    const std::vector<double> peaks = Peaks(img, y, &row, &sum);
-    struct Pair {
-      double off;
-      size_t track, peak;
-    };
-    std::vector<Pair> pairs;
-    for (size_t t = 0; t < tracks.size(); ++t) {
-      const Open& o = tracks[t];
-      if (line - o.lastLine > kMaxGapLines) continue;
-      const TrackPoint& last = o.points.back();
-      const double dy = y - last.y;
-      double predicted = last.x, tol = kLinkPx + lean * dy;
-      double c[3], meanY;
-      const size_t from = o.points.size() > kFitPoints ? o.points.size() - kFitPoints : 0;
-      if (o.points.size() >= 2 && FitCurve(o.points, from, 1, c, &meanY)) {
-        predicted = CurveAt(c, meanY, y);
-        tol = kLinkPx + kLinkShare * dy;
-      }
-      const auto lo = std::lower_bound(peaks.begin(), peaks.end(), predicted - tol);
-      for (auto it = lo; it != peaks.end() && *it <= predicted + tol; ++it)
-        if (Joined(img, last, {*it, double(y)})) pairs.push_back({std::abs(*it - predicted), t, static_cast<size_t>(it - peaks.begin())});
-    }
-    std::sort(pairs.begin(), pairs.end(), [](const Pair& a, const Pair& b) { return a.off < b.off; });
-    std::vector<bool> trackTaken(tracks.size(), false), peakTaken(peaks.size(), false);
-    for (const Pair& p : pairs) {
-      if (trackTaken[p.track] || peakTaken[p.peak]) continue;
-      trackTaken[p.track] = peakTaken[p.peak] = true;
-      tracks[p.track].points.push_back({peaks[p.peak], double(y)});
-      tracks[p.track].lastLine = line;
-    }
-    for (size_t k = 0; k < peaks.size(); ++k)
-      if (!peakTaken[k]) tracks.push_back({{{peaks[k], double(y)}}, line});
+    LinkScanLine(img, line, y, Peaks(img, y, &row, &sum), lean, &tracks);
   }
   size_t longest = 0;
-  for (const Open& o : tracks) longest = std::max(longest, o.points.size());
-  for (const Open& o : tracks) {
-    if (o.points.size() < std::max<size_t>(4, static_cast<size_t>(kMinLengthShare * longest))) continue;
-    double c[3], meanY;
-    if (!FitCurve(o.points, 0, 2, c, &meanY)) continue;
-    double square = 0;
-    std::vector<float> levels;
-    for (const TrackPoint& p : o.points) {
-      const double d = p.x - CurveAt(c, meanY, p.y);
-      square += d * d;
-      levels.push_back(InkNear(img, p.x, static_cast<int>(p.y)));
-    }
-    if (std::sqrt(square / o.points.size()) > kMaxBowResidualPx) continue;
-    std::nth_element(levels.begin(), levels.begin() + levels.size() / 2, levels.end());
-    const float level = levels[levels.size() / 2];
+  for (const OpenTrack& o : tracks) longest = std::max(longest, o.points.size());
+  for (const OpenTrack& o : tracks) {
+    if (o.points.size() < std::max(kMinTrackPoints, static_cast<size_t>(kMinLengthShare * longest))) continue;
     RuleTrack t;
-    t.points = o.points;
-    t.hasTop = FindEnd(img, c, meanY, static_cast<int>(o.points.front().y), -1, level, &t.top);
-    t.hasBottom = FindEnd(img, c, meanY, static_cast<int>(o.points.back().y), +1, level, &t.bottom);
-    out.push_back(std::move(t));
+    if (FinishTrack(img, o, &t)) out.push_back(std::move(t));
   }
   std::sort(out.begin(), out.end(), [](const RuleTrack& a, const RuleTrack& b) {
     return a.points[a.points.size() / 2].x < b.points[b.points.size() / 2].x;
