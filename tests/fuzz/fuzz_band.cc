@@ -1,0 +1,357 @@
+// Fuzz target: the page stages of glyfrule-read, each on the least of a
+// page that it needs, so that a run takes milliseconds where a whole page
+// takes seconds under the sanitizers (fuzz_page reads whole pages):
+//   rows          a band of the sheet's first row slots, sampled through
+//                 a frame the input puts a little off, and one slot read
+//                 as the page reads it: profile, period, whole dots, box;
+//   registration  a strip of the sheet's left end at 200 dpi, the rules'
+//                 whole height, sighted and registered;
+//   label         the band of the label line, read by the OCR, or typed
+//                 text parsed as the OCR's output is.
+// The input's edits (blots, erasures, grey smudges) go on the piece
+// before it becomes an ink image. Every stage must give a usable result
+// or refuse with a reason; a registration that succeeds must put the
+// grid where the page shows it.
+//
+// Input: one byte choosing the job (bits 0 to 2), the stage (bits 3 to
+// 5: 0 to 2 rows, 3 and 4 registration, 5 the OCR'd label, 6 and 7 the
+// typed label) and the row slot (bits 6 and 7, from slot 1), three bytes of offset (rows: the frame's error in x and
+// y, eighths of a dot, and its turn; registration: the page's shift in
+// x and y, pixels, and bit 0 of the third: sight the grid anew rather
+// than take the clean page's sighting moved by the shift; typed label:
+// the position of a byte of the text and the byte put there), then edits
+// of seven bytes each as in fuzz_page (kind, x and y as 16-bit
+// little-endian pixels, width and height in eight-pixel steps, grey).
+#include <algorithm>
+#include <cmath>
+#include <cstddef>
+#include <cstdint>
+#include <map>
+#include <string>
+#include <vector>
+
+#include <leptonica/allheaders.h>
+
+#include "fuzz/fuzz_check.h"
+#include "read/ink_box.h"
+#include "read/ink_image.h"
+#include "read/label_line.h"
+#include "read/period.h"
+#include "read/registration.h"
+#include "read/row_sampler.h"
+#include "read/row_slot.h"
+#include "read/sheet_model.h"
+#include "read/sheet_reader.h"
+#include "read/synthetic_sheet.h"
+#include "setup/derive_metrics.h"
+
+namespace {
+
+using namespace glyfrule;
+
+/// The jobs a piece may come from: small type, whose row slots crowd a
+/// band and whose rules stand far apart, to large type, whose rules
+/// stand a few dots apart and whose rows hold a few copies.
+constexpr int kJobPoints[] = {8, 10, 12, 18, 24, 36, 48, 72};
+/// Edits past this many are ignored: a piece buried in blots says nothing new.
+constexpr std::size_t kMaxEdits = 32;
+/// Side of one edit step, pixels.
+constexpr int kEditStep = 8;
+/// Width of the sheet kept, dots from the paper's left edge: the ruler's
+/// left edge and the rules of its first units, and every row's copies
+/// (their advances are chosen to fit).
+constexpr int kCropDots = 600;
+/// Row slots in the rows stage's band, from the first: the band starts
+/// at the top line, where the rules' residue is measured, so it takes in
+/// every slot down to the last read.
+constexpr int kBandSlots = 4;
+/// Ems below the last slot's baseline that the band reaches: its
+/// descenders and the paper line below them.
+constexpr double kBandDescent = 0.6;
+/// Pixels per dot of the registration stage's strip: 200 dpi, the
+/// coarsest a page is registered at, so the strip is small.
+constexpr double kStripPixelsPerDot = 0.7;
+/// Widths of the sheet tried for the strip, dots from the paper's left
+/// edge, narrowest first: the first whose clean strip registers is kept.
+constexpr int kStripWidths[] = {kCropDots, 2 * kCropDots, 4 * kCropDots};
+/// Dots off the clean page's fit, moved by the input's shift, that a
+/// registered strip may put the grid: the fit's own error on a strip
+/// with a few rules blotted or erased is well under this, and a fit a
+/// ruler unit off is a misread page.
+constexpr double kFitToleranceDots = 1.5;
+/// The label line's band, dots about its baseline, and its font:
+/// Leptonica's smallest, so the line fits kCropDots.
+constexpr int kLabelAbove = 60, kLabelBelow = 30;
+constexpr int kLabelFontSize = 4;
+
+struct Piece {
+  PixOwner pix;     ///< 8-bit grey, clean
+  DotFrame frame;   ///< sheet dots -> its pixels
+};
+
+struct Job {
+  JobSettings settings;
+  GridMetrics metrics;
+  SheetModel model;
+  std::map<int, int> widths;  ///< the advances drawn, dots
+  Piece band, strip, label;
+  GridSighting sighting;      ///< of the clean strip
+  int stripDots = 0;          ///< the strip's width on the sheet, dots
+  std::string labelText;
+};
+
+/// Advances that keep a row of `m`'s copies within kCropDots, varied from
+/// code to code and never under 3 dots.
+std::map<int, int> NarrowWidths(const GridMetrics& m) {
+  std::map<int, int> w;
+  const double most = std::min(0.6 * m.pointDots, (kCropDots - test::kSheetOriginX - 40.0) / m.rowLength);
+  for (int c = kFirstCode; c <= kLastCode; ++c)
+    w[c] = std::max(3, static_cast<int>(most * (0.5 + 0.5 * ((c * 37) % 29) / 29.0)));
+  return w;
+}
+
+PixOwner Clip(PIX* pix, int x, int y, int w, int h) {
+  BOX* box = boxCreate(x, y, w, h);
+  PixOwner out(pixClipRectangle(pix, box, nullptr));
+  boxDestroy(&box);
+  CHECK(out != nullptr);
+  return out;
+}
+
+/// The frame DrawSheet draws with at one pixel per dot, moved to a piece
+/// cut at pixel (x, y) of the sheet.
+DotFrame DrawnFrame(int x, int y) {
+  DotFrame f;
+  f.ox = test::kSheetOriginX - x;
+  f.oy = test::kSheetOriginY - y;
+  return f;
+}
+
+bool MakeInk(PIX* pix, InkImage* ink) {
+  std::string error;
+  if (MakeInkImage(pix, ink, &error)) return true;
+  CHECK(!error.empty());
+  return false;
+}
+
+const Job& JobFor(int index) {
+  static std::map<int, Job> jobs;
+  auto found = jobs.find(index);
+  if (found != jobs.end()) return found->second;
+  Job j;
+  j.settings.pointSize = static_cast<uint16_t>(kJobPoints[index]);
+  j.settings.firstPageOnly = true;
+  j.settings.labelText = "T";
+  j.metrics = DeriveMetrics(j.settings);
+  const GridMetrics& m = j.metrics;
+  const std::vector<PageRange> pages = PrintedPages(j.settings, m);
+  j.model = BuildSheetModel(j.settings, m, pages[0]);
+  j.widths = NarrowWidths(m);
+  PixOwner whole = test::DrawSheet(m, pages[0], 1, j.widths);
+  // The box DrawSheet sets for the label, written over with its words.
+  BOX* blank = boxCreate(0, test::kSheetOriginY + kLabelLineY - 40, 1600, 50);
+  pixSetInRectArbitrary(whole.get(), blank, 255);
+  boxDestroy(&blank);
+  L_BMF* font = bmfCreate(nullptr, kLabelFontSize);
+  j.labelText = LabelLineText(j.settings, m, 1);
+  pixSetTextline(whole.get(), font, j.labelText.c_str(), 0, test::kSheetOriginX,
+                 test::kSheetOriginY + kLabelLineY, nullptr, nullptr);
+  bmfDestroy(&font);
+
+  const int bandBottom = test::kSheetOriginY + RowY(m, kBandSlots) +
+                         static_cast<int>(std::ceil(kBandDescent * m.pointDots));
+  j.band.pix = Clip(whole.get(), 0, 0, kCropDots, bandBottom);
+  j.band.frame = DrawnFrame(0, 0);
+
+  const int labelTop = test::kSheetOriginY + kLabelLineY - kLabelAbove;
+  j.label.pix = Clip(whole.get(), 0, labelTop, kCropDots, kLabelAbove + kLabelBelow);
+  j.label.frame = DrawnFrame(0, labelTop);
+
+  // The strip is registered once clean: what the shifted strips must
+  // match. Small type shows too few units in kCropDots to place its
+  // ruler by, so its strip is as wide as its ruler needs.
+  InkImage ink;
+  std::string error;
+  PageFit fit;
+  for (const int width : kStripWidths) {
+    j.stripDots = width;
+    PixOwner tall = Clip(whole.get(), 0, 0, width, pixGetHeight(whole.get()));
+    j.strip.pix.reset(pixScale(tall.get(), kStripPixelsPerDot, kStripPixelsPerDot));
+    CHECK(MakeInk(j.strip.pix.get(), &ink));
+    CHECK(SightGrid(ink, &j.sighting, &error));
+    if (RegisterPage(ink, j.sighting, j.model, RulerWitness::kPageOnly, &fit, &error)) break;
+    CHECK(width != kStripWidths[std::size(kStripWidths) - 1]);
+  }
+  j.strip.frame = fit.frame;
+  return jobs.emplace(index, std::move(j)).first->second;
+}
+
+int Uint16At(const uint8_t* p) { return p[0] | (p[1] << 8); }
+
+void ApplyEdits(PIX* pix, const uint8_t* data, std::size_t size) {
+  const int w = pixGetWidth(pix), h = pixGetHeight(pix);
+  for (std::size_t i = 0; i < kMaxEdits && size >= 7; ++i, data += 7, size -= 7) {
+    const uint8_t* e = data;
+    BOX* box = boxCreate(Uint16At(e + 1) % w, Uint16At(e + 3) % h, (e[5] % 32 + 1) * kEditStep,
+                         (e[6] % 32 + 1) * kEditStep);
+    switch (e[0] % 3) {
+      case 0: pixSetInRectArbitrary(pix, box, 0); break;      // an ink blot
+      case 1: pixSetInRectArbitrary(pix, box, 255); break;    // an erasure
+      default: pixSetInRectArbitrary(pix, box, e[5]); break;  // a grey smudge
+    }
+    boxDestroy(&box);
+  }
+}
+
+bool Finite(double v) { return std::isfinite(v); }
+
+/// A period reading is used or refused: never a number from nowhere.
+void CheckPeriod(const PeriodReading& r) {
+  if (!r.ok) {
+    CHECK(!r.reason.empty());
+    return;
+  }
+  CHECK(Finite(r.period) && r.period > 0);
+  CHECK(r.confidence >= 0 && r.confidence <= 1);
+  CHECK(Finite(r.uncertainty) && r.uncertainty >= 0);
+  CHECK(Finite(r.inkStart) && Finite(r.inkEnd) && r.inkStart <= r.inkEnd);
+  for (int c : r.candidates) CHECK(c > 0);
+}
+
+void CheckBox(const InkBox& b) {
+  CHECK(Finite(b.left) && Finite(b.right) && Finite(b.top) && Finite(b.bottom));
+  CHECK(b.shown() || !b.hidden.empty());
+  if (b.leftShown && b.rightShown) CHECK(b.left <= b.right);
+  if (b.topShown && b.bottomShown) CHECK(b.bottom <= b.top);
+}
+
+/// Slot `k` of the band of the first kBandSlots slots, read through a
+/// frame `error` puts off by a fraction of a dot and a hair of a turn.
+void ReadBandSlot(const Job& job, const InkImage& img, int k, const uint8_t* error) {
+  const GridMetrics& m = job.metrics;
+  DotFrame f = job.band.frame;
+  f.ox += static_cast<int8_t>(error[0]) / 8.0;
+  f.oy += static_cast<int8_t>(error[1]) / 8.0;
+  f.xy = static_cast<int8_t>(error[2]) / 20000.0, f.yx = -f.xy;
+  const PageBands rows = SamplePageBands(img, f, m);
+  CHECK(static_cast<int>(rows.bands.size()) >= k && rows.nearBands.size() == rows.bands.size());
+  const BandSpec& band = rows.bands[k - 1];
+  CHECK(band.yTop < band.yBottom && rows.nearBands[k - 1].yTop < rows.nearBands[k - 1].yBottom);
+  BandSpec inked;
+  const RowProfile p = SampleInkedLines(img, f, m, band, rows.residue, &inked, RowFlankLimit(m));
+  CHECK(p.ink.size() == p.valid.size());
+  CHECK(inked.yTop >= band.yTop && inked.yBottom <= band.yBottom);
+  if (!SlotIsPrinted(p, m.pointDots)) return;
+  PeriodReading r = ReadPeriod(p, m.rowLength, m.pointDots);
+  CheckPeriod(r);
+  DecideWholeDots(&r);
+  CheckPeriod(r);
+  if (r.ok) CheckBox(MeasureInkBox(img, f, band, inked, p, RowY(m, k), r.period, m.rowLength));
+}
+
+/// The strip, shifted by (dx, dy) pixels, registered from its own
+/// sighting or from the clean strip's moved by the shift.
+void RegisterStrip(const Job& job, const InkImage& img, int dx, int dy, bool sightAnew) {
+  GridSighting g = job.sighting;
+  std::string error;
+  if (sightAnew) {
+    if (!SightGrid(img, &g, &error)) {
+      CHECK(!error.empty());
+      return;
+    }
+    CHECK(Finite(g.pixelsPerDotY) && g.pixelsPerDotY > 0 && Finite(g.shear) && Finite(g.leftX));
+    CHECK(Finite(g.topY) && Finite(g.bottomY) && g.topY < g.bottomY);
+  } else {
+    g.leftX += dx, g.topY += dy, g.bottomY += dy, g.midY += dy;
+    for (double& x : g.columns) x += dx;
+    // The profile is by pixel column: it moves with the page, paper
+    // coming in at the edge it leaves.
+    std::vector<float> moved(g.profile.size(), 0.f);
+    for (std::size_t i = 0; i < moved.size(); ++i) {
+      const long from = static_cast<long>(i) - dx;
+      if (from >= 0 && from < static_cast<long>(moved.size())) moved[i] = g.profile[from];
+    }
+    g.profile = std::move(moved);
+  }
+  PageFit fit;
+  if (!RegisterPage(img, g, job.model, RulerWitness::kPageOnly, &fit, &error)) {
+    CHECK(!error.empty());
+    return;
+  }
+  CHECK(Finite(fit.residualDots) && fit.residualDots >= 0);
+  CHECK(fit.rulesMatched >= 0 && fit.rulesMatched <= static_cast<int>(job.model.rules.size()));
+  // The grid stands where the clean strip's fit, moved, puts it: at the
+  // left edge's foot and at the strip's right end of the top line.
+  const DotFrame& want = job.strip.frame;
+  const double kept = job.stripDots - test::kSheetOriginX - 10.0;
+  for (const auto& [X, Y] : {std::pair{0.0, 0.0}, {0.0, 1.0 * kRuleHeight}, {kept, 0.0}}) {
+    double px, py, wx, wy;
+    fit.frame.ToPixel(X, Y, &px, &py);
+    want.ToPixel(X, Y, &wx, &wy);
+    CHECK(std::hypot(px - wx - dx, py - wy - dy) <= kFitToleranceDots * kStripPixelsPerDot);
+  }
+}
+
+/// The label band read by the OCR through a frame `error` puts a few
+/// dots off, or the label's text, one byte changed, parsed.
+void ReadLabel(const Job& job, const InkImage* img, bool ocr, const uint8_t* error) {
+  PageLabel label;
+  std::string why;
+  bool read;
+  if (ocr) {
+    DotFrame f = job.label.frame;
+    f.ox += static_cast<int8_t>(error[0]) / 8.0;
+    f.oy += static_cast<int8_t>(error[1]) / 8.0;
+    read = ReadPageLabel(*img, f, &label, &why);
+  } else {
+    OcrLine line;
+    line.text = job.labelText;
+    if (error[0] < line.text.size()) line.text[error[0]] = static_cast<char>(error[1]);
+    read = ParseLabelLine(line, &label, &why);
+  }
+  if (!read) {
+    CHECK(!why.empty());
+    return;
+  }
+  CHECK(label.found);
+  CHECK(label.page >= 1 && label.page <= label.pageCount);
+  CHECK(label.pointSize > 0 && label.rowLength > 0);
+  CHECK(label.confidence >= 0 && label.confidence <= 1);
+}
+
+}  // namespace
+
+extern "C" int LLVMFuzzerInitialize(int*, char***) {
+  setMsgSeverity(L_SEVERITY_NONE);  // clipped boxes make Leptonica talk
+  return 0;
+}
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, std::size_t size) {
+  if (size < 4) return 0;
+  const Job& job = JobFor(data[0] % std::size(kJobPoints));
+  const int stage = (data[0] >> 3) & 7;  // 0-2 rows, 3-4 registration, 5 OCR, 6-7 typed label
+  const uint8_t* offset = data + 1;
+  const uint8_t* edits = data + 4;
+  const std::size_t editBytes = size - 4;
+  if (stage >= 6) {
+    ReadLabel(job, nullptr, false, offset);
+    return 0;
+  }
+  const bool registration = stage == 3 || stage == 4;
+  const Piece& piece = stage < 3 ? job.band : registration ? job.strip : job.label;
+  const int dx = registration ? static_cast<int8_t>(offset[0]) / 8 : 0;
+  const int dy = registration ? static_cast<int8_t>(offset[1]) / 8 : 0;
+  PixOwner pix(dx || dy ? pixTranslate(nullptr, piece.pix.get(), dx, dy, L_BRING_IN_WHITE)
+                        : pixCopy(nullptr, piece.pix.get()));
+  CHECK(pix != nullptr);
+  ApplyEdits(pix.get(), edits, editBytes);
+  InkImage ink;
+  if (!MakeInk(pix.get(), &ink)) return 0;
+  if (stage < 3)
+    ReadBandSlot(job, ink, 1 + (data[0] >> 6) % kBandSlots, offset);
+  else if (stage < 5)
+    RegisterStrip(job, ink, dx, dy, offset[2] & 1);
+  else
+    ReadLabel(job, &ink, true, offset);
+  return 0;
+}
