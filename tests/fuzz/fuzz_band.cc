@@ -4,8 +4,10 @@
 //   rows          a band of the sheet's first row slots, sampled through
 //                 a frame the input puts a little off, and one slot read
 //                 as the page reads it: profile, period, whole dots, box;
-//   registration  a strip of the sheet's left end at 200 dpi, the rules'
-//                 whole height, sighted and registered;
+//   registration  the sheet at 200 dpi, the coarsest a page is read at,
+//                 sighted and registered: mostly a strip of its left
+//                 end, the rules' whole height, and now and then the
+//                 whole sheet;
 //   label         the band of the label line, read by the OCR, or typed
 //                 text parsed as the OCR's output is.
 // The input's edits (blots, erasures, grey smudges) go on the piece
@@ -19,9 +21,9 @@
 // typed label) and the row slot (bits 6 and 7, from slot 1); three bytes
 // of offset (rows: the frame's error in x, y and turn, in steps of
 // kFrameStepDots and kTurnStep; registration: the page's shift in x and
-// y, eighths of a byte's range in pixels, and bit 0 of the third: sight
-// the grid anew rather than take the clean strip's sighting moved by the
-// shift; OCR'd label: the frame's error in x and y, eighths of a dot;
+// y, eighths of a byte's range in pixels, and in the third bit 0: sight
+// the grid anew rather than take the clean page's sighting moved by the
+// shift, bits 1 to 3 all set: the whole sheet rather than the strip; OCR'd label: the frame's error in x and y, eighths of a dot;
 // typed label: the position of a byte of the text and the byte put
 // there); then edits of seven bytes each as in fuzz_page (kind, x and y
 // as 16-bit little-endian pixels, width and height in eight-pixel
@@ -72,15 +74,21 @@ constexpr int kBandSlots = 4;
 /// Ems below the last slot's baseline that the band reaches: its
 /// descenders and the paper line below them.
 constexpr double kBandDescent = 0.6;
-/// Pixels per dot of the registration stage's strip: 200 dpi, the
-/// coarsest a page is registered at, so the strip is small.
+/// Pixels per dot of the registration stage's pages: 200 dpi, the
+/// coarsest a page is registered at, so they are small.
 constexpr double kStripPixelsPerDot = 0.7;
 /// Widths of the sheet tried for the strip, dots from the paper's left
-/// edge, narrowest first: the first whose clean strip registers is kept.
-constexpr int kStripWidths[] = {kCropDots, 2 * kCropDots, 4 * kCropDots};
+/// edge, narrowest first: the first whose clean strip registers is kept
+/// (small type shows too few units in kCropDots to place its ruler by).
+/// A strip cuts the ruler short, as no page does, so where it is placed
+/// is held only on the whole sheet: a blot across a strip's few rules
+/// can pull its fit off (corpus/band/registration-smudged-feet, a smudge
+/// over a third of the rules' feet; registration-placed-units-off, a bar
+/// across the left edge) where the whole sheet's rules hold it.
+constexpr int kStripWidths[] = {kCropDots, 2 * kCropDots};
 /// Dots off the clean page's fit, moved by the input's shift, that a
-/// registered strip may put the grid beyond the residual it reports:
-/// the fit's own error on a strip with a few rules blotted or erased is
+/// registered sheet may put the grid beyond the residual it reports:
+/// the fit's own error on a sheet with a few rules blotted or erased is
 /// well under this, and a fit a ruler unit off is a misread page.
 constexpr double kFitToleranceDots = 1.5;
 /// Steps of the rows stage's frame error: in x and y, dots (up to two
@@ -107,9 +115,13 @@ struct Job {
   GridMetrics metrics;
   SheetModel model;
   std::map<int, int> widths;  ///< the advances drawn, dots
-  Piece band, strip, label;
-  GridSighting sighting;      ///< of the clean strip
-  int stripDots = 0;          ///< the strip's width on the sheet, dots
+  Piece band, label;
+  /// The registration stage's pages: a strip, and the whole sheet.
+  struct Strip {
+    Piece piece;           ///< its frame the clean page's fit
+    GridSighting sighting; ///< of the clean page
+    int dots = 0;          ///< its width on the sheet, dots from the paper's edge
+  } strips[2];
   std::string labelText;
 };
 
@@ -147,6 +159,23 @@ bool MakeInk(PIX* pix, InkImage* ink) {
   return false;
 }
 
+/// Cuts `width` dots of `sheet` from its left edge, scaled to
+/// kStripPixelsPerDot, into `*strip` with its sighting and fit. Returns
+/// whether the clean page registers.
+bool RegisterClean(PIX* sheet, const SheetModel& model, int width, Job::Strip* strip) {
+  PixOwner tall = Clip(sheet, 0, 0, width, pixGetHeight(sheet));
+  strip->piece.pix.reset(pixScale(tall.get(), kStripPixelsPerDot, kStripPixelsPerDot));
+  InkImage ink;
+  std::string error;
+  PageFit fit;
+  CHECK(MakeInk(strip->piece.pix.get(), &ink));
+  CHECK(SightGrid(ink, &strip->sighting, &error));
+  if (!RegisterPage(ink, strip->sighting, model, RulerWitness::kPageOnly, &fit, &error)) return false;
+  strip->piece.frame = fit.frame;
+  strip->dots = width;
+  return true;
+}
+
 const Job& JobFor(int index) {
   static std::map<int, Job> jobs;
   auto found = jobs.find(index);
@@ -180,22 +209,11 @@ const Job& JobFor(int index) {
   j.label.pix = Clip(whole.get(), 0, labelTop, kCropDots, kLabelAbove + kLabelBelow);
   j.label.frame = DrawnFrame(0, labelTop);
 
-  // The strip is registered once clean: what the shifted strips must
-  // match. Small type shows too few units in kCropDots to place its
-  // ruler by, so its strip is as wide as its ruler needs.
-  InkImage ink;
-  std::string error;
-  PageFit fit;
-  for (const int width : kStripWidths) {
-    j.stripDots = width;
-    PixOwner tall = Clip(whole.get(), 0, 0, width, pixGetHeight(whole.get()));
-    j.strip.pix.reset(pixScale(tall.get(), kStripPixelsPerDot, kStripPixelsPerDot));
-    CHECK(MakeInk(j.strip.pix.get(), &ink));
-    CHECK(SightGrid(ink, &j.sighting, &error));
-    if (RegisterPage(ink, j.sighting, j.model, RulerWitness::kPageOnly, &fit, &error)) break;
-    CHECK(width != kStripWidths[std::size(kStripWidths) - 1]);
-  }
-  j.strip.frame = fit.frame;
+  // Each page is registered once clean: what the shifted ones must match.
+  for (const int width : kStripWidths)
+    if (RegisterClean(whole.get(), j.model, width, &j.strips[0])) break;
+  CHECK(j.strips[0].dots != 0);
+  CHECK(RegisterClean(whole.get(), j.model, pixGetWidth(whole.get()), &j.strips[1]));
   return jobs.emplace(index, std::move(j)).first->second;
 }
 
@@ -266,10 +284,10 @@ void ReadBandSlot(const Job& job, const InkImage& img, int k, const uint8_t* err
   if (r.ok) CheckBox(MeasureInkBox(img, f, band, inked, p, RowY(m, k), r.period, m.rowLength));
 }
 
-/// The strip, shifted by (dx, dy) pixels, registered from its own
-/// sighting or from the clean strip's moved by the shift.
-void RegisterStrip(const Job& job, const InkImage& img, int dx, int dy, bool sightAnew) {
-  GridSighting g = job.sighting;
+/// Strip `s`, shifted by (dx, dy) pixels, registered from its own
+/// sighting or from the clean one's moved by the shift.
+void RegisterStrip(const Job& job, const Job::Strip& s, const InkImage& img, int dx, int dy, bool sightAnew) {
+  GridSighting g = s.sighting;
   std::string error;
   if (sightAnew) {
     if (!SightGrid(img, &g, &error)) {
@@ -297,19 +315,17 @@ void RegisterStrip(const Job& job, const InkImage& img, int dx, int dy, bool sig
   }
   CHECK(Finite(fit.residualDots) && fit.residualDots >= 0);
   CHECK(fit.rulesMatched >= 0 && fit.rulesMatched <= static_cast<int>(job.model.rules.size()));
-  // The grid stands where the clean strip's fit, moved, puts it, to
-  // within what the fit says of itself: along x at the top and the foot
-  // of the left edge and at the strip's right end of the top line, and
-  // along y at the rules' foot, which every heavy rule's end fixes. (A
-  // smudge over a third of a strip's rule feet pulls the ends' fit some
-  // 5 dots, and its residual says so: corpus/band/registration-smudged-
-  // feet.) The top's y is not held: the left edge's top is the one end
-  // the fit has there, so a blot on it moves the whole top line
+  if (&s != &job.strips[1]) return;
+  // The grid stands where the clean sheet's fit, moved, puts it, to
+  // within what the fit says of itself: along x at the four corners of
+  // the rules, and along y at the rules' foot, which every heavy rule's
+  // end fixes. The top's y is not held: the left edge's top is the one
+  // end the fit has there, so a blot on it moves the whole top line
   // unnoticed (corpus/band/registration-blot-on-edge-top).
-  const DotFrame& want = job.strip.frame;
-  const double kept = job.stripDots - test::kSheetOriginX - 10.0;
+  const DotFrame& want = s.piece.frame;
+  const double right = kLogicalPageWidth - 10.0;
   const double tolerance = (kFitToleranceDots + fit.residualDots) * kStripPixelsPerDot;
-  for (const auto& [X, Y] : {std::pair{0.0, 0.0}, {0.0, 1.0 * kRuleHeight}, {kept, 0.0}, {kept, 1.0 * kRuleHeight}}) {
+  for (const auto& [X, Y] : {std::pair{0.0, 0.0}, {0.0, 1.0 * kRuleHeight}, {right, 0.0}, {right, 1.0 * kRuleHeight}}) {
     double px, py, wx, wy;
     fit.frame.ToPixel(X, Y, &px, &py);
     want.ToPixel(X, Y, &wx, &wy);
@@ -364,7 +380,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, std::size_t size) {
     return 0;
   }
   const bool registration = stage == 3 || stage == 4;
-  const Piece& piece = stage < 3 ? job.band : registration ? job.strip : job.label;
+  // Registration: the whole sheet one time in eight, else the strip.
+  const Job::Strip& strip = job.strips[(offset[2] & 0x0e) == 0x0e];
+  const Piece& piece = stage < 3 ? job.band : registration ? strip.piece : job.label;
   const int dx = registration ? static_cast<int8_t>(offset[0]) / 8 : 0;
   const int dy = registration ? static_cast<int8_t>(offset[1]) / 8 : 0;
   PixOwner pix(dx || dy ? pixTranslate(nullptr, piece.pix.get(), dx, dy, L_BRING_IN_WHITE)
@@ -376,7 +394,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, std::size_t size) {
   if (stage < 3)
     ReadBandSlot(job, ink, 1 + (data[0] >> 6) % kBandSlots, offset);
   else if (stage < 5)
-    RegisterStrip(job, ink, dx, dy, offset[2] & 1);
+    RegisterStrip(job, strip, ink, dx, dy, offset[2] & 1);
   else
     ReadLabel(job, &ink, true, offset);
   return 0;
