@@ -19,15 +19,20 @@
 // Input: one byte choosing the job (bits 0 to 2), the stage (bits 3 to
 // 5: 0 to 2 rows, 3 and 4 registration, 5 the OCR'd label, 6 and 7 the
 // typed label) and the row slot (bits 6 and 7, from slot 1); three bytes
-// of offset (rows: the frame's error in x, y and turn, in steps of
-// kFrameStepDots and kTurnStep; registration: the page's shift in x and
-// y, eighths of a byte's range in pixels, and in the third bit 0: sight
-// the grid anew rather than take the clean page's sighting moved by the
-// shift, bits 1 to 3 all set: the whole sheet rather than the strip; OCR'd label: the frame's error in x and y, eighths of a dot;
-// typed label: the position of a byte of the text and the byte put
-// there); then edits of seven bytes each as in fuzz_page (kind, x and y
-// as 16-bit little-endian pixels, width and height in eight-pixel
-// steps, grey).
+// of offset, signed where they are a distance:
+//   rows          the frame's error in x, y and turn, in steps of
+//                 kFrameStepDots and kTurnStep;
+//   registration  the page's shift in x and y, an eighth of the byte in
+//                 pixels; the third byte's bit 0 sights the grid anew
+//                 rather than take the clean page's sighting moved by
+//                 the shift, and its bits 1 to 3, all set, take the
+//                 whole sheet rather than the strip;
+//   OCR'd label   the frame's error in x and y, eighths of a dot;
+//   typed label   the position of a byte of the text and the byte put
+//                 there;
+// then edits of seven bytes each as in fuzz_page (kind, x and y as
+// 16-bit little-endian pixels, width and height in eight-pixel steps,
+// grey).
 #include <algorithm>
 #include <cmath>
 #include <cstddef>
@@ -83,8 +88,9 @@ constexpr double kStripPixelsPerDot = 0.7;
 /// A strip cuts the ruler short, as no page does, so where it is placed
 /// is held only on the whole sheet: a blot across a strip's few rules
 /// can pull its fit off (corpus/band/registration-smudged-feet, a smudge
-/// over a third of the rules' feet; registration-placed-units-off, a bar
-/// across the left edge) where the whole sheet's rules hold it.
+/// over a third of the rules' feet; registration-placed-units-off, a
+/// black bar across the strip's first units, sighted anew) where the
+/// whole sheet's rules hold it.
 constexpr int kStripWidths[] = {kCropDots, 2 * kCropDots};
 /// Dots off the clean page's fit, moved by the input's shift, that a
 /// registered sheet may put the grid beyond the residual it reports:
