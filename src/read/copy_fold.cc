@@ -121,7 +121,9 @@ bool LocateTemplate(const RowProfile& tmpl, const RowProfile& row, double* shift
   const double bestGain = plain(best);
   runnerUp = std::min(runnerUp, bestGain);
   *shift = best;
-  *score = match * (1 - runnerUp / bestGain);
+  // 2ab / (aa + bb) is at most 1, but summed in floats an exact fit can
+  // come out an ulp above it.
+  *score = std::min(1.0, match * (1 - runnerUp / bestGain));
   return true;
 }
 

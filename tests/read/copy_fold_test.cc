@@ -7,6 +7,7 @@
 
 #include <gtest/gtest.h>
 
+#include "read/period.h"
 #include "read/profile_file.h"
 #include "read/row_fixtures.h"
 #include "support/case_names.h"
@@ -38,6 +39,27 @@ TEST(LocateTemplateTest, FindsTheEndMarkBehindTheSpaces) {
   ASSERT_TRUE(LocateTemplate(tmpl, space, &shift, &score));
   EXPECT_NEAR(shift, 46 * 13, 0.05);
   EXPECT_GT(score, 0.9);
+}
+
+TEST(LocateTemplateTest, AMarkThatFitsExactlyScoresNoMoreThanOne) {
+  // Two copies 17 dots apart of a 4-dot font's row, a few columns under
+  // rules: the fold matches the row exactly, and the match, summed in
+  // floats, came out an ulp above 1.
+  const unsigned char levels[] = {0x00, 0x72, 0x72, 0x72, 0x0d, 0x0d, 0x0d, 0x0d, 0xf2, 0xfb,
+                                  0xff, 0xff, 0xff, 0xf2, 0x00, 0x72, 0x0d, 0x00, 0x72, 0x72,
+                                  0x72, 0x0d, 0x0d, 0x0d, 0x0d, 0x00, 0x72, 0x0d};
+  RowProfile row;
+  for (unsigned char v : levels) {
+    row.ink.push_back((v & 0x7f) * (2.0f / 127));
+    row.valid.push_back(!(v & 0x80));  // the high bit: under a rule
+  }
+  const PeriodReading r = ReadPeriod(row, 2, 4);
+  ASSERT_TRUE(r.ok) << r.reason;
+  const RowProfile tmpl = FoldCopies(row, r.period, 2, static_cast<int>(std::floor(r.period)));
+  double shift = 0, score = 0;
+  ASSERT_TRUE(LocateTemplate(tmpl, row, &shift, &score));
+  EXPECT_NEAR(shift, 0, 0.05);
+  EXPECT_LE(score, 1.0);
 }
 
 TEST(FoldCopiesTest, FillsWhatRulesHideOfOneCopy) {

@@ -1,0 +1,413 @@
+// Fuzz target: the page stages of glyfrule-read, each on the least of a
+// page that it needs, so that a run takes milliseconds where a whole page
+// takes seconds under the sanitizers (fuzz_page reads whole pages):
+//   rows          a band of the sheet's first row slots, sampled through
+//                 a frame the input puts a little off, and one slot read
+//                 as the page reads it: profile, period, whole dots, box;
+//   registration  the sheet at 200 dpi, the coarsest a page is read at,
+//                 sighted and registered: mostly a strip of its left
+//                 end, the rules' whole height, and now and then the
+//                 whole sheet;
+//   label         the band of the label line, read by the OCR, or typed
+//                 text parsed as the OCR's output is.
+// The input's edits (blots, erasures, grey smudges) go on the piece
+// before it becomes an ink image. Every stage must give a usable result
+// or refuse with a reason; a registration that succeeds must put the
+// grid where the page shows it, and a row read with confidence must
+// read the width it was drawn with.
+//
+// Input: one byte choosing the job (bits 0 to 2), the stage (bits 3 to
+// 5: 0 to 2 rows, 3 and 4 registration, 5 the OCR'd label, 6 and 7 the
+// typed label) and the row slot (bits 6 and 7, from slot 1); three bytes
+// of offset, signed where they are a distance:
+//   rows          the frame's error in x, y and turn, in steps of
+//                 kFrameStepDots and kTurnStep;
+//   registration  the page's shift in x and y, an eighth of the byte in
+//                 pixels; the third byte's bit 0 sights the grid anew
+//                 rather than take the clean page's sighting moved by
+//                 the shift, and its bits 1 to 3, all set, take the
+//                 whole sheet rather than the strip;
+//   OCR'd label   the frame's error in x and y, eighths of a dot;
+//   typed label   the position of a byte of the text and the byte put
+//                 there;
+// then edits of seven bytes each as in fuzz_page (kind, x and y as
+// 16-bit little-endian pixels, width and height in eight-pixel steps,
+// grey).
+#include <algorithm>
+#include <cmath>
+#include <cstddef>
+#include <cstdint>
+#include <map>
+#include <string>
+#include <vector>
+
+#include <leptonica/allheaders.h>
+
+#include "fuzz/fuzz_check.h"
+#include "read/ink_box.h"
+#include "read/ink_image.h"
+#include "read/label_line.h"
+#include "read/period.h"
+#include "read/registration.h"
+#include "read/row_sampler.h"
+#include "read/row_slot.h"
+#include "read/sheet_model.h"
+#include "read/sheet_reader.h"
+#include "read/synthetic_sheet.h"
+#include "setup/derive_metrics.h"
+
+namespace {
+
+using namespace glyfrule;
+
+/// The jobs a piece may come from: small type, whose row slots crowd a
+/// band and whose rules stand far apart, to large type, whose rules
+/// stand a few dots apart and whose rows hold a few copies.
+constexpr int kJobPoints[] = {8, 10, 12, 18, 24, 36, 48, 72};
+/// Edits past this many are ignored: a piece buried in blots says nothing new.
+constexpr std::size_t kMaxEdits = 32;
+/// Side of one edit step, pixels.
+constexpr int kEditStep = 8;
+/// Width of the sheet kept, dots from the paper's left edge: the ruler's
+/// left edge and the rules of its first units, and every row's copies
+/// (their advances are chosen to fit).
+constexpr int kCropDots = 600;
+/// Row slots in the rows stage's band, from the first: the band starts
+/// at the top line, where the rules' residue is measured, so it takes in
+/// every slot down to the last read.
+constexpr int kBandSlots = 4;
+/// Ems below the last slot's baseline that the band reaches: its
+/// descenders and the paper line below them.
+constexpr double kBandDescent = 0.6;
+/// Pixels per dot of the registration stage's pages: 200 dpi, the
+/// coarsest a page is registered at, so they are small.
+constexpr double kStripPixelsPerDot = 0.7;
+/// Widths of the sheet tried for the strip, dots from the paper's left
+/// edge, narrowest first: the first whose clean strip registers is kept
+/// (small type shows too few units in kCropDots to place its ruler by).
+/// A strip cuts the ruler short, as no page does, so where it is placed
+/// is held only on the whole sheet: a blot across a strip's few rules
+/// can pull its fit off (corpus/band/registration-smudged-feet, a smudge
+/// over a third of the rules' feet; registration-placed-units-off, a
+/// black bar across the strip's first units, sighted anew) where the
+/// whole sheet's rules hold it.
+constexpr int kStripWidths[] = {kCropDots, 2 * kCropDots};
+/// Dots off the clean page's fit, moved by the input's shift, that a
+/// registered sheet may put the grid beyond the residual it reports:
+/// the fit's own error on a sheet with a few rules blotted or erased is
+/// well under this, and a fit a ruler unit off is a misread page.
+constexpr double kFitToleranceDots = 1.5;
+/// Checks held back while the reader does not hold to them (see
+/// findings/README.md). A sheet sighted anew with a black blot or bar in
+/// the middle of its rules is registered off where the clean sheet's
+/// sighting, moved, registers it right (findings/band-sighting-*: the
+/// foot 7 dots high at a residual of 0.34; the grid some 19 units left
+/// at 0.43). The top line's y rests on the left edge's top alone, the
+/// one end the fit has there, so a blot on it moves the whole top line
+/// unnoticed (findings/band-blot-on-edge-top).
+constexpr bool kFreshSightingPlacesTheGrid = false;
+constexpr bool kTopLineIsHeld = false;
+/// Steps of the rows stage's frame error: in x and y, dots (up to two
+/// dots either way, about what a fit that passes leaves at a page's far
+/// corner), and in its turn, radians (up to 0.07 degrees, under a dot
+/// across the band).
+constexpr double kFrameStepDots = 1.0 / 64;
+constexpr double kTurnStep = 1e-5;
+/// Confidence from which a width counts as given for sure: a wrong one
+/// at or above it is the reader's worst fault.
+constexpr double kSureConfidence = 0.9;
+/// The label line's band, dots about its baseline, and its font:
+/// Leptonica's smallest, so the line fits kCropDots.
+constexpr int kLabelAbove = 60, kLabelBelow = 30;
+constexpr int kLabelFontSize = 4;
+
+struct Piece {
+  PixOwner pix;     ///< 8-bit grey, clean
+  DotFrame frame;   ///< sheet dots -> its pixels
+};
+
+struct Job {
+  JobSettings settings;
+  GridMetrics metrics;
+  SheetModel model;
+  std::map<int, int> widths;  ///< the advances drawn, dots
+  Piece band, label;
+  /// The registration stage's pages: a strip, and the whole sheet.
+  struct Strip {
+    Piece piece;           ///< its frame the clean page's fit
+    GridSighting sighting; ///< of the clean page
+    int dots = 0;          ///< its width on the sheet, dots from the paper's edge
+  } strips[2];
+  std::string labelText;
+};
+
+/// Advances that keep a row of `m`'s copies within kCropDots, varied from
+/// code to code and never under 3 dots.
+std::map<int, int> NarrowWidths(const GridMetrics& m) {
+  std::map<int, int> w;
+  const double most = std::min(0.6 * m.pointDots, (kCropDots - test::kSheetOriginX - 40.0) / m.rowLength);
+  for (int c = kFirstCode; c <= kLastCode; ++c)
+    w[c] = std::max(3, static_cast<int>(most * (0.5 + 0.5 * ((c * 37) % 29) / 29.0)));
+  return w;
+}
+
+PixOwner Clip(PIX* pix, int x, int y, int w, int h) {
+  BOX* box = boxCreate(x, y, w, h);
+  PixOwner out(pixClipRectangle(pix, box, nullptr));
+  boxDestroy(&box);
+  CHECK(out != nullptr);
+  return out;
+}
+
+/// The frame DrawSheet draws with at one pixel per dot, moved to a piece
+/// cut at pixel (x, y) of the sheet.
+DotFrame DrawnFrame(int x, int y) {
+  DotFrame f;
+  f.ox = test::kSheetOriginX - x;
+  f.oy = test::kSheetOriginY - y;
+  return f;
+}
+
+bool MakeInk(PIX* pix, InkImage* ink) {
+  std::string error;
+  if (MakeInkImage(pix, ink, &error)) return true;
+  CHECK(!error.empty());
+  return false;
+}
+
+/// Cuts `width` dots of `sheet` from its left edge, scaled to
+/// kStripPixelsPerDot, into `*strip` with its sighting and fit. Returns
+/// whether the clean page registers.
+bool RegisterClean(PIX* sheet, const SheetModel& model, int width, Job::Strip* strip) {
+  PixOwner tall = Clip(sheet, 0, 0, width, pixGetHeight(sheet));
+  strip->piece.pix.reset(pixScale(tall.get(), kStripPixelsPerDot, kStripPixelsPerDot));
+  InkImage ink;
+  std::string error;
+  PageFit fit;
+  CHECK(MakeInk(strip->piece.pix.get(), &ink));
+  CHECK(SightGrid(ink, &strip->sighting, &error));
+  if (!RegisterPage(ink, strip->sighting, model, RulerWitness::kPageOnly, &fit, &error)) return false;
+  strip->piece.frame = fit.frame;
+  strip->dots = width;
+  return true;
+}
+
+const Job& JobFor(int index) {
+  static std::map<int, Job> jobs;
+  auto found = jobs.find(index);
+  if (found != jobs.end()) return found->second;
+  Job j;
+  j.settings.pointSize = static_cast<uint16_t>(kJobPoints[index]);
+  j.settings.firstPageOnly = true;
+  j.settings.labelText = "T";
+  j.metrics = DeriveMetrics(j.settings);
+  const GridMetrics& m = j.metrics;
+  const std::vector<PageRange> pages = PrintedPages(j.settings, m);
+  j.model = BuildSheetModel(j.settings, m, pages[0]);
+  j.widths = NarrowWidths(m);
+  PixOwner whole = test::DrawSheet(m, pages[0], 1, j.widths);
+  // The box DrawSheet sets for the label, written over with its words.
+  BOX* blank = boxCreate(0, test::kSheetOriginY + kLabelLineY - 40, 1600, 50);
+  pixSetInRectArbitrary(whole.get(), blank, 255);
+  boxDestroy(&blank);
+  L_BMF* font = bmfCreate(nullptr, kLabelFontSize);
+  j.labelText = LabelLineText(j.settings, m, 1);
+  pixSetTextline(whole.get(), font, j.labelText.c_str(), 0, test::kSheetOriginX,
+                 test::kSheetOriginY + kLabelLineY, nullptr, nullptr);
+  bmfDestroy(&font);
+
+  const int bandBottom = test::kSheetOriginY + RowY(m, kBandSlots) +
+                         static_cast<int>(std::ceil(kBandDescent * m.pointDots));
+  j.band.pix = Clip(whole.get(), 0, 0, kCropDots, bandBottom);
+  j.band.frame = DrawnFrame(0, 0);
+
+  const int labelTop = test::kSheetOriginY + kLabelLineY - kLabelAbove;
+  j.label.pix = Clip(whole.get(), 0, labelTop, kCropDots, kLabelAbove + kLabelBelow);
+  j.label.frame = DrawnFrame(0, labelTop);
+
+  // Each page is registered once clean: what the shifted ones must match.
+  for (const int width : kStripWidths)
+    if (RegisterClean(whole.get(), j.model, width, &j.strips[0])) break;
+  CHECK(j.strips[0].dots != 0);
+  CHECK(RegisterClean(whole.get(), j.model, pixGetWidth(whole.get()), &j.strips[1]));
+  return jobs.emplace(index, std::move(j)).first->second;
+}
+
+int Uint16At(const uint8_t* p) { return p[0] | (p[1] << 8); }
+
+void ApplyEdits(PIX* pix, const uint8_t* data, std::size_t size) {
+  const int w = pixGetWidth(pix), h = pixGetHeight(pix);
+  for (std::size_t i = 0; i < kMaxEdits && size >= 7; ++i, data += 7, size -= 7) {
+    const uint8_t* e = data;
+    BOX* box = boxCreate(Uint16At(e + 1) % w, Uint16At(e + 3) % h, (e[5] % 32 + 1) * kEditStep,
+                         (e[6] % 32 + 1) * kEditStep);
+    switch (e[0] % 3) {
+      case 0: pixSetInRectArbitrary(pix, box, 0); break;      // an ink blot
+      case 1: pixSetInRectArbitrary(pix, box, 255); break;    // an erasure
+      default: pixSetInRectArbitrary(pix, box, e[5]); break;  // a grey smudge
+    }
+    boxDestroy(&box);
+  }
+}
+
+bool Finite(double v) { return std::isfinite(v); }
+
+/// A period reading is used or refused: never a number from nowhere.
+void CheckPeriod(const PeriodReading& r) {
+  if (!r.ok) {
+    CHECK(!r.reason.empty());
+    return;
+  }
+  CHECK(Finite(r.period) && r.period > 0);
+  CHECK(r.confidence >= 0 && r.confidence <= 1);
+  CHECK(Finite(r.uncertainty) && r.uncertainty >= 0);
+  CHECK(Finite(r.inkStart) && Finite(r.inkEnd) && r.inkStart <= r.inkEnd);
+  for (int c : r.candidates) CHECK(c > 0);
+}
+
+void CheckBox(const InkBox& b) {
+  CHECK(Finite(b.left) && Finite(b.right) && Finite(b.top) && Finite(b.bottom));
+  CHECK(b.shown() || !b.hidden.empty());
+  if (b.leftShown && b.rightShown) CHECK(b.left <= b.right);
+  if (b.topShown && b.bottomShown) CHECK(b.bottom <= b.top);
+}
+
+/// Slot `k` of the band of the first kBandSlots slots, read through a
+/// frame `error` puts off as far as a registered page's may be. A width
+/// given with confidence is the one drawn, whatever the edits did.
+void ReadBandSlot(const Job& job, const InkImage& img, int k, const uint8_t* error) {
+  const GridMetrics& m = job.metrics;
+  DotFrame f = job.band.frame;
+  f.ox += static_cast<int8_t>(error[0]) * kFrameStepDots;
+  f.oy += static_cast<int8_t>(error[1]) * kFrameStepDots;
+  f.xy = static_cast<int8_t>(error[2]) * kTurnStep, f.yx = -f.xy;
+  const PageBands rows = SamplePageBands(img, f, m);
+  CHECK(static_cast<int>(rows.bands.size()) >= k && rows.nearBands.size() == rows.bands.size());
+  const BandSpec& band = rows.bands[k - 1];
+  CHECK(band.yTop < band.yBottom && rows.nearBands[k - 1].yTop < rows.nearBands[k - 1].yBottom);
+  BandSpec inked;
+  const RowProfile p = SampleInkedLines(img, f, m, band, rows.residue, &inked, RowFlankLimit(m));
+  CHECK(p.ink.size() == p.valid.size());
+  CHECK(inked.yTop >= band.yTop && inked.yBottom <= band.yBottom);
+  if (!SlotIsPrinted(p, m.pointDots)) return;
+  PeriodReading r = ReadPeriod(p, m.rowLength, m.pointDots);
+  CheckPeriod(r);
+  DecideWholeDots(&r);
+  CheckPeriod(r);
+  const uint8_t code = job.model.rows[k - 1].code;
+  if (r.ok && r.candidates.empty() && r.confidence >= kSureConfidence && code != kFirstCode)
+    CHECK(std::lround(r.period) == job.widths.at(code));
+  if (r.ok) CheckBox(MeasureInkBox(img, f, band, inked, p, RowY(m, k), r.period, m.rowLength));
+}
+
+/// Strip `s`, shifted by (dx, dy) pixels, registered from its own
+/// sighting or from the clean one's moved by the shift.
+void RegisterStrip(const Job& job, const Job::Strip& s, const InkImage& img, int dx, int dy, bool sightAnew) {
+  GridSighting g = s.sighting;
+  std::string error;
+  if (sightAnew) {
+    if (!SightGrid(img, &g, &error)) {
+      CHECK(!error.empty());
+      return;
+    }
+    CHECK(Finite(g.pixelsPerDotY) && g.pixelsPerDotY > 0 && Finite(g.shear) && Finite(g.leftX));
+    CHECK(Finite(g.topY) && Finite(g.bottomY) && g.topY < g.bottomY);
+  } else {
+    g.leftX += dx, g.topY += dy, g.bottomY += dy, g.midY += dy;
+    for (double& x : g.columns) x += dx;
+    // The profile is by pixel column: it moves with the page, paper
+    // coming in at the edge it leaves.
+    std::vector<float> moved(g.profile.size(), 0.f);
+    for (std::size_t i = 0; i < moved.size(); ++i) {
+      const long from = static_cast<long>(i) - dx;
+      if (from >= 0 && from < static_cast<long>(moved.size())) moved[i] = g.profile[from];
+    }
+    g.profile = std::move(moved);
+  }
+  PageFit fit;
+  if (!RegisterPage(img, g, job.model, RulerWitness::kPageOnly, &fit, &error)) {
+    CHECK(!error.empty());
+    return;
+  }
+  CHECK(Finite(fit.residualDots) && fit.residualDots >= 0);
+  CHECK(fit.rulesMatched >= 0 && fit.rulesMatched <= static_cast<int>(job.model.rules.size()));
+  if (&s != &job.strips[1] || (sightAnew && !kFreshSightingPlacesTheGrid)) return;
+  // The grid stands where the clean sheet's fit, moved, puts it, to
+  // within what the fit says of itself, at the four corners of the rules.
+  const DotFrame& want = s.piece.frame;
+  const double right = kLogicalPageWidth - 10.0;
+  const double tolerance = (kFitToleranceDots + fit.residualDots) * kStripPixelsPerDot;
+  for (const auto& [X, Y] : {std::pair{0.0, 0.0}, {0.0, 1.0 * kRuleHeight}, {right, 0.0}, {right, 1.0 * kRuleHeight}}) {
+    double px, py, wx, wy;
+    fit.frame.ToPixel(X, Y, &px, &py);
+    want.ToPixel(X, Y, &wx, &wy);
+    CHECK(std::abs(px - wx - dx) <= tolerance);
+    if (Y > 0 || kTopLineIsHeld) CHECK(std::abs(py - wy - dy) <= tolerance);
+  }
+}
+
+/// The label band read by the OCR through a frame `error` puts a few
+/// dots off, or the label's text, one byte changed, parsed.
+void ReadLabel(const Job& job, const InkImage* img, bool ocr, const uint8_t* error) {
+  PageLabel label;
+  std::string why;
+  bool read;
+  if (ocr) {
+    DotFrame f = job.label.frame;
+    f.ox += static_cast<int8_t>(error[0]) / 8.0;
+    f.oy += static_cast<int8_t>(error[1]) / 8.0;
+    read = ReadPageLabel(*img, f, &label, &why);
+  } else {
+    OcrLine line;
+    line.text = job.labelText;
+    if (error[0] < line.text.size()) line.text[error[0]] = static_cast<char>(error[1]);
+    read = ParseLabelLine(line, &label, &why);
+  }
+  if (!read) {
+    CHECK(!why.empty());
+    return;
+  }
+  CHECK(label.found);
+  CHECK(label.page >= 1 && label.page <= label.pageCount);
+  CHECK(label.pointSize > 0 && label.rowLength > 0);
+  CHECK(label.confidence >= 0 && label.confidence <= 1);
+}
+
+}  // namespace
+
+extern "C" int LLVMFuzzerInitialize(int*, char***) {
+  setMsgSeverity(L_SEVERITY_NONE);  // clipped boxes make Leptonica talk
+  return 0;
+}
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, std::size_t size) {
+  if (size < 4) return 0;
+  const Job& job = JobFor(data[0] % std::size(kJobPoints));
+  const int stage = (data[0] >> 3) & 7;  // 0-2 rows, 3-4 registration, 5 OCR, 6-7 typed label
+  const uint8_t* offset = data + 1;
+  const uint8_t* edits = data + 4;
+  const std::size_t editBytes = size - 4;
+  if (stage >= 6) {
+    ReadLabel(job, nullptr, false, offset);
+    return 0;
+  }
+  const bool registration = stage == 3 || stage == 4;
+  // Registration: the whole sheet one time in eight, else the strip.
+  const Job::Strip& strip = job.strips[(offset[2] & 0x0e) == 0x0e];
+  const Piece& piece = stage < 3 ? job.band : registration ? strip.piece : job.label;
+  const int dx = registration ? static_cast<int8_t>(offset[0]) / 8 : 0;
+  const int dy = registration ? static_cast<int8_t>(offset[1]) / 8 : 0;
+  PixOwner pix(dx || dy ? pixTranslate(nullptr, piece.pix.get(), dx, dy, L_BRING_IN_WHITE)
+                        : pixCopy(nullptr, piece.pix.get()));
+  CHECK(pix != nullptr);
+  ApplyEdits(pix.get(), edits, editBytes);
+  InkImage ink;
+  if (!MakeInk(pix.get(), &ink)) return 0;
+  if (stage < 3)
+    ReadBandSlot(job, ink, 1 + (data[0] >> 6) % kBandSlots, offset);
+  else if (stage < 5)
+    RegisterStrip(job, strip, ink, dx, dy, offset[2] & 1);
+  else
+    ReadLabel(job, &ink, true, offset);
+  return 0;
+}
