@@ -54,6 +54,7 @@
 #include "read/sheet_model.h"
 #include "read/sheet_reader.h"
 #include "read/synthetic_sheet.h"
+#include "read/whole_dots.h"
 #include "setup/derive_metrics.h"
 
 namespace {
