@@ -44,6 +44,7 @@
 #include <leptonica/allheaders.h>
 
 #include "fuzz/fuzz_check.h"
+#include "fuzz/fuzz_sheet.h"
 #include "read/ink_box.h"
 #include "read/ink_image.h"
 #include "read/label_line.h"
@@ -67,8 +68,9 @@ using namespace glyfrule;
 constexpr int kJobPoints[] = {8, 10, 12, 18, 24, 36, 48, 72};
 /// Edits past this many are ignored: a piece buried in blots says nothing new.
 constexpr std::size_t kMaxEdits = 32;
-/// Side of one edit step, pixels.
+/// Side of one edit step, pixels, and the most steps of an edit's width.
 constexpr int kEditStep = 8;
+constexpr int kEditWidthSteps = 32;
 /// Width of the sheet kept, dots from the paper's left edge: the ruler's
 /// left edge and the rules of its first units, and every row's copies
 /// (their advances are chosen to fit).
@@ -145,11 +147,7 @@ struct Job {
 /// Advances that keep a row of `m`'s copies within kCropDots, varied from
 /// code to code and never under 3 dots.
 std::map<int, int> NarrowWidths(const GridMetrics& m) {
-  std::map<int, int> w;
-  const double most = std::min(0.6 * m.pointDots, (kCropDots - test::kSheetOriginX - 40.0) / m.rowLength);
-  for (int c = kFirstCode; c <= kLastCode; ++c)
-    w[c] = std::max(3, static_cast<int>(most * (0.5 + 0.5 * ((c * 37) % 29) / 29.0)));
-  return w;
+  return fuzz::VariedWidths(std::min(0.6 * m.pointDots, (kCropDots - test::kSheetOriginX - 40.0) / m.rowLength));
 }
 
 PixOwner Clip(PIX* pix, int x, int y, int w, int h) {
@@ -206,16 +204,7 @@ const Job& JobFor(int index) {
   const std::vector<PageRange> pages = PrintedPages(j.settings, m);
   j.model = BuildSheetModel(j.settings, m, pages[0]);
   j.widths = NarrowWidths(m);
-  PixOwner whole = test::DrawSheet(m, pages[0], 1, j.widths);
-  // The box DrawSheet sets for the label, written over with its words.
-  BOX* blank = boxCreate(0, test::kSheetOriginY + kLabelLineY - 40, 1600, 50);
-  pixSetInRectArbitrary(whole.get(), blank, 255);
-  boxDestroy(&blank);
-  L_BMF* font = bmfCreate(nullptr, kLabelFontSize);
-  j.labelText = LabelLineText(j.settings, m, 1);
-  pixSetTextline(whole.get(), font, j.labelText.c_str(), 0, test::kSheetOriginX,
-                 test::kSheetOriginY + kLabelLineY, nullptr, nullptr);
-  bmfDestroy(&font);
+  PixOwner whole = fuzz::DrawLabelledSheet(j.settings, m, pages[0], j.widths, kLabelFontSize, &j.labelText);
 
   const int bandBottom = test::kSheetOriginY + RowY(m, kBandSlots) +
                          static_cast<int>(std::ceil(kBandDescent * m.pointDots));
@@ -234,21 +223,9 @@ const Job& JobFor(int index) {
   return jobs.emplace(index, std::move(j)).first->second;
 }
 
-int Uint16At(const uint8_t* p) { return p[0] | (p[1] << 8); }
-
 void ApplyEdits(PIX* pix, const uint8_t* data, std::size_t size) {
-  const int w = pixGetWidth(pix), h = pixGetHeight(pix);
-  for (std::size_t i = 0; i < kMaxEdits && size >= 7; ++i, data += 7, size -= 7) {
-    const uint8_t* e = data;
-    BOX* box = boxCreate(Uint16At(e + 1) % w, Uint16At(e + 3) % h, (e[5] % 32 + 1) * kEditStep,
-                         (e[6] % 32 + 1) * kEditStep);
-    switch (e[0] % 3) {
-      case 0: pixSetInRectArbitrary(pix, box, 0); break;      // an ink blot
-      case 1: pixSetInRectArbitrary(pix, box, 255); break;    // an erasure
-      default: pixSetInRectArbitrary(pix, box, e[5]); break;  // a grey smudge
-    }
-    boxDestroy(&box);
-  }
+  for (std::size_t i = 0; i < kMaxEdits && size >= 7; ++i, data += 7, size -= 7)
+    fuzz::ApplyEdit(pix, data, kEditStep, kEditWidthSteps);
 }
 
 bool Finite(double v) { return std::isfinite(v); }

@@ -34,11 +34,11 @@
 
 #include <leptonica/allheaders.h>
 
+#include "fuzz/fuzz_sheet.h"
 #include "read/ink_image.h"
 #include "read/job_reader.h"
 #include "read/label_line.h"
 #include "read/sheet_reader.h"
-#include "read/synthetic_sheet.h"
 #include "setup/derive_metrics.h"
 #include "setup/grid_layout.h"
 
@@ -51,8 +51,9 @@ using namespace glyfrule;
 constexpr int kJobPoints[] = {72, 60, 48};
 /// Edits past this many are ignored: a page buried in blots says nothing new.
 constexpr std::size_t kMaxEdits = 64;
-/// Side of one edit step, dots.
+/// Side of one edit step, dots, and the most steps of an edit's width.
 constexpr int kEditStep = 8;
+constexpr int kEditWidthSteps = 256;
 /// Width of the page kept, pixels (dots): the left edge, the rules of the
 /// first few dozen units and the rows drawn with kGlyphEm-wide glyphs.
 constexpr int kCropWidth = 600;
@@ -70,14 +71,6 @@ struct Job {
   std::string label;  ///< the text of its label line
 };
 
-/// Narrow advances, a code's own, so that each row's copies fit the crop.
-std::map<int, int> NarrowWidths(const GridMetrics& m) {
-  std::map<int, int> w;
-  for (int c = kFirstCode; c <= kLastCode; ++c)
-    w[c] = std::max(3, static_cast<int>(m.pointDots * kGlyphEm * (0.5 + 0.5 * ((c * 37) % 29) / 29.0)));
-  return w;
-}
-
 const Job& JobFor(int index) {
   static std::map<int, Job> jobs;
   auto found = jobs.find(index);
@@ -88,23 +81,15 @@ const Job& JobFor(int index) {
   j.settings.labelText = "T";
   j.metrics = DeriveMetrics(j.settings);
   const std::vector<PageRange> pages = PrintedPages(j.settings, j.metrics);
-  PixOwner whole = test::DrawSheet(j.metrics, pages[0], 1, NarrowWidths(j.metrics));
-  // The box DrawSheet sets for the label, written over with its words.
-  BOX* band = boxCreate(0, test::kSheetOriginY + kLabelLineY - 40, 1600, 50);
-  pixSetInRectArbitrary(whole.get(), band, 255);
-  boxDestroy(&band);
-  L_BMF* font = bmfCreate(nullptr, kLabelFontSize);
-  j.label = LabelLineText(j.settings, j.metrics, 1);
-  pixSetTextline(whole.get(), font, j.label.c_str(), 0, test::kSheetOriginX, test::kSheetOriginY + kLabelLineY,
-                 nullptr, nullptr);
-  bmfDestroy(&font);
+  // Narrow advances, so that each row's copies fit the crop.
+  PixOwner whole = fuzz::DrawLabelledSheet(j.settings, j.metrics, pages[0],
+                                           fuzz::VariedWidths(j.metrics.pointDots * kGlyphEm), kLabelFontSize,
+                                           &j.label);
   BOX* keep = boxCreate(0, 0, kCropWidth, pixGetHeight(whole.get()));
   j.page.reset(pixClipRectangle(whole.get(), keep, nullptr));
   boxDestroy(&keep);
   return jobs.emplace(index, std::move(j)).first->second;
 }
-
-int Uint16At(const uint8_t* p) { return p[0] | (p[1] << 8); }
 
 /// `text`, as an OCR that read every byte with certainty would give it,
 /// parsed as ReadPageLabel parses what the OCR read.
@@ -116,18 +101,6 @@ bool TypedLabel(const std::string& text, PageLabel* label, std::string* why) {
     return false;
   }
   return true;
-}
-
-void ApplyEdit(PIX* pix, const uint8_t* e) {
-  const int w = pixGetWidth(pix), h = pixGetHeight(pix);
-  BOX* box = boxCreate(Uint16At(e + 1) % w, Uint16At(e + 3) % h, (e[5] + 1) * kEditStep,
-                       (e[6] % 32 + 1) * kEditStep);
-  switch (e[0] % 3) {
-    case 0: pixSetInRectArbitrary(pix, box, 0); break;    // an ink blot
-    case 1: pixSetInRectArbitrary(pix, box, 255); break;  // an erasure
-    default: pixSetInRectArbitrary(pix, box, e[5]); break;  // a grey smudge
-  }
-  boxDestroy(&box);
 }
 
 }  // namespace
@@ -155,7 +128,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, std::size_t size) {
     data += 2, size -= 2;
   }
   for (std::size_t i = 0; i < kMaxEdits && size >= 7; ++i, data += 7, size -= 7)
-    ApplyEdit(page.get(), data);
+    fuzz::ApplyEdit(page.get(), data, kEditStep, kEditWidthSteps);
 
   auto ink = std::make_shared<InkImage>();
   std::string error;
