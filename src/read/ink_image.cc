@@ -169,18 +169,34 @@ void InkImage::SampleAlong(double x, double y, double dx, double dy, int count, 
       keep[i] = 0;
       continue;
     }
-    const int x0 = static_cast<int>(fx), y0 = static_cast<int>(fy);
-    const l_uint32* l0 = data + static_cast<size_t>(y0) * wpl;
-    const l_uint32* l1 = l0 + wpl;
-    if (const int run = x0 / kRun; run != testedRun || y0 != testedRow) {
+    // Both are on the image, so neither is negative: a run and the place
+    // in it are a shift and a mask.
+    const unsigned x0 = static_cast<unsigned>(fx);
+    const int y0 = static_cast<int>(fy);
+    if (const int run = static_cast<int>(x0 / kRun); run != testedRun || y0 != testedRow) {
       testedRow = y0, testedRun = run;
-      const int w0 = run * kPaperRunWords;
-      runIsPaper = (run + 1) * kRun <= width && AllPaper(l0 + w0, paper) && AllPaper(l1 + w0, paper);
+      const size_t w0 = static_cast<size_t>(run) * kPaperRunWords;
+      const l_uint32* r0 = data + static_cast<size_t>(y0) * wpl;
+      runIsPaper = (run + 1) * kRun <= width && AllPaper(r0 + w0, paper) && AllPaper(r0 + wpl + w0, paper);
     }
     if (runIsPaper && x0 % kRun != kRun - 1) {  // x0 + 1 in the run too
       out[i] = 0.f;
+      // The samples after it whose pixels lie in the same run of the same
+      // rows are paper too: found by their positions alone, stepped as
+      // the loop steps them, until one leaves the run. Each lies on the
+      // image, since the run does.
+      const double xLo = testedRun * kRun, xHi = xLo + (kRun - 1), yLo = y0, yHi = y0 + 1;
+      while (i + 1 < count) {
+        const double nx = x + dx, ny = y + dy;
+        const double gx = nx - 0.5, gy = ny - 0.5;
+        if (!(gx >= xLo && gx < xHi && gy >= yLo && gy < yHi)) break;
+        ++i, x = nx, y = ny;
+        if (keep[i]) out[i] = 0.f;
+      }
       continue;
     }
+    const l_uint32* l0 = data + static_cast<size_t>(y0) * wpl;
+    const l_uint32* l1 = l0 + wpl;
     const int p = GET_DATA_BYTE(l0, x0), q = GET_DATA_BYTE(l0, x0 + 1);
     const int r = GET_DATA_BYTE(l1, x0), t = GET_DATA_BYTE(l1, x0 + 1);
     if (std::min(std::min(p, q), std::min(r, t)) >= paper) {

@@ -24,12 +24,23 @@ bool InkAt(const RowProfile& p, double x, double* ink) {
 
 namespace {
 
-/// The band's samples, line by line (`ink[line * columns + i]`), and per
-/// column what the rules leave there and whether it shows the glyph.
+/// This thread's store for a band's samples, kept from band to band and
+/// from page to page: a band is megabytes, which malloc would map afresh
+/// each time and the kernel zero page by page. Its size is the largest
+/// band the thread has sampled, in dots whatever the scan's resolution.
+std::vector<float>& SampleStore() {
+  thread_local std::vector<float> store;
+  return store;
+}
+
+/// The band's samples, line by line (`ink[line * columns + i]`, in this
+/// thread's SampleStore: one band's at a time), and per column what the
+/// rules leave there and whether it shows the glyph. A sample of a column
+/// that is not valid is left as it was and means nothing.
 struct BandSamples {
   int columns = 0, lines = 0;
   int sampled = 0;  ///< columns [0, sampled) may show the image; the rest are invalid
-  std::vector<float> ink;
+  float* ink = nullptr;
   std::vector<float> rule;  ///< the residue's share per sample
   std::vector<unsigned char> valid;
   double edgeDots = kEdgePlacedDots;  ///< as RowProfile::edgeDots, from the frame's x scale as captured
@@ -65,7 +76,10 @@ BandSamples Sample(const InkImage& img, const DotFrame& f, const GridMetrics& me
   BandSamples s;
   s.columns = band.xTo - band.xFrom;
   s.lines = band.yBottom - band.yTop;
-  s.ink.assign(static_cast<size_t>(s.columns) * s.lines, 0.f);
+  std::vector<float>& store = SampleStore();
+  if (const size_t size = static_cast<size_t>(std::max(0, s.columns)) * std::max(0, s.lines); store.size() < size)
+    store.resize(size);
+  s.ink = store.data();
   s.rule.assign(s.columns, 0.f);
   s.valid.assign(s.columns, 1);
   s.edgeDots = EdgeDotsAt(std::hypot(f.xx, f.xy) * img.capturedPixelsPerPixel);
