@@ -10,6 +10,7 @@
 #include "read/job_words.h"
 #include "read/label_line.h"
 #include "read/page_turn.h"
+#include "read/row_sampler.h"
 #include "read/sheet_model.h"
 #include "setup/derive_metrics.h"
 
@@ -234,6 +235,11 @@ JobSettings WithGivenStyle(const JobSettings& grid, const JobSettings& given) {
 
 void ReadImageSafely(const JobRequest& q, int index, const JobSettings* job, int pageNumber,
                      ImageOutcome* o) {
+  // The page's bands share one store on this thread; it goes with the
+  // page, whichever way the reading ends.
+  struct StoreRelease {
+    ~StoreRelease() { ReleaseSampleStore(); }
+  } release;
   try {
     ReadImage(q, index, job, pageNumber, o);
   } catch (const std::bad_alloc&) {

@@ -24,10 +24,11 @@ bool InkAt(const RowProfile& p, double x, double* ink) {
 
 namespace {
 
-/// This thread's store for a band's samples, kept from band to band and
-/// from page to page: a band is megabytes, which malloc would map afresh
-/// each time and the kernel zero page by page. Its size is the largest
-/// band the thread has sampled, in dots whatever the scan's resolution.
+/// This thread's store for a band's samples, kept from band to band of a
+/// page (ReleaseSampleStore ends it): a band is megabytes, which malloc
+/// would map afresh each time and the kernel zero page by page. Its size
+/// is the largest band of the page, in dots whatever the scan's
+/// resolution.
 std::vector<float>& SampleStore() {
   thread_local std::vector<float> store;
   return store;
@@ -136,6 +137,10 @@ RowProfile Sum(const BandSamples& s, const BandSpec& band, int first, int last) 
 }
 
 }  // namespace
+
+void ReleaseSampleStore() {
+  std::vector<float>().swap(SampleStore());
+}
 
 RowProfile SampleBand(const InkImage& img, const DotFrame& f, const GridMetrics& metrics,
                       const BandSpec& band, const RowProfile* residue, float flankLimit) {

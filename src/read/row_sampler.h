@@ -77,6 +77,13 @@ RowProfile SampleInkedLines(const InkImage& img, const DotFrame& frame, const Gr
                             const BandSpec& band, const RowProfile& residue, BandSpec* used,
                             float flankLimit = kFlankLimit);
 
+/// Frees the calling thread's store of band samples. SampleBand and
+/// SampleInkedLines keep one store per thread from band to band, sized to
+/// the largest band so far; a thread done with a page lets it go, so that
+/// while it waits for its next page it holds no more than the pixel
+/// budget counts. Cannot fail.
+void ReleaseSampleStore();
+
 }  // namespace glyfrule
 
 #endif  // GLYFRULE_READ_ROW_SAMPLER_H_
