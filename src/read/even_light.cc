@@ -22,8 +22,12 @@ constexpr int kEvenPaperGreys = 8;          // grey levels the paper may vary by
                                             // is a quarter of the contrast or more, and a page needs
                                             // 40 levels of it to be read, so the paper stays paper;
                                             // the full-size pass is spared on every such page
-constexpr int kStripRows = 256;             // px levelled at a time, in place: what levelling adds to a
-                                            // page's memory is a strip's copy, never the page's
+constexpr int kStripBytes = 512 << 10;      // a strip levelled at a time, in place, holds about this
+                                            // much of the page: what levelling adds to a page's memory
+                                            // is a strip's copy, never the page's; and under malloc's
+                                            // threshold for mapping a block (main.cc's, 1 MiB), each
+                                            // strip's copy reuses the last one's memory instead of
+                                            // being mapped and zeroed afresh, at any resolution
 
 }  // namespace
 
@@ -55,7 +59,7 @@ PixOwner LevelPaper(PixOwner grey) {
   // as scanned: a page lit unevenly either way, never a broken one.
   const int height = static_cast<int>(pixGetHeight(grey.get()));
   const int mapWidth = static_cast<int>(pixGetWidth(inverse.get()));
-  const int strip = std::max(1, kStripRows / reduction) * reduction;
+  const int strip = std::max(1, kStripBytes / std::max(1, width) / reduction) * reduction;
   for (int y = 0; y < height; y += strip) {
     const int rows = std::min(strip, height - y);
     BOX* part = boxCreate(0, y, width, rows);
