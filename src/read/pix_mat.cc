@@ -6,29 +6,25 @@ namespace glyfrule {
 
 cv::Mat GreyToMat(PIX* grey) {
   if (!grey || pixGetDepth(grey) != 8 || pixGetColormap(grey)) return {};
-  const int w = static_cast<int>(pixGetWidth(grey)), h = static_cast<int>(pixGetHeight(grey));
-  const int wpl = pixGetWpl(grey);
-  const l_uint32* data = pixGetData(grey);
-  cv::Mat out(h, w, CV_8UC1);
-  for (int y = 0; y < h; ++y) {
-    const l_uint32* line = data + static_cast<size_t>(y) * wpl;
-    uchar* row = out.ptr<uchar>(y);
-    for (int x = 0; x < w; ++x) row[x] = static_cast<uchar>(GET_DATA_BYTE(line, x));
-  }
-  return out;
+  // Each word's bytes swapped into memory order (Leptonica's own swap; a
+  // clone on a big-endian machine), the rows are OpenCV's as they lie.
+  PixOwner bytes(pixEndianByteSwapNew(grey));
+  if (!bytes) return {};
+  const cv::Mat rows(static_cast<int>(pixGetHeight(grey)), static_cast<int>(pixGetWidth(grey)), CV_8UC1,
+                     pixGetData(bytes.get()), static_cast<size_t>(pixGetWpl(bytes.get())) * 4);
+  return rows.clone();
 }
 
 PixOwner MatToGrey(const cv::Mat& mat) {
   if (mat.empty() || mat.type() != CV_8UC1) return nullptr;
   PixOwner out(pixCreate(mat.cols, mat.rows, 8));
   if (!out) return nullptr;
-  const int wpl = pixGetWpl(out.get());
-  l_uint32* data = pixGetData(out.get());
-  for (int y = 0; y < mat.rows; ++y) {
-    l_uint32* line = data + static_cast<size_t>(y) * wpl;
-    const uchar* row = mat.ptr<uchar>(y);
-    for (int x = 0; x < mat.cols; ++x) SET_DATA_BYTE(line, x, row[x]);
-  }
+  // The rows in memory order into the page's own words (a header over
+  // them, so copyTo fills them in place), then swapped into Leptonica's:
+  // the zeros past a row's end stay its padding.
+  cv::Mat rows(mat.rows, mat.cols, CV_8UC1, pixGetData(out.get()), static_cast<size_t>(pixGetWpl(out.get())) * 4);
+  mat.copyTo(rows);
+  pixEndianByteSwap(out.get());
   return out;
 }
 
