@@ -64,7 +64,8 @@ TEST(LevelPaperTest, LevelsAPageTheLampDims) {
 }
 
 // In place and strip by strip, yet as Leptonica levels the page whole:
-// pages whose height is no whole number of strips or of the map's tiles,
+// pages whose width and height are no whole number of strips or of the
+// map's tiles,
 // at 300 and 600 dpi; and a page shared with its caller stays the caller's.
 TEST(LevelPaperTest, LevelsInStripsAsThePageWhole) {
   for (int zoom : {1, 2}) {
@@ -76,7 +77,7 @@ TEST(LevelPaperTest, LevelsInStripsAsThePageWhole) {
                                      test::SyntheticWidths(metrics));
     PixOwner lit = test::Degrade(test::LitUnevenly(sheet.get()).get(), {0.5, 1.0, 1, 6, 0});
     for (int cut : {0, 1, 7, 300}) {
-      BOX* box = boxCreate(0, 0, pixGetWidth(lit.get()), pixGetHeight(lit.get()) - cut);
+      BOX* box = boxCreate(0, 0, pixGetWidth(lit.get()) - cut, pixGetHeight(lit.get()) - cut);
       PixOwner page(pixClipRectangle(lit.get(), box, nullptr));
       boxDestroy(&box);
       const int width = static_cast<int>(pixGetWidth(page.get()));
