@@ -55,6 +55,25 @@ bool AllPaper(const l_uint32* w, int from) {
 #endif
 }
 
+/// SampleAlong's samples after sample `i`, at (*x, *y), whose pixels lie
+/// in the same run of kPaperRunWords words of paper (pixels from `runX`,
+/// on rows y0 and y0 + 1) as its own: found by their positions alone,
+/// stepped as SampleAlong steps them, each kept one set to +0. Returns the
+/// last such sample's index, (*x, *y) its position. Each lies on the
+/// image, since the run does. Cannot fail.
+int PaperRunEnd(int i, int count, double runX, int y0, double dx, double dy, double* x, double* y,
+                const unsigned char* keep, float* out) {
+  const double xHi = runX + (4 * kPaperRunWords - 1), yLo = y0, yHi = y0 + 1;
+  while (i + 1 < count) {
+    const double nx = *x + dx, ny = *y + dy;
+    const double gx = nx - 0.5, gy = ny - 0.5;
+    if (!(gx >= runX && gx < xHi && gy >= yLo && gy < yHi)) break;
+    ++i, *x = nx, *y = ny;
+    if (keep[i]) out[i] = 0.f;
+  }
+  return i;
+}
+
 /// Paints what surrounds the paper `outline` in `*grey` the paper's
 /// grey (BlankOffPaper), on a copy of its own where someone else holds
 /// the page too (a clone is theirs to keep as it was). False with
@@ -181,18 +200,7 @@ void InkImage::SampleAlong(double x, double y, double dx, double dy, int count, 
     }
     if (runIsPaper && x0 % kRun != kRun - 1) {  // x0 + 1 in the run too
       out[i] = 0.f;
-      // The samples after it whose pixels lie in the same run of the same
-      // rows are paper too: found by their positions alone, stepped as
-      // the loop steps them, until one leaves the run. Each lies on the
-      // image, since the run does.
-      const double xLo = testedRun * kRun, xHi = xLo + (kRun - 1), yLo = y0, yHi = y0 + 1;
-      while (i + 1 < count) {
-        const double nx = x + dx, ny = y + dy;
-        const double gx = nx - 0.5, gy = ny - 0.5;
-        if (!(gx >= xLo && gx < xHi && gy >= yLo && gy < yHi)) break;
-        ++i, x = nx, y = ny;
-        if (keep[i]) out[i] = 0.f;
-      }
+      i = PaperRunEnd(i, count, testedRun * kRun, y0, dx, dy, &x, &y, keep, out);
       continue;
     }
     const l_uint32* l0 = data + static_cast<size_t>(y0) * wpl;
