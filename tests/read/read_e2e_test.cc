@@ -546,6 +546,24 @@ TEST_F(ReadEndToEnd, ReadsRowsOfThreeCopiesAt600DpiAndNamesTheResolutionBelow) {
   EXPECT_EQ(o.status, 3);
 }
 
+// At 1 point a unit is 480 dots, and the ruler's first unit stands where
+// the printer stops printing: the page shows no rule to find, and the
+// reason says what row length prints one.
+TEST_F(ReadEndToEnd, SaysWhyAOnePointPageShowsNoRuler) {
+  const Outcome job = RunProgram(GLYFRULE_BIN, {"T", "/P=1", "/D"});
+  ASSERT_EQ(job.status, 0);
+  const std::string prefix = dir_ + "/tiny";
+  const Outcome r = RunProgram(RENDER_BIN, {"--font=DejaVu Sans", "-o", prefix, "-"}, StdOut::kCapture, &job.out);
+  ASSERT_EQ(r.status, 0) << r.err;
+  const Outcome o = RunProgram(kRead, {"-P=1", "-D", "--quiet", prefix + "-1.png"});
+  EXPECT_EQ(o.out, "");
+  EXPECT_EQ(o.err,
+            "glyfrule-read: page 1: no ruler grid found: at 1 point, 480 chars/line, the sheet prints no rule but "
+            "its left edge (unit 5 would stand at 2400 dots, where the printer stops printing): print it with "
+            "/C=240 or less\n");
+  EXPECT_EQ(o.status, 4);
+}
+
 TEST_F(ReadEndToEnd, SaysWhenStandardOutputFails) {
   const Outcome o = RunProgram(kRead, {"-D", Page(1)}, StdOut::kDevFull);
   EXPECT_EQ(o.err, "glyfrule-read: standard output: No space left on device\n");
