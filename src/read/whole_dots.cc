@@ -102,7 +102,8 @@ void HoldToScanBlur(PeriodReading* r, int copies, double pixelsPerDot) {
   }
   double lo = r->period > 0 ? r->period : r->candidates.front(), hi = lo;
   if (r->most > 0 && r->most >= r->least) lo = std::min(lo, r->least), hi = std::max(hi, r->most);
-  if (!r->candidates.empty()) lo = std::min<double>(lo, r->candidates.front()), hi = std::max<double>(hi, r->candidates.back());
+  if (!r->candidates.empty())
+    lo = std::min<double>(lo, r->candidates.front()), hi = std::max<double>(hi, r->candidates.back());
   // Every whole dot a period within the blur's reach rounds to, a half up
   // as a printer rounds it.
   const int from = static_cast<int>(std::floor(lo - reach + 0.5)), to = static_cast<int>(std::floor(hi + reach + 0.5));
