@@ -28,6 +28,8 @@ void ReadDecoded(const JobRequest& q, int image, const InkImage& img, const JobS
   std::string why;
   GridSighting sighting;
   if (!SightGrid(img, &sighting, &why)) {
+    // A job whose page prints no rule shows none to find, however scanned.
+    if (std::string none = NoRulerPrinted(*settings, DeriveMetrics(*settings)); !none.empty()) why += ": " + none;
     o->reading = Unplaced(image, why);
     return;
   }

@@ -2,12 +2,28 @@
 // that every message says it alike.
 #include "read/job_words.h"
 
+#include "read/sheet_model.h"
+#include "setup/grid_layout.h"
+
 namespace glyfrule {
 
 std::string PagesText(size_t n) { return std::to_string(n) + (n == 1 ? " page" : " pages"); }
 
 std::string JobWords(const JobSettings& s, const GridMetrics& m) {
   return std::to_string(s.pointSize) + " points, " + std::to_string(m.rowLength) + " chars/line";
+}
+
+std::string NoRulerPrinted(const JobSettings& s, const GridMetrics& m) {
+  const int first = FirstUnit(m);
+  if (first <= m.rulerTop && first * m.rowLength < kLogicalPageWidth) return {};
+  // Half the longest row length whose first unit lands inside the page:
+  // a rule at mid-page, and the label's own units to check it by.
+  const int rowLength = kLogicalPageWidth / first / 2;
+  return "at " + std::to_string(s.pointSize) + (s.pointSize == 1 ? " point, " : " points, ") +
+         std::to_string(m.rowLength) + " chars/line, the sheet prints no rule but its left edge (unit " +
+         std::to_string(first) +
+         " would stand at " + std::to_string(first * m.rowLength) +
+         " dots, where the printer stops printing): print it with /C=" + std::to_string(rowLength) + " or less";
 }
 
 std::string NumberList(const std::vector<int>& numbers) {

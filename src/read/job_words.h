@@ -18,6 +18,13 @@ std::string PagesText(size_t n);
 /// chars/line". Cannot fail.
 std::string JobWords(const JobSettings& s, const GridMetrics& m);
 
+/// Why a page of job `s` (metrics `m`) shows no ruler to be read by,
+/// where it prints none: its first unit rule stands at or past the
+/// printer's right edge, as at 1 point, whose units of 480 dots put unit
+/// 5 at 2400; and the row length that prints one. Empty where the page
+/// prints a unit rule. Cannot fail.
+std::string NoRulerPrinted(const JobSettings& s, const GridMetrics& m);
+
 /// `numbers` as a person lists them: "3", "3 and 8", "2, 3 and 8"; empty
 /// for none. Cannot fail.
 std::string NumberList(const std::vector<int>& numbers);

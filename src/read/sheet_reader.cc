@@ -61,6 +61,11 @@ constexpr int kExtraRowsAllowed = 0;
 /// in a condensed face, about a fifth of an em), so dust that repeats
 /// more finely is no row of copies.
 constexpr double kNarrowestAdvance = 0.15;
+/// Em: no printable character advances more (the widest, "@" and "W",
+/// about an em). What the rules leave where a blurred scan's residue
+/// misses them spans the ruler's 2400 dots, where a row of copies an em
+/// wide spans 1200 to 1920, so read as a row it repeats at 1.25 em or more.
+constexpr double kWidestAdvance = 1.25;
 /// Em: a printed row starts at x = 0, its first ink within a bearing of
 /// it; a hair or a smear that starts further along is none.
 constexpr double kFirstInkReach = 0.5;
@@ -197,11 +202,6 @@ int SheetReading::usablePages() const {
 
 namespace {
 
-/// The dpi a scan is named by in messages: to the nearest 25, as scanners
-/// offer them (300, 600, 1200; 150 and 75 too).
-constexpr int kDpiStep = 25;
-constexpr int kSheetDpi = 300;  ///< dots per inch of the sheet
-
 /// Page `model.range` as it stands before it is read: every character of
 /// it unread, on the image numbered `image`.
 PageReading UnreadPage(int image, const SheetModel& model) {
@@ -219,13 +219,11 @@ PageReading UnreadPage(int image, const SheetModel& model) {
   return page;
 }
 
-/// Why a page of `m`'s rows, seen at `sighting`'s scale, is too coarse to
-/// be read (see kFewCopiesPixelsPerDot); empty where it is not.
-std::string TooCoarseForFewCopies(const GridMetrics& m, const GridSighting& sighting) {
-  if (!(m.rowLength < kFewCopies && sighting.pixelsPerDotY < kFewCopiesPixelsPerDot)) return {};
-  const long dpi = kDpiStep * std::lround(kSheetDpi / kDpiStep * sighting.pixelsPerDotY);
-  return "its rows of " + std::to_string(m.rowLength) + " copies stand over rules " + std::to_string(m.rowLength) +
-         " dots apart, which a scan of about " + std::to_string(dpi) + " dpi blurs together: scan it at 600 dpi or more";
+/// Pixels of the image as captured per dot of the sheet under `frame`: a
+/// page brought flat from a coarser photo or scan shows no more than
+/// that capture did.
+double CapturedPixelsPerDot(const InkImage& img, const DotFrame& frame) {
+  return std::hypot(frame.xx, frame.xy) * img.capturedPixelsPerPixel;
 }
 
 /// RegisterPage of `model` into `*fit`, and where that fails, of the page
@@ -278,7 +276,7 @@ int ExtraRows(const PageRows& r) {
                                           RowFlankLimit(m));
     if (!SlotIsPrinted(p, m.pointDots)) continue;
     const PeriodReading pr = ReadPeriod(p, m.rowLength, m.pointDots);
-    extra += pr.ok && pr.period >= kNarrowestAdvance * m.pointDots &&
+    extra += pr.ok && pr.period >= kNarrowestAdvance * m.pointDots && pr.period <= kWidestAdvance * m.pointDots &&
              std::abs(pr.inkStart) <= kFirstInkReach * m.pointDots;
   }
   return extra;
@@ -345,14 +343,19 @@ void ReadCharacterRow(const PageRows& r, const SlotProfiles& s, int k, int clipX
   const RowProfile& p = s.profiles[k - 1];
   const BandSpec& band = r.slots.bands[k - 1];
   PeriodReading pr = ReadRow(r.img, r.frame, m, band, r.slots.nearBands[k - 1], r.slots.residue, p, c->rowY);
+  // Rows of few copies on a scan that blurs their rules together are held
+  // to what that blur lets them decide, and say so themselves.
+  const double pixelsPerDot = CapturedPixelsPerDot(r.img, r.frame);
+  const bool blurred = BlurredPeriodDots(m.rowLength, pixelsPerDot) > 0;
   if (std::string clipped = ClippedAtPageEdge(pr, clipX); !clipped.empty()) {
-    c->reason = clipped;
+    c->reason = clipped + FewCopiesScanNote(m.rowLength, pixelsPerDot, false);
     return;
   }
   DecideWholeDots(&pr);
+  if (blurred) HoldToScanBlur(&pr, m.rowLength, pixelsPerDot);
   // Rows a finer scan may decide: those left open, or whose copies or
   // end the coarse pixels could not show.
-  if (!pr.candidates.empty() || pr.incomparable || pr.hidden) pr.reason += CoarseScanNote(p.edgeDots);
+  else if (!pr.candidates.empty() || pr.incomparable || pr.hidden) pr.reason += CoarseScanNote(p.edgeDots);
   TakeReading(pr, c);
   c->least = pr.least, c->most = pr.most;
   if (c->ok && measureBoxes)
@@ -371,13 +374,11 @@ PageReading ReadPage(const InkImage& img, int image, const SheetModel& model, co
     FailPage(&page, why);
     return page;
   }
-  if (std::string coarse = TooCoarseForFewCopies(model.metrics, found.sighting); !coarse.empty()) {
-    FailPage(&page, coarse);
-    return page;
-  }
   int clipX = model.clipX;
   if (!RegisterModel(img, found.sighting, model, witness, &found.fit, &clipX, &why, samples)) {
-    FailPage(&page, why);
+    // Rules a few dots apart that the scan blurs together may be why.
+    FailPage(&page, why + FewCopiesScanNote(model.metrics.rowLength,
+                                            found.sighting.pixelsPerDotY * img.capturedPixelsPerPixel, true));
     return page;
   }
   found.frame = found.fit.frame;
@@ -402,11 +403,17 @@ PageReading ReadPage(const InkImage& img, int image, const SheetModel& model, co
     return page;
   }
   page.usable = true;
-  page.space = SampleSpaceRows(rows, profiles);
+  // The space's mark, one glyph found against the "!" row's copies, is no
+  // more placed than they are where the scan blurs their rules together:
+  // it is not read from such a page, nor its "!" row used for it.
+  const double pixelsPerDot = CapturedPixelsPerDot(img, found.frame);
+  const std::string blurred = FewCopiesScanNote(model.metrics.rowLength, pixelsPerDot, false);
+  if (blurred.empty()) page.space = SampleSpaceRows(rows, profiles);
   for (int k = 1; k <= expected; ++k) {
     CharacterReading& c = page.characters[k - 1];
     if (c.code == kFirstCode)
-      c.reason = "its end mark is read against the \"!\" row, which was not given";
+      c.reason = blurred.empty() ? "its end mark is read against the \"!\" row, which was not given"
+                                 : "its end mark cannot be placed" + blurred;
     else
       ReadCharacterRow(rows, profiles, k, clipX, measureBoxes, &c);
   }

@@ -160,14 +160,6 @@ PageBands SamplePageBands(const InkImage& img, const DotFrame& frame, const Grid
 PageReading ReadPage(const InkImage& img, int image, const SheetModel& model, const GridSighting* sighting,
                      RulerWitness witness, bool measureBoxes, RuleSamples* samples = nullptr);
 
-/// Pixels per dot (450 dpi) under which a page whose rows hold fewer than
-/// kFewCopies copies is not read: its rules stand 3 or 2 dots apart, and
-/// a scan's blur, a pixel beside each rule, leaves the 2 dots between
-/// rules 3 apart no pixel clear of it under 1.5 pixels a dot. What such a
-/// page shows between its rules is then mostly what the rules leave
-/// there, and a row read from it can come out a dot or two off.
-inline constexpr double kFewCopiesPixelsPerDot = 1.5;
-
 /// Dots beyond the widest gap in a row's ink within which its end may lie
 /// short of the logical page's right edge and the row still have been
 /// cut off there: an end is found to about a dot, as a copy's

@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "read/period_rivals.h"
 #include "read/sheet_reader.h"
 #include "read/space_reading.h"
 
@@ -70,6 +71,62 @@ void DecideWholeDots(PeriodReading* r) {
   std::snprintf(text, sizeof text, "its width is %d or %d dots: it reads %.3f, give or take %.3f",
                 r->candidates[0], r->candidates[1], r->period, r->uncertainty);
   r->reason = text;
+}
+
+double BlurredPeriodDots(int copies, double pixelsPerDot) {
+  if (copies >= kFewCopies || copies < 2 || !(pixelsPerDot > 0) || pixelsPerDot >= kFewCopiesPixelsPerDot) return 0;
+  return kBlurredLagPixels / pixelsPerDot / (copies - 1);
+}
+
+std::string FewCopiesScanNote(int copies, double pixelsPerDot, bool page) {
+  if (BlurredPeriodDots(copies, pixelsPerDot) == 0) return {};
+  // Named as scanners offer resolutions, to the nearest 25 dpi.
+  constexpr int kDpiStep = 25, kSheetDpi = 300;
+  char text[200];
+  std::snprintf(text, sizeof text, " (scanned at about %ld dpi, which blurs together rules %d dots apart: %s)",
+                kDpiStep * std::lround(kSheetDpi / kDpiStep * pixelsPerDot), copies,
+                page ? "scan it at 600 dpi or more" : "600 dpi or more may decide it");
+  return text;
+}
+
+void HoldToScanBlur(PeriodReading* r, int copies, double pixelsPerDot) {
+  const double reach = BlurredPeriodDots(copies, pixelsPerDot);
+  if (reach == 0) return;
+  const std::string note = FewCopiesScanNote(copies, pixelsPerDot, false);
+  // What the row read, as an interval of periods: its period, its bounds,
+  // the whole dots it left open.
+  const bool read = r->ok || !r->candidates.empty();
+  if (!read || !(r->period > 0 || !r->candidates.empty())) {
+    r->reason += note;
+    return;
+  }
+  double lo = r->period > 0 ? r->period : r->candidates.front(), hi = lo;
+  if (r->most > 0 && r->most >= r->least) lo = std::min(lo, r->least), hi = std::max(hi, r->most);
+  if (!r->candidates.empty())
+    lo = std::min<double>(lo, r->candidates.front()), hi = std::max<double>(hi, r->candidates.back());
+  // Every whole dot a period within the blur's reach rounds to, a half up
+  // as a printer rounds it.
+  const int from = static_cast<int>(std::floor(lo - reach + 0.5)), to = static_cast<int>(std::floor(hi + reach + 0.5));
+  r->candidates.clear();
+  // Bounds held the same way, for whatever narrows them later.
+  if (r->most > 0) r->least = lo - reach, r->most = hi + reach;
+  if (from == to) {
+    if (!r->ok) r->period = from;  // a whole-dot lag, now the only one left
+    r->ok = true;
+    r->reason.clear();
+    return;
+  }
+  char text[200];
+  if (ListWidths(from, to, &r->candidates)) {
+    std::snprintf(text, sizeof text, "its width is %d to %d dots: its copies place it only between %.2f and %.2f",
+                  from, to, lo - reach, hi + reach);
+  } else {
+    r->ok = false;
+    std::snprintf(text, sizeof text, "its copies place its width only between %.2f and %.2f dots", lo - reach,
+                  hi + reach);
+  }
+  r->confidence = std::min(r->confidence, kRivalUndecidedMargin);
+  r->reason = text + note;
 }
 
 namespace {

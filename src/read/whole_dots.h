@@ -4,6 +4,7 @@
 #ifndef GLYFRULE_READ_WHOLE_DOTS_H_
 #define GLYFRULE_READ_WHOLE_DOTS_H_
 
+#include <string>
 #include <vector>
 
 #include "read/period.h"
@@ -48,6 +49,56 @@ inline constexpr double kConfidenceLostPerDotOff = 1.5;
 /// forty of those that lie that near is left open rather than rounded
 /// the wrong way.
 inline constexpr double kUndecidedSpread = 2.0;
+
+/// Pixels per dot, as captured (450 dpi), under which the rules of a row
+/// of fewer than kFewCopies copies leave it no clear column: they stand
+/// 3 or 2 dots apart, and a scan's blur, a pixel beside each rule, leaves
+/// the 2 dots between rules 3 apart no pixel clear of it under 1.5 pixels
+/// a dot. What such a row shows between its rules is then partly what
+/// the rules leave there, and its period can come out a dot or two off.
+inline constexpr double kFewCopiesPixelsPerDot = 1.5;
+
+/// Pixels of the capture by which, under kFewCopiesPixelsPerDot, the lag
+/// between the first copy and the last may come out off: what the
+/// residue misses of the rules, or takes off a copy's own edges, differs
+/// from copy to copy (each stands over the rules at another phase), and
+/// the edges that tell one spacing from another can hide under the masks
+/// alike at spacings up to a unit apart, since the rules repeat every
+/// unit. Rows of 3 and 2 copies, 116 to 218 points, three families,
+/// whole-dot and fractional printers, captured at 200 to 400 dpi in the
+/// benchmark's ways, read lags up to 6 pixels off (3 copies at 200 dpi
+/// matching 4.5 dots from the truth, at 240 dpi 2.6, at 300 dpi 2.5, many
+/// at a confidence of 0.9 or more); this leaves a third above that. So no
+/// such row's width is given or left open between a few below 450 dpi:
+/// the reason says between which widths it lies.
+inline constexpr double kBlurredLagPixels = 8.0;
+
+/// Dots the period of a row of `copies` copies (2 or more), scanned at
+/// `pixelsPerDot` pixels a dot as captured (> 0), may lie off under the
+/// rules' blur: kBlurredLagPixels over the copies' span, (copies - 1)
+/// periods. 0 at kFewCopiesPixelsPerDot and over, or with kFewCopies
+/// copies or more.
+double BlurredPeriodDots(int copies, double pixelsPerDot);
+
+/// Holds `*r`, a row of `copies` copies scanned at `pixelsPerDot` pixels a
+/// dot as captured, to what the rules' blur lets it decide, where
+/// BlurredPeriodDots is not 0 (else leaves it alone). Every whole-dot
+/// width within that reach of its reading stays a candidate: of its
+/// period, of its bounds (least, most) where it has them, of the
+/// candidates it left open already. Where one remains, its width stands
+/// (as read, or now decided); where a few (kMostRivalCandidates), they are
+/// left open; where more, or where the row gave no period, it is not read.
+/// The reason of a row not decided names the resolution and the one that
+/// decides it (FewCopiesScanNote). Cannot fail.
+void HoldToScanBlur(PeriodReading* r, int copies, double pixelsPerDot);
+
+/// What a reason adds for a row of `copies` copies scanned at
+/// `pixelsPerDot` as captured, under kFewCopiesPixelsPerDot: the scan's
+/// resolution (to the nearest 25 dpi), that its rules blur together, and
+/// the resolution that parts them: that it may decide the row, or, for a
+/// `page` that could not be read at all, to scan it so. Empty at or over
+/// kFewCopiesPixelsPerDot.
+std::string FewCopiesScanNote(int copies, double pixelsPerDot, bool page);
 
 /// A printer moves either by whole dots for every character or by
 /// fractions of a dot for every one. Where the job's rows say whole dots

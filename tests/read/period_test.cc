@@ -279,6 +279,85 @@ TEST(ReadPeriodTest, ACoarseScanDecidesOnlyWhatItsPixelsPlace) {
             " (scanned at about 240 dpi, a pixel 1.2 dots: 300 dpi or more may decide it)");
 }
 
+// Rows of 3 or 2 copies scanned under 450 dpi, whose rules the blur
+// runs together: whatever the row read, what it says is held to the
+// blur's reach about it, and the reason names the resolution.
+struct BlurCase {
+  const char* name;
+  int copies;
+  double pixelsPerDot;
+  PeriodReading in;
+  bool given;           ///< the width still stands
+  std::string reason;   ///< after holding
+};
+
+PeriodReading Read(double period) {
+  PeriodReading r;
+  r.ok = true, r.period = period, r.confidence = 1;
+  return r;
+}
+
+PeriodReading Open(double period, std::vector<int> candidates) {
+  PeriodReading r = Read(period);
+  r.ok = false, r.candidates = std::move(candidates);
+  return r;
+}
+
+PeriodReading Bounded(double period, double least, double most) {
+  PeriodReading r = Read(period);
+  r.least = least, r.most = most;
+  return r;
+}
+
+PeriodReading Unread(const char* why) {
+  PeriodReading r;
+  r.reason = why;
+  return r;
+}
+
+class HoldToScanBlurTest : public testing::TestWithParam<BlurCase> {};
+
+TEST_P(HoldToScanBlurTest, HoldsTheRowToWhatTheBlurLetsItDecide) {
+  const BlurCase& c = GetParam();
+  PeriodReading r = c.in;
+  HoldToScanBlur(&r, c.copies, c.pixelsPerDot);
+  EXPECT_EQ(r.ok && r.candidates.empty(), c.given) << r.reason;
+  EXPECT_EQ(r.reason, c.reason);
+  if (!c.given) {
+    EXPECT_TRUE(r.candidates.empty());  // no few widths span the blur's reach
+    EXPECT_FALSE(r.ok);
+  }
+}
+
+const char kNote300[] =
+    " (scanned at about 300 dpi, which blurs together rules 3 dots apart: 600 dpi or more may decide it)";
+
+INSTANTIATE_TEST_SUITE_P(
+    Rows, HoldToScanBlurTest,
+    testing::Values(
+        BlurCase{"at_600_dpi_the_width_stands", 3, 2.0, Read(181), true, ""},
+        BlurCase{"rows_of_4_copies_are_not_held", 4, 1.0, Read(181), true, ""},
+        BlurCase{"at_300_dpi_3_copies_place_it_to_4_dots", 3, 1.0, Read(181),
+                 false, std::string("its copies place its width only between 177.00 and 185.00 dots") + kNote300},
+        BlurCase{"at_400_dpi_2_copies_place_it_to_6_dots", 2, 4.0 / 3, Read(300), false,
+                 "its copies place its width only between 294.00 and 306.00 dots (scanned at about 400 dpi, which "
+                 "blurs together rules 2 dots apart: 600 dpi or more may decide it)"},
+        BlurCase{"widths_left_open_are_held_from_either_end", 3, 1.0, Open(249, {248, 249, 250, 251}), false,
+                 std::string("its copies place its width only between 244.00 and 255.00 dots") + kNote300},
+        BlurCase{"a_bars_bounds_are_held_from_either_end", 3, 1.0, Bounded(100.2, 99.6, 100.9), false,
+                 std::string("its copies place its width only between 95.60 and 104.90 dots") + kNote300},
+        BlurCase{"a_row_not_read_says_the_resolution_too", 3, 1.0, Unread("the row is blank"), false,
+                 std::string("the row is blank") + kNote300}),
+    test::CaseName());
+
+TEST(FewCopiesScanNoteTest, TellsAPageToBeScannedAgainAndARowWhatMayDecideIt) {
+  EXPECT_EQ(FewCopiesScanNote(3, 1.0, false), kNote300);
+  EXPECT_EQ(FewCopiesScanNote(2, 2.0 / 3, true),
+            " (scanned at about 200 dpi, which blurs together rules 2 dots apart: scan it at 600 dpi or more)");
+  EXPECT_EQ(FewCopiesScanNote(3, kFewCopiesPixelsPerDot, true), "");
+  EXPECT_EQ(FewCopiesScanNote(4, 1.0, true), "");
+}
+
 using test::LoadProfile;
 
 TEST(ReadPeriodTest, CopiesFarApartOutweighNeighboursAPixelOff) {

@@ -488,12 +488,13 @@ TEST_F(ReadEndToEnd, GivesNoWidthForARowThePageEdgeCut) {
   EXPECT_GT(cut, 0);  // the job does print rows the edge cuts
 }
 
-// Rows of 3 copies stand over rules 3 dots apart: the page is refused
-// with what to print instead, not read from the texture of the rules.
+// Rows of 3 copies stand over rules 3 dots apart: read at 600 dpi; at 300
+// the page is read all the same, each row saying between which widths its
+// blurred copies place it and what resolution would decide it.
 TEST_F(ReadEndToEnd, ReadsRowsOfThreeCopiesAt600DpiAndNamesTheResolutionBelow) {
   // Rules 3 dots apart: from 116 points up by themselves, at any size with
   // /C=3. A 600-dpi scan shows the columns between them; a 300-dpi one
-  // blurs them together, and the reason says what resolution to scan at.
+  // blurs them together, and each reason says what resolution to scan at.
   const Outcome big = RunProgram(GLYFRULE_BIN, {"T", "/P=130", "/D"});
   ASSERT_EQ(big.status, 0);
   const std::string bigPrefix = dir_ + "/big";
@@ -518,16 +519,48 @@ TEST_F(ReadEndToEnd, ReadsRowsOfThreeCopiesAt600DpiAndNamesTheResolutionBelow) {
             "249 dots apart, and what the rules leave does not tell the others from it\n");
   EXPECT_EQ(read.status, 3);
 
-  const Outcome job = RunProgram(GLYFRULE_BIN, {"T", "/P=10", "/C=3", "/D"});
+  // DejaVu Sans at 116 points: "!" 193 dots, '"' 222.
+  const Outcome job = RunProgram(GLYFRULE_BIN, {"T", "/P=116", "/D"});
   ASSERT_EQ(job.status, 0);
-  const std::string prefix = dir_ + "/short";
-  const Outcome r = RunProgram(RENDER_BIN, {"--font=DejaVu Serif", "-o", prefix, "-"}, StdOut::kCapture, &job.out);
+  const std::string prefix = dir_ + "/coarse";
+  const Outcome r = RunProgram(RENDER_BIN, {"--font=DejaVu Sans", "-o", prefix, "-"}, StdOut::kCapture, &job.out);
   ASSERT_EQ(r.status, 0) << r.err;
-  const Outcome o = RunProgram(kRead, {"-P=10", "-C=3", "-D", "--quiet", prefix + "-1.png"});
+  const Outcome o = RunProgram(kRead, {"-P=116", "-D", "--quiet", prefix + "-1.png"});
+  const std::string note =
+      " (scanned at about 300 dpi, which blurs together rules 3 dots apart: 600 dpi or more may decide it)";
+  const std::string space = "its end mark cannot be placed" + note;
+  const std::string mark = "its copies place its width only between 190.00 and 198.00 dots" + note;
+  const std::string quote = "its copies place its width only between 218.01 and 226.01 dots" + note;
+  EXPECT_EQ(o.out,
+            "Character widths in dots (300/inch), 116 points, 3 chars/line\n"
+            "\n"
+            "code char  width  estimate  confidence  page\n"
+            "  32  ' '      -         -           -     1  not read: " + space + "\n"
+            "  33  '!'      -         -           -     1  not read: " + mark + "\n"
+            "  34  '\"'      -         -           -     1  not read: " + quote + "\n"
+            "\n"
+            "0 of 3 characters read\n");
+  EXPECT_EQ(o.err, "glyfrule-read: page 1: character 32 not read: " + space +
+                       "\nglyfrule-read: page 1: character 33 not read: " + mark +
+                       "\nglyfrule-read: page 1: character 34 not read: " + quote + "\n");
+  EXPECT_EQ(o.status, 3);
+}
+
+// At 1 point a unit is 480 dots, and the ruler's first unit stands where
+// the printer stops printing: the page shows no rule to find, and the
+// reason says what row length prints one.
+TEST_F(ReadEndToEnd, SaysWhyAOnePointPageShowsNoRuler) {
+  const Outcome job = RunProgram(GLYFRULE_BIN, {"T", "/P=1", "/D"});
+  ASSERT_EQ(job.status, 0);
+  const std::string prefix = dir_ + "/tiny";
+  const Outcome r = RunProgram(RENDER_BIN, {"--font=DejaVu Sans", "-o", prefix, "-"}, StdOut::kCapture, &job.out);
+  ASSERT_EQ(r.status, 0) << r.err;
+  const Outcome o = RunProgram(kRead, {"-P=1", "-D", "--quiet", prefix + "-1.png"});
   EXPECT_EQ(o.out, "");
   EXPECT_EQ(o.err,
-            "glyfrule-read: page 1: its rows of 3 copies stand over rules 3 dots apart, which a scan of about "
-            "300 dpi blurs together: scan it at 600 dpi or more\n");
+            "glyfrule-read: page 1: no ruler grid found: at 1 point, 480 chars/line, the sheet prints no rule but "
+            "its left edge (unit 5 would stand at 2400 dots, where the printer stops printing): print it with "
+            "/C=240 or less\n");
   EXPECT_EQ(o.status, 4);
 }
 
