@@ -100,16 +100,6 @@ constexpr int kStripWidths[] = {kCropDots, 2 * kCropDots};
 /// the fit's own error on a sheet with a few rules blotted or erased is
 /// well under this, and a fit a ruler unit off is a misread page.
 constexpr double kFitToleranceDots = 1.5;
-/// Checks held back while the reader does not hold to them (see
-/// findings/README.md). A sheet sighted anew with a black blot or bar in
-/// the middle of its rules is registered off where the clean sheet's
-/// sighting, moved, registers it right (findings/band-sighting-*: the
-/// foot 7 dots high at a residual of 0.34; the grid some 19 units left
-/// at 0.43). The top line's y rests on the left edge's top alone, the
-/// one end the fit has there, so a blot on it moves the whole top line
-/// unnoticed (findings/band-blot-on-edge-top).
-constexpr bool kFreshSightingPlacesTheGrid = false;
-constexpr bool kTopLineIsHeld = false;
 /// Steps of the rows stage's frame error: in x and y, dots (up to two
 /// dots either way, about what a fit that passes leaves at a page's far
 /// corner), and in its turn, radians (up to 0.07 degrees, under a dot
@@ -309,7 +299,7 @@ void RegisterStrip(const Job& job, const Job::Strip& s, const InkImage& img, int
   }
   CHECK(Finite(fit.residualDots) && fit.residualDots >= 0);
   CHECK(fit.rulesMatched >= 0 && fit.rulesMatched <= static_cast<int>(job.model.rules.size()));
-  if (&s != &job.strips[1] || (sightAnew && !kFreshSightingPlacesTheGrid)) return;
+  if (&s != &job.strips[1]) return;
   // The grid stands where the clean sheet's fit, moved, puts it, to
   // within what the fit says of itself, at the four corners of the rules.
   const DotFrame& want = s.piece.frame;
@@ -320,7 +310,7 @@ void RegisterStrip(const Job& job, const Job::Strip& s, const InkImage& img, int
     fit.frame.ToPixel(X, Y, &px, &py);
     want.ToPixel(X, Y, &wx, &wy);
     CHECK(std::abs(px - wx - dx) <= tolerance);
-    if (Y > 0 || kTopLineIsHeld) CHECK(std::abs(py - wy - dy) <= tolerance);
+    CHECK(std::abs(py - wy - dy) <= tolerance);
   }
 }
 
