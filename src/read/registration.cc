@@ -63,6 +63,10 @@ constexpr size_t kMinTopSupport = 3;   // hairline tops that must share the top 
 constexpr double kEdgeTopSlackDots = 2;  // the edge's top may stand this far off every line the hairlines'
                                          // tops share and still be taken: blur ends a hairline a dot or so
                                          // short of a heavy rule. Further off, a blot or a tear moved it
+constexpr double kTopLineShare = 0.5;   // share of the hairlines' tops a line must hold to say so: on a
+                                        // clean page three in four or more lie on the top line, the rest
+                                        // under the numbers (at 600 dpi, half and half); a 1-bit scan's
+                                        // broken hairlines end all over, a fifth on any one line at most
 constexpr int kNumberedUnits = 5;      // every fifth unit's rule carries the scale's number atop it
 // A scan's resolution is told in steps of 25 dpi, 12 of them to the
 // sheet's 300.
@@ -212,6 +216,7 @@ struct TopLines {
   double agree = 0;            ///< px within which tops share a line
   std::vector<double> level;   ///< of each top, as `tops` lists them
   std::vector<double> shared;  ///< lines' levels, lowest on the page first
+  std::vector<size_t> support; ///< tops on each line of `shared`
   double LevelOf(const PlaneSample& p) const { return p.py - slope * p.px; }
 };
 
@@ -237,6 +242,9 @@ bool FindTopLines(const std::vector<PlaneSample>& bottoms, const std::vector<Pla
     if (sorted[i] - sorted[i + kMinTopSupport - 1] <= lines->agree &&
         (lines->shared.empty() || lines->shared.back() - sorted[i] > lines->agree))
       lines->shared.push_back(sorted[i]);
+  for (const double l : lines->shared)
+    lines->support.push_back(std::count_if(lines->level.begin(), lines->level.end(),
+                                           [&](double v) { return std::abs(v - l) <= lines->agree; }));
   return true;
 }
 
@@ -250,15 +258,20 @@ bool TopsBesideNumbers(const TopLines& lines, const std::vector<PlaneSample>& to
   return true;
 }
 
-/// Whether the clean top `edge` (the left edge's) lies on a line of
-/// `lines`, to within kEdgeTopSlackDots: true too where the hairlines
-/// share no line, since then nothing says otherwise.
+/// Whether the clean top `edge` (the left edge's) lies, to within
+/// kEdgeTopSlackDots, on a line of `lines` that holds kTopLineShare of
+/// the hairlines' tops: true too where no line holds that many, since
+/// then nothing says otherwise.
 bool TopOnHairlines(const TopLines& lines, const PlaneSample& edge, double pixelsPerDot) {
-  if (lines.shared.empty()) return true;
   const double slack = std::max(kEdgeTopSlackDots * pixelsPerDot, lines.agree);
   const double level = lines.LevelOf(edge);
-  return std::any_of(lines.shared.begin(), lines.shared.end(),
-                     [&](double l) { return std::abs(level - l) <= slack; });
+  bool anyLine = false;
+  for (size_t i = 0; i < lines.shared.size(); ++i) {
+    if (lines.support[i] < kTopLineShare * lines.level.size()) continue;
+    if (std::abs(level - lines.shared[i]) <= slack) return true;
+    anyLine = true;
+  }
+  return !anyLine;
 }
 
 /// Pixel x, at pixel row `py`, of the line X = a0 + a1 px + a2 py of
