@@ -3,7 +3,8 @@
 // takes seconds under the sanitizers (fuzz_page reads whole pages):
 //   rows          a band of the sheet's first row slots, sampled through
 //                 a frame the input puts a little off, and one slot read
-//                 as the page reads it: profile, period, whole dots, box;
+//                 as the page reads it: profile, row (period and
+//                 re-reads), whole dots, box;
 //   registration  the sheet at 200 dpi, the coarsest a page is read at,
 //                 sighted and registered: mostly a strip of its left
 //                 end, the rules' whole height, and now and then the
@@ -50,6 +51,7 @@
 #include "read/label_line.h"
 #include "read/period.h"
 #include "read/registration.h"
+#include "read/row_reader.h"
 #include "read/row_sampler.h"
 #include "read/row_slot.h"
 #include "read/sheet_model.h"
@@ -258,7 +260,8 @@ void ReadBandSlot(const Job& job, const InkImage& img, int k, const uint8_t* err
   CHECK(p.ink.size() == p.valid.size());
   CHECK(inked.yTop >= band.yTop && inked.yBottom <= band.yBottom);
   if (!SlotIsPrinted(p, m.pointDots)) return;
-  PeriodReading r = ReadPeriod(p, m.rowLength, m.pointDots);
+  // As the page reads it: its period, and the re-reads where that reads nothing.
+  PeriodReading r = ReadRow(img, f, m, band, rows.nearBands[k - 1], rows.residue, p, RowY(m, k));
   CheckPeriod(r);
   DecideWholeDots(&r);
   CheckPeriod(r);
