@@ -60,13 +60,13 @@ constexpr int kEndReachRows = 96;      // px searched either side of a rule's si
 constexpr int kClearEndRows = 6;       // px beyond an end that must stay lighter than halfway
 constexpr double kHeavyRuleDots = 4;   // rules this wide show clean bottom ends in any blur
 constexpr size_t kMinTopSupport = 3;   // hairline tops that must share the top line to stand for the edge's
-constexpr double kEdgeTopSlackDots = 2;  // the edge's top may stand this far off every line the hairlines'
+constexpr double kEdgeTopSlackDots = 2;  // the edge's top may stand this far above the line the hairlines'
                                          // tops share and still be taken: blur ends a hairline a dot or so
-                                         // short of a heavy rule. Further off, a blot or a tear moved it
+                                         // short of a heavy rule. Further up, a blot lengthened it
 constexpr double kTopLineShare = 0.5;   // share of the hairlines' tops a line must hold to say so: on a
-                                        // clean page three in four or more lie on the top line, the rest
-                                        // under the numbers (at 600 dpi, half and half); a 1-bit scan's
-                                        // broken hairlines end all over, a fifth on any one line at most
+                                        // clean page of small type three in four or more lie on the top
+                                        // line, the rest under the numbers; a 1-bit scan's broken
+                                        // hairlines end all over, a fifth on any one line at most
 constexpr int kNumberedUnits = 5;      // every fifth unit's rule carries the scale's number atop it
 // A scan's resolution is told in steps of 25 dpi, 12 of them to the
 // sheet's 300.
@@ -258,20 +258,19 @@ bool TopsBesideNumbers(const TopLines& lines, const std::vector<PlaneSample>& to
   return true;
 }
 
-/// Whether the clean top `edge` (the left edge's) lies, to within
-/// kEdgeTopSlackDots, on a line of `lines` that holds kTopLineShare of
-/// the hairlines' tops: true too where no line holds that many, since
-/// then nothing says otherwise.
+/// Whether the clean top `edge` (the left edge's) stands no higher than
+/// kEdgeTopSlackDots above each line of `lines` that holds kTopLineShare
+/// of the hairlines' tops. No number stands on the edge, and a number or
+/// a blot only lengthens a rule: an edge's top above a line that half
+/// the hairlines share is a blot's. One below it is taken, as ever: the
+/// numbers of large type overhang most hairlines, and a blurred coarse
+/// scan breaks many short of their tops.
 bool TopOnHairlines(const TopLines& lines, const PlaneSample& edge, double pixelsPerDot) {
   const double slack = std::max(kEdgeTopSlackDots * pixelsPerDot, lines.agree);
   const double level = lines.LevelOf(edge);
-  bool anyLine = false;
-  for (size_t i = 0; i < lines.shared.size(); ++i) {
-    if (lines.support[i] < kTopLineShare * lines.level.size()) continue;
-    if (std::abs(level - lines.shared[i]) <= slack) return true;
-    anyLine = true;
-  }
-  return !anyLine;
+  for (size_t i = 0; i < lines.shared.size(); ++i)
+    if (lines.support[i] >= kTopLineShare * lines.level.size() && level < lines.shared[i] - slack) return false;
+  return true;
 }
 
 /// Pixel x, at pixel row `py`, of the line X = a0 + a1 px + a2 py of
@@ -323,9 +322,8 @@ bool FindRuleEnd(const InkImage& img, const double a[3], double X, double from, 
 /// along the x plane `a`. The heavy rules' bottoms and the edge's top are
 /// the clean ends (numbers stand on the fifth units' tops, a hairline's
 /// end fades in blur); the hairlines' tops stand in for the edge's where
-/// the scan cut it off, or where a blot or a tear moved it off the line
-/// they share. A lone end the fit hangs the whole top line on, it must
-/// not go unchecked where the page shows more.
+/// the scan cut it off, or where a blot lengthened it above the line
+/// most of them share: the whole top line hangs on that one end.
 bool FitRuleEnds(const InkImage& img, const GridSighting& g, const PatternPlacing& p, const SheetModel& model,
                  const std::vector<FitRule>& rules, const double a[3], double b[3],
                  std::vector<PlaneSample>* samples, std::string* error) {
