@@ -252,29 +252,35 @@ bool FindTopLines(const std::vector<PlaneSample>& bottoms, const std::vector<Pla
   return true;
 }
 
+/// Adds to `*ends` the tops in `tops` that lie on line `k` of `lines`.
+void TopsOnLine(const TopLines& lines, size_t k, const std::vector<PlaneSample>& tops, std::vector<PlaneSample>* ends) {
+  for (size_t j = 0; j < tops.size(); ++j)
+    if (std::abs(lines.level[j] - lines.shared[k]) <= lines.agree) ends->push_back(tops[j]);
+}
+
 /// Adds to `*ends` the tops in `tops` that lie on the top line: the
 /// line of `lines` lowest on the page, since a number only lengthens a
 /// rule. False when `lines` has none.
 bool TopsBesideNumbers(const TopLines& lines, const std::vector<PlaneSample>& tops, std::vector<PlaneSample>* ends) {
   if (lines.shared.empty()) return false;
-  for (size_t j = 0; j < tops.size(); ++j)
-    if (std::abs(lines.level[j] - lines.shared.front()) <= lines.agree) ends->push_back(tops[j]);
+  TopsOnLine(lines, 0, tops, ends);
   return true;
 }
 
-/// Whether the clean top `edge` (the left edge's) stands no higher than
-/// kEdgeTopSlackDots above each line of `lines` that holds kTopLineShare
-/// of the hairlines' tops. No number stands on the edge, and a number or
-/// a blot only lengthens a rule: an edge's top above a line that half
-/// the hairlines share is a blot's. One below it is taken, as ever: the
-/// numbers of large type overhang most hairlines, and a blurred coarse
-/// scan breaks many short of their tops.
-bool TopOnHairlines(const TopLines& lines, const PlaneSample& edge, double pixelsPerDot) {
+/// The line of `lines` that holds kTopLineShare of the hairlines' tops
+/// and that the clean top `edge` (the left edge's) stands more than
+/// kEdgeTopSlackDots above; -1 where none. No number stands on the edge,
+/// and a number or a blot only lengthens a rule: an edge's top above a
+/// line that half the hairlines share is a blot's. One below it is
+/// taken, as ever: the numbers of large type overhang most hairlines,
+/// and a blurred coarse scan breaks many short of their tops.
+int LineBelowEdge(const TopLines& lines, const PlaneSample& edge, double pixelsPerDot) {
   const double slack = std::max(kEdgeTopSlackDots * pixelsPerDot, lines.agree);
   const double level = lines.LevelOf(edge);
   for (size_t i = 0; i < lines.shared.size(); ++i)
-    if (lines.support[i] >= kTopLineShare * lines.level.size() && level < lines.shared[i] - slack) return false;
-  return true;
+    if (lines.support[i] >= kTopLineShare * lines.level.size() && level < lines.shared[i] - slack)
+      return static_cast<int>(i);
+  return -1;
 }
 
 /// `ends` less those that stand off the line most of them share by more
@@ -396,17 +402,29 @@ bool FitRuleEnds(const InkImage& img, const GridSighting& g, const PatternPlacin
   std::vector<PlaneSample>& ys = *samples;
   ys.clear();
   bool haveTop = false;
+  int lineOverEdge = -1;
   for (const auto& [kind, e] : found) {
     if (kind == End::kBottom && !isOnLine(e)) continue;
     if (kind == End::kCleanTop) {
-      if (haveLines && !TopOnHairlines(lines, e, g.pixelsPerDotY)) continue;
+      // A 1-bit scan's hairlines, a pixel wide or broken, end short of
+      // their tops: they say nothing against the edge's.
+      const int below = haveLines && !img.bilevel ? LineBelowEdge(lines, e, g.pixelsPerDotY) : -1;
+      if (below >= 0) {
+        lineOverEdge = below;
+        continue;
+      }
       haveTop = true;
     }
     ys.push_back(e);
   }
-  // Where no clean top stands, the hairlines' tops do: those on a line
-  // parallel to the bottoms', those the scale's numbers do not overhang
-  // lowest on the page, since a number only lengthens a rule.
+  // Where a blot lengthened the edge's top, the hairlines' tops on the
+  // line it stands above stand in for it; where no clean top shows, those
+  // on a line parallel to the bottoms' that the scale's numbers do not
+  // overhang: lowest on the page, since a number only lengthens a rule.
+  if (!haveTop && lineOverEdge >= 0) {
+    TopsOnLine(lines, lineOverEdge, lightTops, &ys);
+    haveTop = true;
+  }
   if (!haveTop && !(haveLines && TopsBesideNumbers(lines, lightTops, &ys))) {
     *error = "cannot find the top of the grid's rules";
     return false;

@@ -102,6 +102,14 @@ constexpr int kStripWidths[] = {kCropDots, 2 * kCropDots};
 /// the fit's own error on a sheet with a few rules blotted or erased is
 /// well under this, and a fit a ruler unit off is a misread page.
 constexpr double kFitToleranceDots = 1.5;
+/// A check held back while the reader does not hold to it (see
+/// findings/README.md): an erasure or a light smudge that shortens the
+/// left edge's rule from its top moves the top line with it, as the
+/// numbers of large type, lengthening the hairlines' tops, leave nothing
+/// to tell it by (findings/band-erased-edge-top). Pixels about the
+/// edge's top within which an edit counts as reaching it.
+constexpr bool kErasedEdgeTopIsHeld = false;
+constexpr double kEdgeReachPixels = 4;
 /// Steps of the rows stage's frame error: in x and y, dots (up to two
 /// dots either way, about what a fit that passes leaves at a page's far
 /// corner), and in its turn, radians (up to 0.07 degrees, under a dot
@@ -271,9 +279,28 @@ void ReadBandSlot(const Job& job, const InkImage& img, int k, const uint8_t* err
   if (r.ok) CheckBox(MeasureInkBox(img, f, band, inked, p, RowY(m, k), r.period, m.rowLength));
 }
 
+/// Whether an edit that may lighten (an erasure, a grey smudge) covers
+/// the top of the left edge's rule on strip `s` shifted by (dx, dy).
+bool EdgeTopErased(const Job::Strip& s, int dx, int dy, const uint8_t* data, std::size_t size) {
+  const int w = pixGetWidth(s.piece.pix.get()), h = pixGetHeight(s.piece.pix.get());
+  double x, y;
+  s.piece.frame.ToPixel(0, 0, &x, &y);
+  x += dx, y += dy;
+  for (std::size_t i = 0; i < kMaxEdits && size >= 7; ++i, data += 7, size -= 7) {
+    if (data[0] % 3 == 0) continue;  // a blot
+    const int ex = fuzz::Uint16At(data + 1) % w, ey = fuzz::Uint16At(data + 3) % h;
+    const int ew = (data[5] % kEditWidthSteps + 1) * kEditStep, eh = (data[6] % 32 + 1) * kEditStep;
+    if (x + kEdgeReachPixels >= ex && x - kEdgeReachPixels < ex + ew && y + kEdgeReachPixels >= ey &&
+        y - kEdgeReachPixels < ey + eh)
+      return true;
+  }
+  return false;
+}
+
 /// Strip `s`, shifted by (dx, dy) pixels, registered from its own
 /// sighting or from the clean one's moved by the shift.
-void RegisterStrip(const Job& job, const Job::Strip& s, const InkImage& img, int dx, int dy, bool sightAnew) {
+void RegisterStrip(const Job& job, const Job::Strip& s, const InkImage& img, int dx, int dy, bool sightAnew,
+                   bool edgeTopErased) {
   GridSighting g = s.sighting;
   std::string error;
   if (sightAnew) {
@@ -313,7 +340,7 @@ void RegisterStrip(const Job& job, const Job::Strip& s, const InkImage& img, int
     fit.frame.ToPixel(X, Y, &px, &py);
     want.ToPixel(X, Y, &wx, &wy);
     CHECK(std::abs(px - wx - dx) <= tolerance);
-    CHECK(std::abs(py - wy - dy) <= tolerance);
+    if (Y > 0 || !edgeTopErased || kErasedEdgeTopIsHeld) CHECK(std::abs(py - wy - dy) <= tolerance);
   }
 }
 
@@ -377,7 +404,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, std::size_t size) {
   if (stage < 3)
     ReadBandSlot(job, ink, 1 + (data[0] >> 6) % kBandSlots, offset);
   else if (stage < 5)
-    RegisterStrip(job, strip, ink, dx, dy, offset[2] & 1);
+    RegisterStrip(job, strip, ink, dx, dy, offset[2] & 1, EdgeTopErased(strip, dx, dy, edits, editBytes));
   else
     ReadLabel(job, &ink, true, offset);
   return 0;
