@@ -59,10 +59,6 @@ constexpr double kEndFloorDots = 0.5;  // ends within this of the plane are alwa
 constexpr int kEndReachRows = 96;      // px searched either side of a rule's sighted end
 constexpr int kClearEndRows = 6;       // px beyond an end that must stay lighter than halfway
 constexpr double kHeavyRuleDots = 4;   // rules this wide show clean bottom ends in any blur
-constexpr double kEndOffLineDots = 3;   // an end further than this off the line the others share is moved
-constexpr double kEndOffLineSigmas = 4; // (and further than this many of their scatter): blur, JPEG and a
-                                        // photo's view leave ends within a dot or two of it, a blot on a
-                                        // rule's foot moves it by many
 constexpr size_t kMinTopSupport = 3;   // hairline tops that must share the top line to stand for the edge's
 constexpr double kEdgeTopSlackDots = 2;  // the edge's top may stand this far above the line the hairlines'
                                          // tops share and still be taken: blur ends a hairline a dot or so
@@ -283,33 +279,6 @@ int LineBelowEdge(const TopLines& lines, const PlaneSample& edge, double pixelsP
   return -1;
 }
 
-/// `ends` less those that stand off the line most of them share by more
-/// than kEndOffLineDots (and kEndOffLineSigmas of their own scatter): a
-/// blot or a smudge on a few rules' feet moves them, and where only a few
-/// heavy rules show clean bottoms, two moved ones can tilt the whole fit
-/// past what its trimming undoes. The line is Theil and Sen's (the median
-/// slope over every pair, then the median offset), which half the ends
-/// may leave without moving. Ends as given where fewer than three.
-std::vector<PlaneSample> EndsOnTheirLine(const std::vector<PlaneSample>& ends, double pixelsPerDot) {
-  if (ends.size() < 3) return ends;
-  std::vector<double> slopes;
-  for (size_t i = 0; i < ends.size(); ++i)
-    for (size_t j = i + 1; j < ends.size(); ++j)
-      if (const double dx = ends[j].px - ends[i].px; std::abs(dx) > 0) slopes.push_back((ends[j].py - ends[i].py) / dx);
-  if (slopes.empty()) return ends;
-  const double slope = Median(slopes);
-  std::vector<double> offsets;
-  for (const PlaneSample& e : ends) offsets.push_back(e.py - slope * e.px);
-  const double offset = Median(offsets);
-  std::vector<double> off;
-  for (const double o : offsets) off.push_back(std::abs(o - offset));
-  const double limit = std::max(kEndOffLineDots * pixelsPerDot, kEndOffLineSigmas * kMadToSigma * Median(off));
-  std::vector<PlaneSample> kept;
-  for (size_t i = 0; i < ends.size(); ++i)
-    if (off[i] <= limit) kept.push_back(ends[i]);
-  return kept;
-}
-
 /// Pixel x, at pixel row `py`, of the line X = a0 + a1 px + a2 py of
 /// the x plane `a`.
 double LineX(const double a[3], double X, double py) { return (X - a[0] - a[2] * py) / a[1]; }
@@ -367,7 +336,7 @@ bool FitRuleEnds(const InkImage& img, const GridSighting& g, const PatternPlacin
   // A coarser scan spreads the same ink over a wider pixel, and the
   // contrast falls with the dot's share of it.
   const double leastContrast = kMinInkContrast * std::min(1.0, g.pixelsPerDotY);
-  // Every end found, in the order found.
+  // Every end found, in the order found: the plane's sums take them so.
   enum class End { kBottom, kCleanTop };
   std::vector<std::pair<End, PlaneSample>> found;
   std::vector<PlaneSample> bottoms, lightTops;
@@ -391,12 +360,6 @@ bool FitRuleEnds(const InkImage& img, const GridSighting& g, const PatternPlacin
       if (end == 0) bottoms.push_back(e);
     }
   }
-  // The plane's sums take the ends in the order found, those kept.
-  const std::vector<PlaneSample> onLine = EndsOnTheirLine(bottoms, g.pixelsPerDotY);
-  auto isOnLine = [&](const PlaneSample& e) {
-    return std::any_of(onLine.begin(), onLine.end(), [&](const PlaneSample& k) { return k.px == e.px && k.py == e.py; });
-  };
-  bottoms = onLine;
   TopLines lines;
   const bool haveLines = FindTopLines(bottoms, lightTops, g.pixelsPerDotY, &lines);
   std::vector<PlaneSample>& ys = *samples;
@@ -404,7 +367,6 @@ bool FitRuleEnds(const InkImage& img, const GridSighting& g, const PatternPlacin
   bool haveTop = false;
   int lineOverEdge = -1;
   for (const auto& [kind, e] : found) {
-    if (kind == End::kBottom && !isOnLine(e)) continue;
     if (kind == End::kCleanTop) {
       // A 1-bit scan's hairlines, a pixel wide or broken, end short of
       // their tops: they say nothing against the edge's.

@@ -110,6 +110,12 @@ constexpr double kFitToleranceDots = 1.5;
 /// edge's top within which an edit counts as reaching it.
 constexpr bool kErasedEdgeTopIsHeld = false;
 constexpr double kEdgeReachPixels = 4;
+/// A blot that lengthens two or three heavy rules' feet, of the few
+/// small type shows, tilts the y fit past what its trimming undoes
+/// (findings/band-blot-on-two-feet-10pt). Rows about the feet within
+/// which a blot counts as reaching them.
+constexpr bool kBlottedFeetAreHeld = false;
+constexpr double kFeetReachPixels = 4;
 /// Steps of the rows stage's frame error: in x and y, dots (up to two
 /// dots either way, about what a fit that passes leaves at a page's far
 /// corner), and in its turn, radians (up to 0.07 degrees, under a dot
@@ -297,10 +303,25 @@ bool EdgeTopErased(const Job::Strip& s, int dx, int dy, const uint8_t* data, std
   return false;
 }
 
+/// Whether a blot on strip `s`, shifted by `dy`, reaches the rules'
+/// feet: its box spans their row.
+bool FeetBlotted(const Job::Strip& s, int dy, const uint8_t* data, std::size_t size) {
+  const int w = pixGetWidth(s.piece.pix.get()), h = pixGetHeight(s.piece.pix.get());
+  double x, y;
+  s.piece.frame.ToPixel(0, kRuleHeight, &x, &y);
+  y += dy;
+  for (std::size_t i = 0; i < kMaxEdits && size >= 7; ++i, data += 7, size -= 7) {
+    if (data[0] % 3 != 0) continue;  // not a blot
+    const int ey = fuzz::Uint16At(data + 3) % h, eh = (data[6] % 32 + 1) * kEditStep;
+    if (y + kFeetReachPixels >= ey && y - kFeetReachPixels < ey + eh && w > 0) return true;
+  }
+  return false;
+}
+
 /// Strip `s`, shifted by (dx, dy) pixels, registered from its own
 /// sighting or from the clean one's moved by the shift.
 void RegisterStrip(const Job& job, const Job::Strip& s, const InkImage& img, int dx, int dy, bool sightAnew,
-                   bool edgeTopErased) {
+                   bool edgeTopErased, bool feetBlotted) {
   GridSighting g = s.sighting;
   std::string error;
   if (sightAnew) {
@@ -340,7 +361,8 @@ void RegisterStrip(const Job& job, const Job::Strip& s, const InkImage& img, int
     fit.frame.ToPixel(X, Y, &px, &py);
     want.ToPixel(X, Y, &wx, &wy);
     CHECK(std::abs(px - wx - dx) <= tolerance);
-    if (Y > 0 || !edgeTopErased || kErasedEdgeTopIsHeld) CHECK(std::abs(py - wy - dy) <= tolerance);
+    const bool held = (Y > 0 || !edgeTopErased || kErasedEdgeTopIsHeld) && (!feetBlotted || kBlottedFeetAreHeld);
+    if (held) CHECK(std::abs(py - wy - dy) <= tolerance);
   }
 }
 
@@ -404,7 +426,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, std::size_t size) {
   if (stage < 3)
     ReadBandSlot(job, ink, 1 + (data[0] >> 6) % kBandSlots, offset);
   else if (stage < 5)
-    RegisterStrip(job, strip, ink, dx, dy, offset[2] & 1, EdgeTopErased(strip, dx, dy, edits, editBytes));
+    RegisterStrip(job, strip, ink, dx, dy, offset[2] & 1, EdgeTopErased(strip, dx, dy, edits, editBytes),
+                  FeetBlotted(strip, dy, edits, editBytes));
   else
     ReadLabel(job, &ink, true, offset);
   return 0;

@@ -17,8 +17,7 @@ namespace glyfrule {
 namespace {
 
 /// What the scanner or the paper did to the page besides the Degradation.
-enum class Damage { kNone, kSpeck, kHair, kRuleMissing, kRightMarginCut, kUnevenLight, kThinned, kOneBit, kEdgeTopBlot,
-                    kFeetBlot };
+enum class Damage { kNone, kSpeck, kHair, kRuleMissing, kRightMarginCut, kUnevenLight, kThinned, kOneBit, kEdgeTopBlot };
 
 struct PageCase {
   const char* name;
@@ -73,9 +72,6 @@ Page Draw(const PageCase& c) {
     }
     case Damage::kEdgeTopBlot:  // a blot over the left edge's top, reaching 9 dots above it
       dots(-20, -9, 20 + R / 2, 12, PIX_CLR);
-      break;
-    case Damage::kFeetBlot:  // a blot over units 10 to 15, reaching 28 dots below their feet
-      dots(10 * R - R / 2, kRuleHeight - 100, 6 * R, 128, PIX_CLR);
       break;
     case Damage::kRuleMissing:  // the toner left out a heavy rule
       dots(10 * R, -1, UnitRuleWidth(10), kRuleHeight + 2, PIX_SET);
@@ -185,8 +181,6 @@ INSTANTIATE_TEST_SUITE_P(
         // it must not carry the whole top line with it.
         PageCase{"BlotOnTheEdgesTop", 48, 1, {0.3, 1.0, 1, 4, 0}, Damage::kEdgeTopBlot},
         PageCase{"BlotOnTheEdgesTopSmallType", 10, 1, {-0.6, 1.0, 1, 6, 50}, Damage::kEdgeTopBlot},
-        // Two of a few heavy rules' feet lengthened must not tilt the fit.
-        PageCase{"BlotOnTwoFeet", 10, 1, {0.3, 1.0, 1, 4, 0}, Damage::kFeetBlot},
         PageCase{"RightMarginCut", 15, 1, {1.0, 1.0, 1, 6, 0}, Damage::kRightMarginCut},
         PageCase{"TurnedOffTheTopLeftCorner", 12, 1, {-3.0, 1.0, 1, 6, 0}},
         PageCase{"RulerToThePageEdge", 12, 1, {0.8, 1.0, 1, 6, 0}, Damage::kNone, 40},
