@@ -336,9 +336,9 @@ bool FitRuleEnds(const InkImage& img, const GridSighting& g, const PatternPlacin
   // A coarser scan spreads the same ink over a wider pixel, and the
   // contrast falls with the dot's share of it.
   const double leastContrast = kMinInkContrast * std::min(1.0, g.pixelsPerDotY);
-  // Every end found, in the order found: the plane's sums take them so.
-  enum class End { kBottom, kCleanTop };
-  std::vector<std::pair<End, PlaneSample>> found;
+  std::vector<PlaneSample>& ys = *samples;  // the heavy rules' ends, in the order found
+  ys.clear();
+  std::vector<size_t> cleanTops;             // where their tops stand in ys
   std::vector<PlaneSample> bottoms, lightTops;
   for (const FitRule& r : rules) {
     const bool light = r.unit != 0 && r.width < kHeavyRuleDots;
@@ -355,39 +355,32 @@ bool FitRuleEnds(const InkImage& img, const GridSighting& g, const PatternPlacin
       const double beyond = cross + dir * kClearEndRows;
       if (!img.paper.OnPaper(LineX(a, r.centre, beyond), beyond)) continue;
       const PlaneSample e{LineX(a, r.centre, cross), cross, double(end == 0 ? model.rulesBottom : model.rulesTop)};
-      if (light) lightTops.push_back(e);
-      else found.push_back({end == 0 ? End::kBottom : End::kCleanTop, e});
-      if (end == 0) bottoms.push_back(e);
+      if (light) {
+        lightTops.push_back(e);
+        continue;
+      }
+      if (end == 1) cleanTops.push_back(ys.size());
+      else bottoms.push_back(e);
+      ys.push_back(e);
     }
   }
   TopLines lines;
   const bool haveLines = FindTopLines(bottoms, lightTops, g.pixelsPerDotY, &lines);
-  std::vector<PlaneSample>& ys = *samples;
-  ys.clear();
-  bool haveTop = false;
+  // A clean top a blot lengthened gives way to the hairlines' tops on the
+  // line it stands above. A 1-bit scan's hairlines, a pixel wide or
+  // broken, end short of their tops: they say nothing against it.
   int lineOverEdge = -1;
-  for (const auto& [kind, e] : found) {
-    if (kind == End::kCleanTop) {
-      // A 1-bit scan's hairlines, a pixel wide or broken, end short of
-      // their tops: they say nothing against the edge's.
-      const int below = haveLines && !img.bilevel ? LineBelowEdge(lines, e, g.pixelsPerDotY) : -1;
-      if (below >= 0) {
-        lineOverEdge = below;
-        continue;
-      }
-      haveTop = true;
+  size_t tops = cleanTops.size();
+  for (auto at = cleanTops.rbegin(); haveLines && !img.bilevel && at != cleanTops.rend(); ++at)
+    if (const int line = LineBelowEdge(lines, ys[*at], g.pixelsPerDotY); line >= 0) {
+      lineOverEdge = line, --tops;
+      ys.erase(ys.begin() + static_cast<long>(*at));
     }
-    ys.push_back(e);
-  }
-  // Where a blot lengthened the edge's top, the hairlines' tops on the
-  // line it stands above stand in for it; where no clean top shows, those
-  // on a line parallel to the bottoms' that the scale's numbers do not
-  // overhang: lowest on the page, since a number only lengthens a rule.
-  if (!haveTop && lineOverEdge >= 0) {
-    TopsOnLine(lines, lineOverEdge, lightTops, &ys);
-    haveTop = true;
-  }
-  if (!haveTop && !(haveLines && TopsBesideNumbers(lines, lightTops, &ys))) {
+  // Where no clean top shows, the hairlines' tops on a line parallel to
+  // the bottoms' that the scale's numbers do not overhang stand in:
+  // lowest on the page, since a number only lengthens a rule.
+  if (tops == 0 && lineOverEdge >= 0) TopsOnLine(lines, static_cast<size_t>(lineOverEdge), lightTops, &ys);
+  else if (tops == 0 && !(haveLines && TopsBesideNumbers(lines, lightTops, &ys))) {
     *error = "cannot find the top of the grid's rules";
     return false;
   }

@@ -306,14 +306,14 @@ bool EdgeTopErased(const Job::Strip& s, int dx, int dy, const uint8_t* data, std
 /// Whether a blot on strip `s`, shifted by `dy`, reaches the rules'
 /// feet: its box spans their row.
 bool FeetBlotted(const Job::Strip& s, int dy, const uint8_t* data, std::size_t size) {
-  const int w = pixGetWidth(s.piece.pix.get()), h = pixGetHeight(s.piece.pix.get());
+  const int h = pixGetHeight(s.piece.pix.get());
   double x, y;
   s.piece.frame.ToPixel(0, kRuleHeight, &x, &y);
   y += dy;
   for (std::size_t i = 0; i < kMaxEdits && size >= 7; ++i, data += 7, size -= 7) {
     if (data[0] % 3 != 0) continue;  // not a blot
     const int ey = fuzz::Uint16At(data + 3) % h, eh = (data[6] % 32 + 1) * kEditStep;
-    if (y + kFeetReachPixels >= ey && y - kFeetReachPixels < ey + eh && w > 0) return true;
+    if (y + kFeetReachPixels >= ey && y - kFeetReachPixels < ey + eh) return true;
   }
   return false;
 }
