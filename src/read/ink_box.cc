@@ -375,6 +375,9 @@ InkBox MeasureInkBox(const InkImage& img, const DotFrame& frame, const BandSpec&
   box.leftShown = AgreedSide(lefts, &box.left) && !ContradictsRowEnd(profile, box.left, first, -1);
   box.rightShown = AgreedSide(rights, &box.right) &&
                    !ContradictsRowEnd(profile, (rowLength - 1) * period + box.right, last, +1);
+  // Each side is read on its own: two that cross put no glyph between
+  // them, and neither stands.
+  if (box.leftShown && box.rightShown && box.left > box.right) box.leftShown = box.rightShown = false;
   if (!box.leftShown) Hide(&box, "left");
   if (!box.rightShown) Hide(&box, "right");
   // The top and bottom are looked for over the copies' ink as measured.

@@ -60,6 +60,13 @@ constexpr int kEndReachRows = 96;      // px searched either side of a rule's si
 constexpr int kClearEndRows = 6;       // px beyond an end that must stay lighter than halfway
 constexpr double kHeavyRuleDots = 4;   // rules this wide show clean bottom ends in any blur
 constexpr size_t kMinTopSupport = 3;   // hairline tops that must share the top line to stand for the edge's
+constexpr double kEdgeTopSlackDots = 2;  // the edge's top may stand this far above the line the hairlines'
+                                         // tops share and still be taken: blur ends a hairline a dot or so
+                                         // short of a heavy rule. Further up, a blot lengthened it
+constexpr double kTopLineShare = 0.5;   // share of the hairlines' tops a line must hold to say so: on a
+                                        // clean page of small type three in four or more lie on the top
+                                        // line, the rest under the numbers; a 1-bit scan's broken
+                                        // hairlines end all over, a fifth on any one line at most
 constexpr int kNumberedUnits = 5;      // every fifth unit's rule carries the scale's number atop it
 // A scan's resolution is told in steps of 25 dpi, 12 of them to the
 // sheet's 300.
@@ -200,34 +207,76 @@ double Darkness(const InkImage& img, double x, double y) {
   return 255 - ((a + (b - a) * tx) * (1 - ty) + (c + (d - c) * tx) * ty);
 }
 
-/// Adds to `*ends` the tops in `tops` that lie on the top line: the
-/// line parallel to the bottoms in `ends` lowest on the page that at
-/// least kMinTopSupport of them share, to within a dot (or a pixel, on a
-/// coarser scan). False when no line has that support or the bottoms
-/// give no line.
-bool TopsBesideNumbers(const std::vector<PlaneSample>& bottoms, const std::vector<PlaneSample>& tops,
-                       double pixelsPerDot, std::vector<PlaneSample>* ends) {
+/// The lines parallel to the bottoms in `bottoms` that at least
+/// kMinTopSupport of the hairlines' `tops` share, to within a dot (or a
+/// pixel, on a coarser scan), as each top's level (pixel row less the
+/// bottoms' slope times its column) with the levels of those lines.
+struct TopLines {
+  double slope = 0;            ///< pixel rows per pixel column along the bottoms
+  double agree = 0;            ///< px within which tops share a line
+  std::vector<double> level;   ///< of each top, as `tops` lists them
+  std::vector<double> shared;  ///< lines' levels, lowest on the page first
+  std::vector<size_t> support; ///< tops on each line of `shared`
+  double LevelOf(const PlaneSample& p) const { return p.py - slope * p.px; }
+};
+
+/// The top lines of `tops` along `bottoms` (see TopLines). False when
+/// the bottoms give no slope; `shared` is empty where no line has the
+/// support.
+bool FindTopLines(const std::vector<PlaneSample>& bottoms, const std::vector<PlaneSample>& tops,
+                  double pixelsPerDot, TopLines* lines) {
   double n = 0, mx = 0, my = 0, sxx = 0, sxy = 0;
   for (const PlaneSample& p : bottoms) n += 1, mx += p.px, my += p.py;
-  if (n < 2 || tops.size() < kMinTopSupport) return false;
+  if (n < 2) return false;
   mx /= n, my /= n;
   for (const PlaneSample& p : bottoms) sxx += (p.px - mx) * (p.px - mx), sxy += (p.px - mx) * (p.py - my);
   if (!(sxx > 0)) return false;
-  const double slope = sxy / sxx;
-  std::vector<double> level;
-  for (const PlaneSample& p : tops) level.push_back(p.py - slope * p.px);
+  lines->slope = sxy / sxx;
   // A dot, or a pixel where that is coarser: each end is placed to about
   // half a pixel.
-  const double agree = std::max(pixelsPerDot, 1.0);
-  std::vector<double> sorted = level;
+  lines->agree = std::max(pixelsPerDot, 1.0);
+  for (const PlaneSample& p : tops) lines->level.push_back(lines->LevelOf(p));
+  std::vector<double> sorted = lines->level;
   std::sort(sorted.begin(), sorted.end(), std::greater<double>());
-  for (size_t i = 0; i + kMinTopSupport <= sorted.size(); ++i) {
-    if (sorted[i] - sorted[i + kMinTopSupport - 1] > agree) continue;
-    for (size_t j = 0; j < tops.size(); ++j)
-      if (std::abs(level[j] - sorted[i]) <= agree) ends->push_back(tops[j]);
-    return true;
-  }
-  return false;
+  for (size_t i = 0; i + kMinTopSupport <= sorted.size(); ++i)
+    if (sorted[i] - sorted[i + kMinTopSupport - 1] <= lines->agree &&
+        (lines->shared.empty() || lines->shared.back() - sorted[i] > lines->agree))
+      lines->shared.push_back(sorted[i]);
+  for (const double l : lines->shared)
+    lines->support.push_back(std::count_if(lines->level.begin(), lines->level.end(),
+                                           [&](double v) { return std::abs(v - l) <= lines->agree; }));
+  return true;
+}
+
+/// Adds to `*ends` the tops in `tops` that lie on line `k` of `lines`.
+void TopsOnLine(const TopLines& lines, size_t k, const std::vector<PlaneSample>& tops, std::vector<PlaneSample>* ends) {
+  for (size_t j = 0; j < tops.size(); ++j)
+    if (std::abs(lines.level[j] - lines.shared[k]) <= lines.agree) ends->push_back(tops[j]);
+}
+
+/// Adds to `*ends` the tops in `tops` that lie on the top line: the
+/// line of `lines` lowest on the page, since a number only lengthens a
+/// rule. False when `lines` has none.
+bool TopsBesideNumbers(const TopLines& lines, const std::vector<PlaneSample>& tops, std::vector<PlaneSample>* ends) {
+  if (lines.shared.empty()) return false;
+  TopsOnLine(lines, 0, tops, ends);
+  return true;
+}
+
+/// The line of `lines` that holds kTopLineShare of the hairlines' tops
+/// and that the clean top `edge` (the left edge's) stands more than
+/// kEdgeTopSlackDots above; -1 where none. No number stands on the edge,
+/// and a number or a blot only lengthens a rule: an edge's top above a
+/// line that half the hairlines share is a blot's. One below it is
+/// taken, as ever: the numbers of large type overhang most hairlines,
+/// and a blurred coarse scan breaks many short of their tops.
+int LineBelowEdge(const TopLines& lines, const PlaneSample& edge, double pixelsPerDot) {
+  const double slack = std::max(kEdgeTopSlackDots * pixelsPerDot, lines.agree);
+  const double level = lines.LevelOf(edge);
+  for (size_t i = 0; i < lines.shared.size(); ++i)
+    if (lines.support[i] >= kTopLineShare * lines.level.size() && level < lines.shared[i] - slack)
+      return static_cast<int>(i);
+  return -1;
 }
 
 /// Pixel x, at pixel row `py`, of the line X = a0 + a1 px + a2 py of
@@ -276,20 +325,21 @@ bool FindRuleEnd(const InkImage& img, const double a[3], double X, double from, 
 
 /// The y plane Y = b0 + b1 px + b2 py from the rules' bottom ends
 /// (model.rulesBottom) and the left edge's top end (model.rulesTop),
-/// along the x plane `a`. The heavy
-/// rules' bottoms and the edge's top are the clean ends (numbers stand on
-/// the fifth units' tops, a hairline's end fades in blur); the hairlines'
-/// tops stand in for the edge's where the scan cut it off.
+/// along the x plane `a`. The heavy rules' bottoms and the edge's top are
+/// the clean ends (numbers stand on the fifth units' tops, a hairline's
+/// end fades in blur); the hairlines' tops stand in for the edge's where
+/// the scan cut it off, or where a blot lengthened it above the line
+/// most of them share: the whole top line hangs on that one end.
 bool FitRuleEnds(const InkImage& img, const GridSighting& g, const PatternPlacing& p, const SheetModel& model,
                  const std::vector<FitRule>& rules, const double a[3], double b[3],
                  std::vector<PlaneSample>* samples, std::string* error) {
   // A coarser scan spreads the same ink over a wider pixel, and the
   // contrast falls with the dot's share of it.
   const double leastContrast = kMinInkContrast * std::min(1.0, g.pixelsPerDotY);
-  std::vector<PlaneSample>& ys = *samples;
+  std::vector<PlaneSample>& ys = *samples;  // the heavy rules' ends, in the order found
   ys.clear();
-  bool haveTop = false;
-  std::vector<PlaneSample> lightTops;
+  std::vector<size_t> cleanTops;             // where their tops stand in ys
+  std::vector<PlaneSample> bottoms, lightTops;
   for (const FitRule& r : rules) {
     const bool light = r.unit != 0 && r.width < kHeavyRuleDots;
     const double tilt = g.shear * (p.edgeX + r.centre * p.pixelsPerDot - g.leftX);
@@ -300,19 +350,37 @@ bool FitRuleEnds(const InkImage& img, const GridSighting& g, const PatternPlacin
       const double from = (end == 0 ? g.bottomY : g.topY) - tilt - dir * kEndReachRows;
       double cross = 0;
       if (!FindRuleEnd(img, a, r.centre, from, dir, leastContrast, &cross)) continue;
-      const PlaneSample found{LineX(a, r.centre, cross), cross, double(end == 0 ? model.rulesBottom : model.rulesTop)};
+      // Past a seen edge of the paper the image was painted paper: a rule
+      // seems to end there, wherever it ends.
+      const double beyond = cross + dir * kClearEndRows;
+      if (!img.paper.OnPaper(LineX(a, r.centre, beyond), beyond)) continue;
+      const PlaneSample e{LineX(a, r.centre, cross), cross, double(end == 0 ? model.rulesBottom : model.rulesTop)};
       if (light) {
-        lightTops.push_back(found);
-      } else {
-        ys.push_back(found);
-        haveTop |= end == 1;
+        lightTops.push_back(e);
+        continue;
       }
+      if (end == 1) cleanTops.push_back(ys.size());
+      else bottoms.push_back(e);
+      ys.push_back(e);
     }
   }
-  // Where the scan cut off the left edge's top, the hairlines' tops stand
-  // in: on a line parallel to the bottoms', those the scale's numbers do
-  // not overhang lowest on the page, since a number only lengthens a rule.
-  if (!haveTop && !TopsBesideNumbers(ys, lightTops, g.pixelsPerDotY, &ys)) {
+  TopLines lines;
+  const bool haveLines = FindTopLines(bottoms, lightTops, g.pixelsPerDotY, &lines);
+  // A clean top a blot lengthened gives way to the hairlines' tops on the
+  // line it stands above. A 1-bit scan's hairlines, a pixel wide or
+  // broken, end short of their tops: they say nothing against it.
+  int lineOverEdge = -1;
+  size_t tops = cleanTops.size();
+  for (auto at = cleanTops.rbegin(); haveLines && !img.bilevel && at != cleanTops.rend(); ++at)
+    if (const int line = LineBelowEdge(lines, ys[*at], g.pixelsPerDotY); line >= 0) {
+      lineOverEdge = line, --tops;
+      ys.erase(ys.begin() + static_cast<long>(*at));
+    }
+  // Where no clean top shows, the hairlines' tops on a line parallel to
+  // the bottoms' that the scale's numbers do not overhang stand in:
+  // lowest on the page, since a number only lengthens a rule.
+  if (tops == 0 && lineOverEdge >= 0) TopsOnLine(lines, static_cast<size_t>(lineOverEdge), lightTops, &ys);
+  else if (tops == 0 && !(haveLines && TopsBesideNumbers(lines, lightTops, &ys))) {
     *error = "cannot find the top of the grid's rules";
     return false;
   }
@@ -381,14 +449,41 @@ std::string WhyNoPlacing(const GridSighting& g, const SheetModel& model, const P
   return buf;
 }
 
+/// The deskewed columns [*first, *last) of `g`'s profile that lie on the
+/// paper from the rules' top to their bottom: the whole profile unless an
+/// edge of the paper was seen across the rules. The paper is convex, so
+/// a column lies on it where both its ends do.
+void PaperColumns(const InkImage& img, const GridSighting& g, int* first, int* last) {
+  const int w = static_cast<int>(g.profile.size());
+  auto onPaper = [&](int x) {
+    const double tilt = g.shear * (x + 0.5 - g.leftX);  // the top line is square to the rules
+    for (const double y : {g.topY - tilt, g.bottomY - tilt})
+      if (!img.paper.OnPaper(x + 0.5 + g.shear * (y - g.midY), y)) return false;
+    return true;
+  };
+  *first = 0, *last = w;
+  if (!img.paper.surround) return;
+  while (*first < w && !onPaper(*first)) ++*first;
+  while (*last > *first && !onPaper(*last - 1)) --*last;
+}
+
 /// Where the model's ruler lies along the sighting's profile
 /// (PlaceRulePattern), its scale within `maxApart` (and the sighting's
-/// slack) of the sighted one. False with `*error` when it fits nowhere,
-/// explains too little of the rules' ink (saying which ruler would, if
-/// one does), or fits more than one place.
-bool PlaceModelRuler(const InkImage& img, const GridSighting& g, const SheetModel& model,
+/// slack) of the sighted one. Only the profile's columns on the paper
+/// are laid on: past a seen edge the image was painted paper, and rules
+/// placed there would count as missing where nothing shows whether they
+/// are. False with `*error` when it fits nowhere, explains too little
+/// of the rules' ink (saying which ruler would, if one does), or fits
+/// more than one place.
+bool PlaceModelRuler(const InkImage& img, const GridSighting& sighting, const SheetModel& model,
                      const std::vector<PatternCell>& cells, double maxApart, PatternPlacing* placing,
                      std::string* error) {
+  int first = 0, last = 0;
+  PaperColumns(img, sighting, &first, &last);
+  GridSighting g = sighting;  // its profile's columns from `first`
+  g.profile.assign(sighting.profile.begin() + first, sighting.profile.begin() + last);
+  g.leftX -= first;
+  for (double& x : g.columns) x -= first;
   PatternPlacing& p = *placing;
   const int R = model.metrics.rowLength;
   // A bilevel scan's columns are ink or paper: a rule shows a whole
@@ -415,6 +510,7 @@ bool PlaceModelRuler(const InkImage& img, const GridSighting& g, const SheetMode
     *error = "the grid's rules fit more than one place on " + model.jobName + "'s ruler";
     return false;
   }
+  p.edgeX += first;
   return true;
 }
 

@@ -3,7 +3,8 @@
 // takes seconds under the sanitizers (fuzz_page reads whole pages):
 //   rows          a band of the sheet's first row slots, sampled through
 //                 a frame the input puts a little off, and one slot read
-//                 as the page reads it: profile, period, whole dots, box;
+//                 as the page reads it: profile, row (period and
+//                 re-reads), whole dots, box;
 //   registration  the sheet at 200 dpi, the coarsest a page is read at,
 //                 sighted and registered: mostly a strip of its left
 //                 end, the rules' whole height, and now and then the
@@ -50,6 +51,7 @@
 #include "read/label_line.h"
 #include "read/period.h"
 #include "read/registration.h"
+#include "read/row_reader.h"
 #include "read/row_sampler.h"
 #include "read/row_slot.h"
 #include "read/sheet_model.h"
@@ -100,16 +102,20 @@ constexpr int kStripWidths[] = {kCropDots, 2 * kCropDots};
 /// the fit's own error on a sheet with a few rules blotted or erased is
 /// well under this, and a fit a ruler unit off is a misread page.
 constexpr double kFitToleranceDots = 1.5;
-/// Checks held back while the reader does not hold to them (see
-/// findings/README.md). A sheet sighted anew with a black blot or bar in
-/// the middle of its rules is registered off where the clean sheet's
-/// sighting, moved, registers it right (findings/band-sighting-*: the
-/// foot 7 dots high at a residual of 0.34; the grid some 19 units left
-/// at 0.43). The top line's y rests on the left edge's top alone, the
-/// one end the fit has there, so a blot on it moves the whole top line
-/// unnoticed (findings/band-blot-on-edge-top).
-constexpr bool kFreshSightingPlacesTheGrid = false;
-constexpr bool kTopLineIsHeld = false;
+/// A check held back while the reader does not hold to it (see
+/// findings/README.md): an erasure or a light smudge that shortens the
+/// left edge's rule from its top moves the top line with it, as the
+/// numbers of large type, lengthening the hairlines' tops, leave nothing
+/// to tell it by (findings/band-erased-edge-top). Pixels about the
+/// edge's top within which an edit counts as reaching it.
+constexpr bool kErasedEdgeTopIsHeld = false;
+constexpr double kEdgeReachPixels = 4;
+/// A blot that lengthens two or three heavy rules' feet, of the few
+/// small type shows, tilts the y fit past what its trimming undoes
+/// (findings/band-blot-on-two-feet-10pt). Rows about the feet within
+/// which a blot counts as reaching them.
+constexpr bool kBlottedFeetAreHeld = false;
+constexpr double kFeetReachPixels = 4;
 /// Steps of the rows stage's frame error: in x and y, dots (up to two
 /// dots either way, about what a fit that passes leaves at a page's far
 /// corner), and in its turn, radians (up to 0.07 degrees, under a dot
@@ -268,7 +274,8 @@ void ReadBandSlot(const Job& job, const InkImage& img, int k, const uint8_t* err
   CHECK(p.ink.size() == p.valid.size());
   CHECK(inked.yTop >= band.yTop && inked.yBottom <= band.yBottom);
   if (!SlotIsPrinted(p, m.pointDots)) return;
-  PeriodReading r = ReadPeriod(p, m.rowLength, m.pointDots);
+  // As the page reads it: its period, and the re-reads where that reads nothing.
+  PeriodReading r = ReadRow(img, f, m, band, rows.nearBands[k - 1], rows.residue, p, RowY(m, k));
   CheckPeriod(r);
   DecideWholeDots(&r);
   CheckPeriod(r);
@@ -278,9 +285,43 @@ void ReadBandSlot(const Job& job, const InkImage& img, int k, const uint8_t* err
   if (r.ok) CheckBox(MeasureInkBox(img, f, band, inked, p, RowY(m, k), r.period, m.rowLength));
 }
 
+/// Whether an edit that may lighten (an erasure, a grey smudge) covers
+/// the top of the left edge's rule on strip `s` shifted by (dx, dy).
+bool EdgeTopErased(const Job::Strip& s, int dx, int dy, const uint8_t* data, std::size_t size) {
+  const int w = pixGetWidth(s.piece.pix.get()), h = pixGetHeight(s.piece.pix.get());
+  double x, y;
+  s.piece.frame.ToPixel(0, 0, &x, &y);
+  x += dx, y += dy;
+  for (std::size_t i = 0; i < kMaxEdits && size >= 7; ++i, data += 7, size -= 7) {
+    if (data[0] % 3 == 0) continue;  // a blot
+    const int ex = fuzz::Uint16At(data + 1) % w, ey = fuzz::Uint16At(data + 3) % h;
+    const int ew = (data[5] % kEditWidthSteps + 1) * kEditStep, eh = (data[6] % 32 + 1) * kEditStep;
+    if (x + kEdgeReachPixels >= ex && x - kEdgeReachPixels < ex + ew && y + kEdgeReachPixels >= ey &&
+        y - kEdgeReachPixels < ey + eh)
+      return true;
+  }
+  return false;
+}
+
+/// Whether a blot on strip `s`, shifted by `dy`, reaches the rules'
+/// feet: its box spans their row.
+bool FeetBlotted(const Job::Strip& s, int dy, const uint8_t* data, std::size_t size) {
+  const int h = pixGetHeight(s.piece.pix.get());
+  double x, y;
+  s.piece.frame.ToPixel(0, kRuleHeight, &x, &y);
+  y += dy;
+  for (std::size_t i = 0; i < kMaxEdits && size >= 7; ++i, data += 7, size -= 7) {
+    if (data[0] % 3 != 0) continue;  // not a blot
+    const int ey = fuzz::Uint16At(data + 3) % h, eh = (data[6] % 32 + 1) * kEditStep;
+    if (y + kFeetReachPixels >= ey && y - kFeetReachPixels < ey + eh) return true;
+  }
+  return false;
+}
+
 /// Strip `s`, shifted by (dx, dy) pixels, registered from its own
 /// sighting or from the clean one's moved by the shift.
-void RegisterStrip(const Job& job, const Job::Strip& s, const InkImage& img, int dx, int dy, bool sightAnew) {
+void RegisterStrip(const Job& job, const Job::Strip& s, const InkImage& img, int dx, int dy, bool sightAnew,
+                   bool edgeTopErased, bool feetBlotted) {
   GridSighting g = s.sighting;
   std::string error;
   if (sightAnew) {
@@ -309,7 +350,7 @@ void RegisterStrip(const Job& job, const Job::Strip& s, const InkImage& img, int
   }
   CHECK(Finite(fit.residualDots) && fit.residualDots >= 0);
   CHECK(fit.rulesMatched >= 0 && fit.rulesMatched <= static_cast<int>(job.model.rules.size()));
-  if (&s != &job.strips[1] || (sightAnew && !kFreshSightingPlacesTheGrid)) return;
+  if (&s != &job.strips[1]) return;
   // The grid stands where the clean sheet's fit, moved, puts it, to
   // within what the fit says of itself, at the four corners of the rules.
   const DotFrame& want = s.piece.frame;
@@ -320,7 +361,8 @@ void RegisterStrip(const Job& job, const Job::Strip& s, const InkImage& img, int
     fit.frame.ToPixel(X, Y, &px, &py);
     want.ToPixel(X, Y, &wx, &wy);
     CHECK(std::abs(px - wx - dx) <= tolerance);
-    if (Y > 0 || kTopLineIsHeld) CHECK(std::abs(py - wy - dy) <= tolerance);
+    const bool held = (Y > 0 || !edgeTopErased || kErasedEdgeTopIsHeld) && (!feetBlotted || kBlottedFeetAreHeld);
+    if (held) CHECK(std::abs(py - wy - dy) <= tolerance);
   }
 }
 
@@ -384,7 +426,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, std::size_t size) {
   if (stage < 3)
     ReadBandSlot(job, ink, 1 + (data[0] >> 6) % kBandSlots, offset);
   else if (stage < 5)
-    RegisterStrip(job, strip, ink, dx, dy, offset[2] & 1);
+    RegisterStrip(job, strip, ink, dx, dy, offset[2] & 1, EdgeTopErased(strip, dx, dy, edits, editBytes),
+                  FeetBlotted(strip, dy, edits, editBytes));
   else
     ReadLabel(job, &ink, true, offset);
   return 0;

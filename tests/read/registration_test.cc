@@ -6,6 +6,7 @@
 
 #include <gtest/gtest.h>
 
+#include "read/paper.h"
 #include "read/profile_file.h"
 #include "read/synthetic_sheet.h"
 #include "setup/derive_metrics.h"
@@ -16,7 +17,7 @@ namespace glyfrule {
 namespace {
 
 /// What the scanner or the paper did to the page besides the Degradation.
-enum class Damage { kNone, kSpeck, kHair, kRuleMissing, kRightMarginCut, kUnevenLight, kThinned, kOneBit };
+enum class Damage { kNone, kSpeck, kHair, kRuleMissing, kRightMarginCut, kUnevenLight, kThinned, kOneBit, kEdgeTopBlot };
 
 struct PageCase {
   const char* name;
@@ -69,6 +70,9 @@ Page Draw(const PageCase& c) {
       ptaDestroy(&line);
       break;
     }
+    case Damage::kEdgeTopBlot:  // a blot over the left edge's top, reaching 9 dots above it
+      dots(-20, -9, 20 + R / 2, 12, PIX_CLR);
+      break;
     case Damage::kRuleMissing:  // the toner left out a heavy rule
       dots(10 * R, -1, UnitRuleWidth(10), kRuleHeight + 2, PIX_SET);
       break;
@@ -173,6 +177,10 @@ INSTANTIATE_TEST_SUITE_P(
         PageCase{"Speck", 6, 1, {1.0, 1.0, 1, 6, 0}, Damage::kSpeck},
         PageCase{"Hair", 10, 1, {-1.5, 1.0, 1, 6, 0}, Damage::kHair},
         PageCase{"RuleMissing", 24, 1, {0.5, 1.0, 1, 6, 0}, Damage::kRuleMissing},
+        // The edge's top is the one clean top end: a blot that lengthens
+        // it must not carry the whole top line with it.
+        PageCase{"BlotOnTheEdgesTop", 48, 1, {0.3, 1.0, 1, 4, 0}, Damage::kEdgeTopBlot},
+        PageCase{"BlotOnTheEdgesTopSmallType", 10, 1, {-0.6, 1.0, 1, 6, 50}, Damage::kEdgeTopBlot},
         PageCase{"RightMarginCut", 15, 1, {1.0, 1.0, 1, 6, 0}, Damage::kRightMarginCut},
         PageCase{"TurnedOffTheTopLeftCorner", 12, 1, {-3.0, 1.0, 1, 6, 0}},
         PageCase{"RulerToThePageEdge", 12, 1, {0.8, 1.0, 1, 6, 0}, Damage::kNone, 40},
@@ -294,6 +302,67 @@ INSTANTIATE_TEST_SUITE_P(
                    "scanned at about 150 dpi; reading needs 200 dpi or more"},
         CoarseScan{"At175LitUnevenly", {"", 10, 1, {0.8, 175.0 / 300, 1, 6, 75}, Damage::kUnevenLight},
                    "scanned at about 175 dpi; reading needs 200 dpi or more"}),
+    test::CaseName());
+
+/// A page whose paper, as found, ends across the rules: the paper finder
+/// takes a dark patch's side for the paper's edge and paints the page
+/// beyond it. `at` is where, in dots: the x of a right edge, the y of a
+/// bottom one (at the ruler's middle: the page is turned a little).
+struct PaperCut {
+  const char* name;
+  int points;
+  PaperEdge edge;
+  double at;
+  const char* error;  // nullptr: the page registers where the sheet lies
+};
+void PrintTo(const PaperCut& c, std::ostream* os) { *os << c.name; }
+
+class HeedsThePapersEdge : public testing::TestWithParam<PaperCut> {};
+
+TEST_P(HeedsThePapersEdge, AsNoEndOrRuleOfTheGrid) {
+  const PaperCut& c = GetParam();
+  const PageCase pc{"", c.points, 1, {0.3, 1.0, 1, 4, 0}};
+  const Page p = Draw(pc);
+  InkImage img;
+  std::string error;
+  ASSERT_TRUE(MakeInkImage(p.pix.get(), &img, &error)) << error;
+  PaperOutline paper = WholeFrame(img.width, img.height);
+  paper.surround = true;
+  double x, y;
+  if (c.edge == kRightEdge) Truth(pc, p, c.at, kRuleHeight / 2.0, &x, &y);
+  else Truth(pc, p, 1200, c.at, &x, &y);
+  if (c.edge == kRightEdge) paper.corners[1].x = paper.corners[2].x = x;
+  else paper.corners[2].y = paper.corners[3].y = y;
+  paper.cut[c.edge] = false;
+  BlankOffPaper(img.grey.get(), paper);
+  img.paper = paper;
+  GridSighting sighting;
+  ASSERT_TRUE(SightGrid(img, &sighting, &error)) << error;
+  PageFit fit;
+  const bool registered = RegisterPage(img, sighting, p.model, RulerWitness::kPageOnly, &fit, &error);
+  if (c.error) {
+    EXPECT_FALSE(registered);
+    EXPECT_EQ(error, c.error);
+    return;
+  }
+  ASSERT_TRUE(registered) << error;
+  for (double X : {0.0, 1200.0})
+    for (double Y : {0.0, 2900.0}) {
+      double fx, fy, tx, ty;
+      fit.frame.ToPixel(X, Y, &fx, &fy);
+      Truth(pc, p, X, Y, &tx, &ty);
+      EXPECT_NEAR(fx, tx, 0.4) << "x at dot (" << X << ", " << Y << ")";
+      EXPECT_NEAR(fy, ty, 1.0) << "y at dot (" << X << ", " << Y << ")";
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Pages, HeedsThePapersEdge,
+    testing::Values(
+        // The rules seem to end on the painted line, some dots short.
+        PaperCut{"FeetPastTheEdge", 8, kBottomEdge, kRuleHeight - 40, "cannot find the ends of the grid's rules"},
+        // The ruler's last units, painted, are not missing: the rest places it.
+        PaperCut{"RulerEndPastTheEdge", 48, kRightEdge, 1900, nullptr}),
     test::CaseName());
 
 TEST(RegisterPageTest, NamesNoOtherRulerFromAFewRulesThatFitIt) {
