@@ -29,6 +29,10 @@ constexpr double kFlatPixelsPerDot = 1;  // the flat page's scale at the least: 
 constexpr double kMostGridOfFrame = 2;  // the grid's height at its centre's scale, in frame diagonals,
                                          // at most: the grid lies inside the frame, and no keystone
                                          // or lens doubles its centre's scale over its mean
+constexpr int kFlattenPasses = 3;     // job-free fits again on the page made flat: each takes up most
+                                       // of what the one before left, and two leave a flat page
+constexpr int kComposeSamples = 17;    // points a side of the grid where two views are made one: a
+                                       // lens term varies over a tenth of the grid at the least
 constexpr size_t kMostRefineCentres = 20000;  // the flat page's rule centres the view is fitted again to,
                                               // at most: past that its error no longer falls
 // The flat page, in the sheet's dots about the grid's (0, 0): the whole
@@ -134,9 +138,9 @@ double BowDots(const LensView& view, double width) {
   return most / ScaleAt(view, width / 2, kRuleHeight / 2.0);
 }
 
-}  // namespace
-
-bool FitPageView(const InkImage& photo, LensView* view, Flattening* info, std::string* why) {
+/// FitPageView's one fit, on the rules `photo` shows; `*gridWidth` the
+/// grid's width in the view's sheet dots.
+bool FitViewOnce(const InkImage& photo, LensView* view, Flattening* info, double* gridWidth, std::string* why) {
   std::vector<RuleTrack> all = FollowRules(photo);
   std::vector<RuleTrack> tracks;
   for (RuleTrack& t : all)
@@ -191,7 +195,85 @@ bool FitPageView(const InkImage& photo, LensView* view, Flattening* info, std::s
   info->photoPixelsPerDot = ppd;
   info->pixelsPerDot = std::max(kFlatPixelsPerDot, ppd);
   *view = v;
+  *gridWidth = width;
   return true;
+}
+
+/// `first`, through which `flat` was made (at `info.pixelsPerDot`), and
+/// `second`, the view of the grid that `flat` itself shows, made one view
+/// of the photo: the sheet's points over the grid (`width` by the rules'
+/// height, where `second` was fitted: no further, since a lens term
+/// carried past its support bends what it never saw) taken through both,
+/// and one view fitted to them. False where they fit no view.
+bool ComposeViews(const LensView& first, const Flattening& info, const LensView& second, double width,
+                  LensView* out, double* residualPx) {
+  const double s = info.pixelsPerDot;
+  std::vector<SheetSighting> seen;
+  for (int i = 0; i < kComposeSamples; ++i)
+    for (int j = 0; j < kComposeSamples; ++j) {
+      const double X = width * i / (kComposeSamples - 1), Y = double(kRuleHeight) * j / (kComposeSamples - 1);
+      const cv::Point2d f = second.ToImage(X, Y);
+      const cv::Point2d p = first.ToImage(f.x / s - kPageLeftDots, f.y / s - kPageTopDots);
+      seen.push_back({X, Y, p.x, p.y});
+    }
+  LensView v = first;
+  LensFitResult fit;
+  if (!FitLensView(seen, kFitFloorPx, true, true, &v, &fit)) return false;
+  *out = v;
+  *residualPx = fit.residualPx;
+  return true;
+}
+
+}  // namespace
+
+bool FitPageView(const InkImage& photo, LensView* view, Flattening* info, std::string* why) {
+  double width = 0;
+  return FitViewOnce(photo, view, info, &width, why);
+}
+
+bool FlattenFurther(const InkImage& photo, LensView* view, Flattening* info) {
+  // What the flat page made through a view shows of the grid: the view
+  // its own rules give, and how far that is from flat.
+  struct Left {
+    LensView view;
+    Flattening info;
+    double width = 0;
+  };
+  auto leftOn = [&](const LensView& v, const Flattening& made, Left* out) {
+    InkImage flat;
+    Flattening at = made;
+    std::string ignored;
+    return FlattenPage(photo, v, &at, &flat, &ignored) && FitViewOnce(flat, &out->view, &out->info, &out->width, &ignored);
+  };
+  Left left;
+  if (!leftOn(*view, *info, &left) || FlatEnough(left.info)) return false;
+  bool moved = false;
+  for (int pass = 0; pass < kFlattenPasses; ++pass) {
+    LensView composed;
+    double composedPx = 0;
+    if (!ComposeViews(*view, *info, left.view, left.width, &composed, &composedPx)) break;
+    const double ppd = ScaleAt(composed, left.width / 2, kRuleHeight / 2.0);
+    if (!(ppd > 0) || !(ppd * kRuleHeight <= kMostGridOfFrame * std::hypot(photo.width, photo.height))) break;
+    Flattening next = *info;
+    next.rules = left.info.rules;
+    next.k1 = composed.k1;
+    // What the flat page's rules left off its view, in its dots, and what
+    // the one view leaves off the two it stands for.
+    next.residualDots = std::hypot(left.info.residualDots, composedPx / ppd);
+    next.bowDots = BowDots(composed, left.width);
+    next.photoPixelsPerDot = ppd;
+    next.pixelsPerDot = std::max(kFlatPixelsPerDot, ppd);
+    // A pass stands only where the page made through it is flatter than
+    // the one before: else the view it gives is the job-free fit's noise.
+    Left after;
+    if (!leftOn(composed, next, &after) || !(after.info.bowDots < left.info.bowDots)) break;
+    *view = composed;
+    *info = next;
+    moved = true;
+    left = after;
+    if (FlatEnough(left.info)) break;
+  }
+  return moved;
 }
 
 bool RefinePageView(const DotFrame& flatFrame, const RuleSamples& samples, LensView* view, Flattening* info) {
