@@ -155,6 +155,46 @@ TEST(PageView, APhotoShowsItsLensAndSlantAndIsBroughtBackFlat) {
   EXPECT_NEAR(flatInfo.k1, 0, 0.001);
 }
 
+/// How far from flat the page made through `view` still shows its grid:
+/// the bow of the view its own rules give (FitPageView on it).
+double BowLeftOn(const InkImage& photo, const LensView& view, const Flattening& info) {
+  InkImage flat;
+  Flattening made = info, again;
+  LensView left;
+  std::string why;
+  if (!FlattenPage(photo, view, &made, &flat, &why) || !FitPageView(flat, &left, &again, &why)) return 1e9;
+  return again.bowDots;
+}
+
+// A page of small type in an 8-MP frame, at a strong slant through a
+// strong barrel: the first job-free fit leaves part of the warp.
+TEST(PageView, APageLeftBowedIsBroughtFlatter) {
+  JobSettings s;
+  s.pointSize = 6;
+  s.firstPageOnly = true;
+  const GridMetrics m = DeriveMetrics(s);
+  PixOwner page = test::DrawSheet(m, PrintedPages(s, m)[0], 1, test::SyntheticWidths(m));
+  test::PhotoShot shot;
+  shot.frameLong = 3264, shot.frameShort = 2448;
+  shot.keystone = 0.05, shot.narrowSide = 3, shot.barrel = 0.02, shot.degrees = 1.8, shot.seed = 11;
+  PixOwner photo = test::PhotographPage(page.get(), shot);
+  ASSERT_TRUE(photo);
+  InkImage img;
+  std::string why;
+  ASSERT_TRUE(MakeInkImage(photo.get(), &img, &why)) << why;
+  LensView view;
+  Flattening info;
+  ASSERT_TRUE(FitPageView(img, &view, &info, &why)) << why;
+  const double before = BowLeftOn(img, view, info);
+  LensView further = view;
+  Flattening furtherInfo = info;
+  ASSERT_TRUE(FlattenFurther(img, &further, &furtherInfo)) << "bow left " << before;
+  const double after = BowLeftOn(img, further, furtherInfo);
+  EXPECT_LT(after, before);
+  EXPECT_LT(after, 0.5) << "before " << before;
+  EXPECT_NEAR(furtherInfo.k1, test::LensOf(shot).k1, 0.002);
+}
+
 TEST(PageView, AScanNeedsNoFlattening) {
   const Sheet sheet = DrawTwelvePoint();
   PixOwner scan = test::Degrade(sheet.pix.get(), test::Degradation{0.8, 1, 1, 4, 0});
@@ -165,6 +205,9 @@ TEST(PageView, AScanNeedsNoFlattening) {
   Flattening info;
   ASSERT_TRUE(FitPageView(img, &view, &info, &why)) << why;
   EXPECT_TRUE(FlatEnough(info)) << info.bowDots << " dots off an affine map";
+  const LensView before = view;
+  EXPECT_FALSE(FlattenFurther(img, &view, &info));
+  EXPECT_EQ(view.H, before.H);
 }
 
 TEST(PageView, ABlankPageShowsNoRules) {
