@@ -31,6 +31,12 @@ constexpr double kMostGridOfFrame = 2;  // the grid's height at its centre's sca
                                          // or lens doubles its centre's scale over its mean
 constexpr int kFlattenPasses = 3;     // job-free fits again on the page made flat: each takes up most
                                        // of what the one before left, and two leave a flat page
+constexpr int kEvenPasses = 3;         // fits of the rules' even spacing, each without the rules the
+                                       // one before found off it
+constexpr double kEvenSlackShare = 0.25;  // of a unit a rule may lie off its place on the even spacing:
+                                          // a heavy rule's centre lies 2 or 3 dots right of its unit,
+                                          // a unit is 6 dots or more, and a view far enough off to
+                                          // move a rule by half a unit is no start to take on from
 constexpr int kComposeSamples = 17;    // points a side of the grid where two views are made one: a
                                        // lens term varies over a tenth of the grid at the least
 constexpr size_t kMostRefineCentres = 20000;  // the flat page's rule centres the view is fitted again to,
@@ -86,18 +92,65 @@ std::vector<cv::Point2d> PointsOf(const RuleTrack& t) {
   return p;
 }
 
+/// Puts the rules' sheet x `*X` (left to right) on one even spacing, as
+/// the sheet prints them, a unit apart: the spacing and start that fit
+/// them best, each rule at the whole unit nearest it; `*on` says which lie
+/// within kEvenSlackShare of a unit of theirs (the others are no rules of
+/// the grid). False, `*X` unchanged, where fewer than kMinRules do.
+bool SnapToEvenSpacing(std::vector<double>* X, std::vector<bool>* on) {
+  const size_t n = X->size();
+  if (n < kMinRules) return false;
+  std::vector<double> gaps;
+  for (size_t i = 1; i < n; ++i) gaps.push_back((*X)[i] - (*X)[i - 1]);
+  double unit = Median(gaps), start = (*X)[0];
+  if (!(unit > 0)) return false;
+  std::vector<double> k(n);
+  std::vector<bool> kept(n, true);
+  for (int pass = 0; pass < kEvenPasses; ++pass) {
+    // Least squares of X = start + unit k over the rules kept.
+    double sw = 0, sk = 0, sx = 0, skk = 0, skx = 0;
+    for (size_t i = 0; i < n; ++i) {
+      k[i] = std::round(((*X)[i] - start) / unit);
+      if (!kept[i]) continue;
+      sw += 1, sk += k[i], sx += (*X)[i], skk += k[i] * k[i], skx += k[i] * (*X)[i];
+    }
+    const double det = sw * skk - sk * sk;
+    if (!(det > 0)) return false;
+    unit = (sw * skx - sk * sx) / det;
+    start = (sx - unit * sk) / sw;
+    if (!(unit > 0)) return false;
+    for (size_t i = 0; i < n; ++i) kept[i] = std::abs((*X)[i] - start - unit * k[i]) <= kEvenSlackShare * unit;
+  }
+  if (static_cast<size_t>(std::count(kept.begin(), kept.end(), true)) < kMinRules) return false;
+  for (size_t i = 0; i < n; ++i) (*X)[i] = start + unit * std::round(((*X)[i] - start) / unit);
+  *on = kept;
+  return true;
+}
+
 /// What the rules show of the view: each rule's centre, along its length,
 /// on the line of the sheet's x that the view `v` gives it (the median of
-/// its points'), seen across that line; its ends on the rules' top and
-/// bottom.
-std::vector<SheetSighting> Sightings(const std::vector<RuleTrack>& tracks, const LensView& v) {
+/// its points', or where `even`, that put on the rules' even spacing and
+/// the rules off it left out), seen across that line; its ends on the
+/// rules' top and bottom.
+std::vector<SheetSighting> Sightings(const std::vector<RuleTrack>& tracks, const LensView& v, bool even) {
   std::vector<SheetSighting> seen;
+  std::vector<std::vector<cv::Point2d>> images, sheets;
+  std::vector<double> Xs;
   for (const RuleTrack& t : tracks) {
-    const std::vector<cv::Point2d> image = PointsOf(t);
-    const std::vector<cv::Point2d> sheet = SheetPoints(v, image);
+    images.push_back(PointsOf(t));
+    sheets.push_back(SheetPoints(v, images.back()));
     std::vector<double> xs;
-    for (const cv::Point2d& q : sheet) xs.push_back(q.x);
-    const double X = Median(xs);
+    for (const cv::Point2d& q : sheets.back()) xs.push_back(q.x);
+    Xs.push_back(Median(xs));
+  }
+  std::vector<bool> on(tracks.size(), true);
+  if (even) SnapToEvenSpacing(&Xs, &on);
+  for (size_t r = 0; r < tracks.size(); ++r) {
+    if (!on[r]) continue;
+    const RuleTrack& t = tracks[r];
+    const std::vector<cv::Point2d>& image = images[r];
+    const std::vector<cv::Point2d>& sheet = sheets[r];
+    const double X = Xs[r];
     for (size_t i = 0; i < image.size(); ++i) {
       const cv::Point2d& a = image[i > 0 ? i - 1 : i];
       const cv::Point2d& b = image[i + 1 < image.size() ? i + 1 : i];
@@ -138,9 +191,11 @@ double BowDots(const LensView& view, double width) {
   return most / ScaleAt(view, width / 2, kRuleHeight / 2.0);
 }
 
-/// FitPageView's one fit, on the rules `photo` shows; `*gridWidth` the
-/// grid's width in the view's sheet dots.
-bool FitViewOnce(const InkImage& photo, LensView* view, Flattening* info, double* gridWidth, std::string* why) {
+/// FitPageView's one fit, on the rules `photo` shows, their sheet x put
+/// on one even spacing where `even`; `*gridWidth` the grid's width in the
+/// view's sheet dots.
+bool FitViewOnce(const InkImage& photo, bool even, LensView* view, Flattening* info, double* gridWidth,
+                 std::string* why) {
   std::vector<RuleTrack> all = FollowRules(photo);
   std::vector<RuleTrack> tracks;
   for (RuleTrack& t : all)
@@ -175,7 +230,7 @@ bool FitViewOnce(const InkImage& photo, LensView* view, Flattening* info, double
   v.H = cv::Matx33d(cv::getPerspectiveTransform(sheetCorners, imageCorners));
   LensFitResult fit;
   for (int pass = 0; pass < kViewPasses; ++pass) {
-    const std::vector<SheetSighting> seen = Sightings(tracks, v);
+    const std::vector<SheetSighting> seen = Sightings(tracks, v, even);
     if (!FitLensView(seen, kFitFloorPx, true, true, &v, &fit)) {
       *why = "the grid's rules fit no view of a flat page";
       return false;
@@ -228,7 +283,7 @@ bool ComposeViews(const LensView& first, const Flattening& info, const LensView&
 
 bool FitPageView(const InkImage& photo, LensView* view, Flattening* info, std::string* why) {
   double width = 0;
-  return FitViewOnce(photo, view, info, &width, why);
+  return FitViewOnce(photo, false, view, info, &width, why);
 }
 
 bool FlattenFurther(const InkImage& photo, LensView* view, Flattening* info) {
@@ -243,7 +298,7 @@ bool FlattenFurther(const InkImage& photo, LensView* view, Flattening* info) {
     InkImage flat;
     Flattening at = made;
     std::string ignored;
-    return FlattenPage(photo, v, &at, &flat, &ignored) && FitViewOnce(flat, &out->view, &out->info, &out->width, &ignored);
+    return FlattenPage(photo, v, &at, &flat, &ignored) && FitViewOnce(flat, true, &out->view, &out->info, &out->width, &ignored);
   };
   Left left;
   if (!leftOn(*view, *info, &left) || FlatEnough(left.info)) return false;
