@@ -37,6 +37,13 @@ constexpr double kEvenSlackShare = 0.25;  // of a unit a rule may lie off its pl
                                           // a heavy rule's centre lies 2 or 3 dots right of its unit,
                                           // a unit is 6 dots or more, and a view far enough off to
                                           // move a rule by half a unit is no start to take on from
+constexpr int kEvenSmoothTerms = 4;   // terms of the polynomial of the unit taken off the rules' x: a
+                                       // perspective along x is near a square, a lens adds a cube
+constexpr int kWidthCycle = 10;        // units after which the rules' widths repeat: 6 dots at every
+                                       // tenth, 4 at every other fifth, 1 between
+constexpr int kMinRulesPerTerm = 3;    // rules for each term of the polynomial, beyond the cycle's
+                                       // offsets, at the least: fewer tell the view from the widths
+                                       // too loosely to take anything off
 constexpr int kComposeSamples = 17;    // points a side of the grid where two views are made one: a
                                        // lens term varies over a tenth of the grid at the least
 constexpr size_t kMostRefineCentres = 20000;  // the flat page's rule centres the view is fitted again to,
@@ -121,8 +128,39 @@ bool SnapToEvenSpacing(std::vector<double>* X, std::vector<bool>* on) {
     if (!(unit > 0)) return false;
     for (size_t i = 0; i < n; ++i) kept[i] = std::abs((*X)[i] - start - unit * k[i]) <= kEvenSlackShare * unit;
   }
-  if (static_cast<size_t>(std::count(kept.begin(), kept.end(), true)) < kMinRules) return false;
-  for (size_t i = 0; i < n; ++i) (*X)[i] = start + unit * std::round(((*X)[i] - start) / unit);
+  const int m = static_cast<int>(std::count(kept.begin(), kept.end(), true));
+  if (m < static_cast<int>(kMinRules)) return false;
+  // What a rule lies off its unit is its width (a heavy rule's centre
+  // stands 2 or 3 dots right of it, a hairline's half a dot: the same
+  // every kWidthCycle units) and the view's error, which is smooth along
+  // the grid: both fitted at once, a low polynomial of the unit and an
+  // offset for each place in the cycle, the view's taken off and the
+  // widths' left. Too few rules to tell them apart are left as seen.
+  const int terms = kEvenSmoothTerms + kWidthCycle - 1;
+  if (m < terms + kMinRulesPerTerm * kEvenSmoothTerms) {
+    *on = kept;
+    return true;
+  }
+  cv::Mat A = cv::Mat::zeros(m, terms, CV_64F), b(m, 1, CV_64F), c;
+  const double kMid = (k.front() + k.back()) / 2, kHalf = std::max(1.0, (k.back() - k.front()) / 2);
+  auto phase = [&](double unitK) {
+    return static_cast<int>(((static_cast<long>(unitK) % kWidthCycle) + kWidthCycle) % kWidthCycle);
+  };
+  for (size_t i = 0, row = 0; i < n; ++i) {
+    if (!kept[i]) continue;
+    const double t = (k[i] - kMid) / kHalf;
+    for (int e = 0; e < kEvenSmoothTerms; ++e) A.at<double>(int(row), e) = std::pow(t, e);
+    if (phase(k[i]) > 0) A.at<double>(int(row), kEvenSmoothTerms + phase(k[i]) - 1) = 1;
+    b.at<double>(int(row++)) = (*X)[i] - start - unit * k[i];
+  }
+  if (!cv::solve(A, b, c, cv::DECOMP_SVD)) return false;
+  for (size_t i = 0; i < n; ++i) {
+    const double t = (k[i] - kMid) / kHalf;
+    double smooth = 0;
+    for (int e = 1; e < kEvenSmoothTerms; ++e) smooth += c.at<double>(e) * std::pow(t, e);
+    // The view's error less its mean, which is the widths' as much.
+    (*X)[i] -= smooth;
+  }
   *on = kept;
   return true;
 }
@@ -286,7 +324,7 @@ bool FitPageView(const InkImage& photo, LensView* view, Flattening* info, std::s
   return FitViewOnce(photo, false, view, info, &width, why);
 }
 
-bool FlattenFurther(const InkImage& photo, LensView* view, Flattening* info) {
+bool FlattenFurther(const InkImage& photo, bool evenRules, LensView* view, Flattening* info) {
   // What the flat page made through a view shows of the grid: the view
   // its own rules give, and how far that is from flat.
   struct Left {
@@ -298,7 +336,7 @@ bool FlattenFurther(const InkImage& photo, LensView* view, Flattening* info) {
     InkImage flat;
     Flattening at = made;
     std::string ignored;
-    return FlattenPage(photo, v, &at, &flat, &ignored) && FitViewOnce(flat, true, &out->view, &out->info, &out->width, &ignored);
+    return FlattenPage(photo, v, &at, &flat, &ignored) && FitViewOnce(flat, evenRules, &out->view, &out->info, &out->width, &ignored);
   };
   Left left;
   if (!leftOn(*view, *info, &left) || FlatEnough(left.info)) return false;

@@ -155,12 +155,16 @@ void ReadFlatOrAsGiven(const JobRequest& q, int image, const std::shared_ptr<con
   // The job-free fit may leave part of a strong barrel or keystone, and
   // then the flat page does not register, or only loosely, refined or
   // not: the view taken on from what that flat page shows stands where
-  // its page, refined, registers more closely.
-  if (!flat.registered() || flat.residual() > kAffineResidualDots) {
+  // its page, refined, registers more closely. Its rules' sheet x are
+  // taken as seen first; where that page does not register either, the
+  // fit may have let the perspective along x drift (the rules' ends alone
+  // hold it), and their even spacing on the sheet holds it.
+  for (const bool evenRules : {false, true}) {
+    if (flat.registered() && flat.residual() <= kAffineResidualDots) break;
     LensView further = view;
     Flattening furtherInfo = info;
     FlatReading again;
-    if (FlattenFurther(*img, &further, &furtherInfo) &&
+    if (FlattenFurther(*img, evenRules, &further, &furtherInfo) &&
         ReadThroughView(q, image, *img, further, furtherInfo, job, pageNumber, &again) && again.registered()) {
       // Taken on without the job, the view is refitted at least once to
       // the rules' places on the sheet its registration found.
