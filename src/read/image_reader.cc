@@ -153,14 +153,15 @@ void ReadFlatOrAsGiven(const JobRequest& q, int image, const std::shared_ptr<con
   if (!ReadThroughView(q, image, *img, view, info, job, pageNumber, &flat)) return;
   RefineFlat(q, image, *img, job, pageNumber, kSettledResidualDots, &flat);
   // The job-free fit may leave part of a strong barrel or keystone, and
-  // then the flat page does not register, or only loosely, refined or
-  // not: the view taken on from what that flat page shows stands where
-  // its page, refined, registers more closely. Its rules' sheet x are
-  // taken as seen first; where that page does not register either, the
-  // fit may have let the perspective along x drift (the rules' ends alone
-  // hold it), and their even spacing on the sheet holds it.
+  // then the flat page does not register: the view taken on from what
+  // that flat page shows stands where its page, refined, registers. Its
+  // rules' sheet x are taken as seen first; where that page does not
+  // register either, the fit may have let the perspective along x drift
+  // (the rules' ends alone hold it), and their even spacing on the sheet
+  // holds it. A flat page that registers, however loosely, keeps its
+  // reading: a closer fit of a coarse scan's rules need not read better.
   for (const bool evenRules : {false, true}) {
-    if (flat.registered() && flat.residual() <= kAffineResidualDots) break;
+    if (flat.registered()) break;
     LensView further = view;
     Flattening furtherInfo = info;
     FlatReading again;
@@ -169,7 +170,7 @@ void ReadFlatOrAsGiven(const JobRequest& q, int image, const std::shared_ptr<con
       // Taken on without the job, the view is refitted at least once to
       // the rules' places on the sheet its registration found.
       RefineFlat(q, image, *img, job, pageNumber, 0, &again);
-      if (!flat.registered() || again.residual() < flat.residual()) flat = std::move(again);
+      flat = std::move(again);
     }
   }
   const PageReading& again = flat.outcome.reading;
