@@ -158,10 +158,11 @@ void ReadFlatOrAsGiven(const JobRequest& q, int image, const std::shared_ptr<con
   // rules' sheet x are taken as seen first; where that page does not
   // register either, the fit may have let the perspective along x drift
   // (the rules' ends alone hold it), and their even spacing on the sheet
-  // holds it. A flat page that registers, however loosely, keeps its
-  // reading: a closer fit of a coarse scan's rules need not read better.
+  // holds it. Only for an image that reads neither as given nor flat: one
+  // that registers, however loosely, keeps its reading, since a closer
+  // fit of a coarse scan's rules need not read better.
   for (const bool evenRules : {false, true}) {
-    if (flat.registered()) break;
+    if (flat.registered() || o->reading.usable) break;
     LensView further = view;
     Flattening furtherInfo = info;
     FlatReading again;
