@@ -29,6 +29,23 @@ constexpr double kFlatPixelsPerDot = 1;  // the flat page's scale at the least: 
 constexpr double kMostGridOfFrame = 2;  // the grid's height at its centre's scale, in frame diagonals,
                                          // at most: the grid lies inside the frame, and no keystone
                                          // or lens doubles its centre's scale over its mean
+constexpr int kFlattenPasses = 3;     // job-free fits again on the page made flat: each takes up most
+                                       // of what the one before left, and two leave a flat page
+constexpr int kEvenPasses = 3;         // fits of the rules' even spacing, each without the rules the
+                                       // one before found off it
+constexpr double kEvenSlackShare = 0.25;  // of a unit a rule may lie off its place on the even spacing:
+                                          // a heavy rule's centre lies 2 or 3 dots right of its unit,
+                                          // a unit is 6 dots or more, and a view far enough off to
+                                          // move a rule by half a unit is no start to take on from
+constexpr int kEvenSmoothTerms = 4;   // terms of the polynomial of the unit taken off the rules' x: a
+                                       // perspective along x is near a square, a lens adds a cube
+constexpr int kWidthCycle = 10;        // units after which the rules' widths repeat: 6 dots at every
+                                       // tenth, 4 at every other fifth, 1 between
+constexpr int kMinRulesPerTerm = 3;    // rules for each term of the polynomial, beyond the cycle's
+                                       // offsets, at the least: fewer tell the view from the widths
+                                       // too loosely to take anything off
+constexpr int kComposeSamples = 17;    // points a side of the grid where two views are made one: a
+                                       // lens term varies over a tenth of the grid at the least
 constexpr size_t kMostRefineCentres = 20000;  // the flat page's rule centres the view is fitted again to,
                                               // at most: past that its error no longer falls
 // The flat page, in the sheet's dots about the grid's (0, 0): the whole
@@ -82,18 +99,96 @@ std::vector<cv::Point2d> PointsOf(const RuleTrack& t) {
   return p;
 }
 
+/// Puts the rules' sheet x `*X` (left to right) on one even spacing, as
+/// the sheet prints them, a unit apart: the spacing and start that fit
+/// them best, each rule at the whole unit nearest it; `*on` says which lie
+/// within kEvenSlackShare of a unit of theirs (the others are no rules of
+/// the grid). False, `*X` unchanged, where fewer than kMinRules do.
+bool SnapToEvenSpacing(std::vector<double>* X, std::vector<bool>* on) {
+  const size_t n = X->size();
+  if (n < kMinRules) return false;
+  std::vector<double> gaps;
+  for (size_t i = 1; i < n; ++i) gaps.push_back((*X)[i] - (*X)[i - 1]);
+  double unit = Median(gaps), start = (*X)[0];
+  if (!(unit > 0)) return false;
+  std::vector<double> k(n);
+  std::vector<bool> kept(n, true);
+  for (int pass = 0; pass < kEvenPasses; ++pass) {
+    // Least squares of X = start + unit k over the rules kept.
+    double sw = 0, sk = 0, sx = 0, skk = 0, skx = 0;
+    for (size_t i = 0; i < n; ++i) {
+      k[i] = std::round(((*X)[i] - start) / unit);
+      if (!kept[i]) continue;
+      sw += 1, sk += k[i], sx += (*X)[i], skk += k[i] * k[i], skx += k[i] * (*X)[i];
+    }
+    const double det = sw * skk - sk * sk;
+    if (!(det > 0)) return false;
+    unit = (sw * skx - sk * sx) / det;
+    start = (sx - unit * sk) / sw;
+    if (!(unit > 0)) return false;
+    for (size_t i = 0; i < n; ++i) kept[i] = std::abs((*X)[i] - start - unit * k[i]) <= kEvenSlackShare * unit;
+  }
+  const int m = static_cast<int>(std::count(kept.begin(), kept.end(), true));
+  if (m < static_cast<int>(kMinRules)) return false;
+  // What a rule lies off its unit is its width (a heavy rule's centre
+  // stands 2 or 3 dots right of it, a hairline's half a dot: the same
+  // every kWidthCycle units) and the view's error, which is smooth along
+  // the grid: both fitted at once, a low polynomial of the unit and an
+  // offset for each place in the cycle, the view's taken off and the
+  // widths' left. Too few rules to tell them apart are left as seen.
+  const int terms = kEvenSmoothTerms + kWidthCycle - 1;
+  if (m < terms + kMinRulesPerTerm * kEvenSmoothTerms) {
+    *on = kept;
+    return true;
+  }
+  cv::Mat A = cv::Mat::zeros(m, terms, CV_64F), b(m, 1, CV_64F), c;
+  const double kMid = (k.front() + k.back()) / 2, kHalf = std::max(1.0, (k.back() - k.front()) / 2);
+  auto phase = [&](double unitK) {
+    return static_cast<int>(((static_cast<long>(unitK) % kWidthCycle) + kWidthCycle) % kWidthCycle);
+  };
+  for (size_t i = 0, row = 0; i < n; ++i) {
+    if (!kept[i]) continue;
+    const double t = (k[i] - kMid) / kHalf;
+    for (int e = 0; e < kEvenSmoothTerms; ++e) A.at<double>(int(row), e) = std::pow(t, e);
+    if (phase(k[i]) > 0) A.at<double>(int(row), kEvenSmoothTerms + phase(k[i]) - 1) = 1;
+    b.at<double>(int(row++)) = (*X)[i] - start - unit * k[i];
+  }
+  if (!cv::solve(A, b, c, cv::DECOMP_SVD)) return false;
+  for (size_t i = 0; i < n; ++i) {
+    const double t = (k[i] - kMid) / kHalf;
+    double smooth = 0;
+    for (int e = 1; e < kEvenSmoothTerms; ++e) smooth += c.at<double>(e) * std::pow(t, e);
+    // The view's error less its mean, which is the widths' as much.
+    (*X)[i] -= smooth;
+  }
+  *on = kept;
+  return true;
+}
+
 /// What the rules show of the view: each rule's centre, along its length,
 /// on the line of the sheet's x that the view `v` gives it (the median of
-/// its points'), seen across that line; its ends on the rules' top and
-/// bottom.
-std::vector<SheetSighting> Sightings(const std::vector<RuleTrack>& tracks, const LensView& v) {
+/// its points', or where `even`, that put on the rules' even spacing and
+/// the rules off it left out), seen across that line; its ends on the
+/// rules' top and bottom.
+std::vector<SheetSighting> Sightings(const std::vector<RuleTrack>& tracks, const LensView& v, bool even) {
   std::vector<SheetSighting> seen;
+  std::vector<std::vector<cv::Point2d>> images, sheets;
+  std::vector<double> Xs;
   for (const RuleTrack& t : tracks) {
-    const std::vector<cv::Point2d> image = PointsOf(t);
-    const std::vector<cv::Point2d> sheet = SheetPoints(v, image);
+    images.push_back(PointsOf(t));
+    sheets.push_back(SheetPoints(v, images.back()));
     std::vector<double> xs;
-    for (const cv::Point2d& q : sheet) xs.push_back(q.x);
-    const double X = Median(xs);
+    for (const cv::Point2d& q : sheets.back()) xs.push_back(q.x);
+    Xs.push_back(Median(xs));
+  }
+  std::vector<bool> on(tracks.size(), true);
+  if (even) SnapToEvenSpacing(&Xs, &on);
+  for (size_t r = 0; r < tracks.size(); ++r) {
+    if (!on[r]) continue;
+    const RuleTrack& t = tracks[r];
+    const std::vector<cv::Point2d>& image = images[r];
+    const std::vector<cv::Point2d>& sheet = sheets[r];
+    const double X = Xs[r];
     for (size_t i = 0; i < image.size(); ++i) {
       const cv::Point2d& a = image[i > 0 ? i - 1 : i];
       const cv::Point2d& b = image[i + 1 < image.size() ? i + 1 : i];
@@ -134,9 +229,11 @@ double BowDots(const LensView& view, double width) {
   return most / ScaleAt(view, width / 2, kRuleHeight / 2.0);
 }
 
-}  // namespace
-
-bool FitPageView(const InkImage& photo, LensView* view, Flattening* info, std::string* why) {
+/// FitPageView's one fit, on the rules `photo` shows, their sheet x put
+/// on one even spacing where `even`; `*gridWidth` the grid's width in the
+/// view's sheet dots.
+bool FitViewOnce(const InkImage& photo, bool even, LensView* view, Flattening* info, double* gridWidth,
+                 std::string* why) {
   std::vector<RuleTrack> all = FollowRules(photo);
   std::vector<RuleTrack> tracks;
   for (RuleTrack& t : all)
@@ -171,7 +268,7 @@ bool FitPageView(const InkImage& photo, LensView* view, Flattening* info, std::s
   v.H = cv::Matx33d(cv::getPerspectiveTransform(sheetCorners, imageCorners));
   LensFitResult fit;
   for (int pass = 0; pass < kViewPasses; ++pass) {
-    const std::vector<SheetSighting> seen = Sightings(tracks, v);
+    const std::vector<SheetSighting> seen = Sightings(tracks, v, even);
     if (!FitLensView(seen, kFitFloorPx, true, true, &v, &fit)) {
       *why = "the grid's rules fit no view of a flat page";
       return false;
@@ -191,7 +288,85 @@ bool FitPageView(const InkImage& photo, LensView* view, Flattening* info, std::s
   info->photoPixelsPerDot = ppd;
   info->pixelsPerDot = std::max(kFlatPixelsPerDot, ppd);
   *view = v;
+  *gridWidth = width;
   return true;
+}
+
+/// `first`, through which `flat` was made (at `info.pixelsPerDot`), and
+/// `second`, the view of the grid that `flat` itself shows, made one view
+/// of the photo: the sheet's points over the grid (`width` by the rules'
+/// height, where `second` was fitted: no further, since a lens term
+/// carried past its support bends what it never saw) taken through both,
+/// and one view fitted to them. False where they fit no view.
+bool ComposeViews(const LensView& first, const Flattening& info, const LensView& second, double width,
+                  LensView* out, double* residualPx) {
+  const double s = info.pixelsPerDot;
+  std::vector<SheetSighting> seen;
+  for (int i = 0; i < kComposeSamples; ++i)
+    for (int j = 0; j < kComposeSamples; ++j) {
+      const double X = width * i / (kComposeSamples - 1), Y = double(kRuleHeight) * j / (kComposeSamples - 1);
+      const cv::Point2d f = second.ToImage(X, Y);
+      const cv::Point2d p = first.ToImage(f.x / s - kPageLeftDots, f.y / s - kPageTopDots);
+      seen.push_back({X, Y, p.x, p.y});
+    }
+  LensView v = first;
+  LensFitResult fit;
+  if (!FitLensView(seen, kFitFloorPx, true, true, &v, &fit)) return false;
+  *out = v;
+  *residualPx = fit.residualPx;
+  return true;
+}
+
+}  // namespace
+
+bool FitPageView(const InkImage& photo, LensView* view, Flattening* info, std::string* why) {
+  double width = 0;
+  return FitViewOnce(photo, false, view, info, &width, why);
+}
+
+bool FlattenFurther(const InkImage& photo, bool evenRules, LensView* view, Flattening* info) {
+  // What the flat page made through a view shows of the grid: the view
+  // its own rules give, and how far that is from flat.
+  struct Left {
+    LensView view;
+    Flattening info;
+    double width = 0;
+  };
+  auto leftOn = [&](const LensView& v, const Flattening& made, Left* out) {
+    InkImage flat;
+    Flattening at = made;
+    std::string ignored;
+    return FlattenPage(photo, v, &at, &flat, &ignored) && FitViewOnce(flat, evenRules, &out->view, &out->info, &out->width, &ignored);
+  };
+  Left left;
+  if (!leftOn(*view, *info, &left) || FlatEnough(left.info)) return false;
+  bool moved = false;
+  for (int pass = 0; pass < kFlattenPasses; ++pass) {
+    LensView composed;
+    double composedPx = 0;
+    if (!ComposeViews(*view, *info, left.view, left.width, &composed, &composedPx)) break;
+    const double ppd = ScaleAt(composed, left.width / 2, kRuleHeight / 2.0);
+    if (!(ppd > 0) || !(ppd * kRuleHeight <= kMostGridOfFrame * std::hypot(photo.width, photo.height))) break;
+    Flattening next = *info;
+    next.rules = left.info.rules;
+    next.k1 = composed.k1;
+    // What the flat page's rules left off its view, in its dots, and what
+    // the one view leaves off the two it stands for.
+    next.residualDots = std::hypot(left.info.residualDots, composedPx / ppd);
+    next.bowDots = BowDots(composed, left.width);
+    next.photoPixelsPerDot = ppd;
+    next.pixelsPerDot = std::max(kFlatPixelsPerDot, ppd);
+    // A pass stands only where the page made through it is flatter than
+    // the one before: else the view it gives is the job-free fit's noise.
+    Left after;
+    if (!leftOn(composed, next, &after) || !(after.info.bowDots < left.info.bowDots)) break;
+    *view = composed;
+    *info = next;
+    moved = true;
+    left = after;
+    if (FlatEnough(left.info)) break;
+  }
+  return moved;
 }
 
 bool RefinePageView(const DotFrame& flatFrame, const RuleSamples& samples, LensView* view, Flattening* info) {

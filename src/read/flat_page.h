@@ -25,6 +25,17 @@ namespace glyfrule {
 /// `*why`, where too few rules are seen or they fit no view.
 bool FitPageView(const InkImage& photo, LensView* view, Flattening* info, std::string* why);
 
+/// `*view`, which FitPageView fitted to `photo`, taken on where the flat
+/// page made through it still shows its grid bowed or converging: the
+/// job-free view fitted again on that flat page (with `evenRules`, the
+/// rules' sheet x put on one even spacing, less what their widths move
+/// their centres, and the rules off it left out), and the two made one
+/// view of the photo (over the grid only), for as long as each pass
+/// leaves the flat page flatter (kFlattenPasses at most). `*info`
+/// describes the view it ends on. False, both unchanged, where the flat
+/// page is flat already or no pass leaves it flatter.
+bool FlattenFurther(const InkImage& photo, bool evenRules, LensView* view, Flattening* info);
+
 /// `*view` fitted again to what the registration of the flat page made
 /// through it (`info->pixelsPerDot`, as FlattenPage made it) measured:
 /// every rule's centre, line by line, and their ends (`samples`), taken

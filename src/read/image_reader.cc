@@ -115,6 +115,23 @@ bool ReadThroughView(const JobRequest& q, int image, const InkImage& photo, cons
   return true;
 }
 
+/// Each flat page that reads measures every rule it shows: the view
+/// fitted again to those (RefinePageView) stands where its page fits more
+/// closely, up to kRefinePasses times, until `settledDots` of residual.
+void RefineFlat(const JobRequest& q, int image, const InkImage& photo, const JobSettings* job, int pageNumber,
+                double settledDots, FlatReading* flat) {
+  for (int pass = 0; pass < kRefinePasses && flat->registered() && flat->residual() > settledDots; ++pass) {
+    LensView refinedView = flat->view;
+    Flattening refinedInfo = flat->info;
+    FlatReading refined;
+    if (!RefinePageView(flat->outcome.reading.finding.frame, flat->samples, &refinedView, &refinedInfo) ||
+        !ReadThroughView(q, image, photo, refinedView, refinedInfo, job, pageNumber, &refined) ||
+        !refined.registered() || !(refined.residual() < flat->residual()))
+      break;
+    *flat = std::move(refined);
+  }
+}
+
 /// ReadDecoded, and where the image as given is not read, or read through
 /// an affine fit that leaves more than kAffineResidualDots, the image
 /// brought back flat and read again where its rules show that no affine
@@ -137,17 +154,28 @@ void ReadFlatOrAsGiven(const JobRequest& q, int image, const std::shared_ptr<con
   if (!FitPageView(*img, &view, &info, &why) || FlatEnough(info)) return;
   FlatReading flat;
   if (!ReadThroughView(q, image, *img, view, info, job, pageNumber, &flat)) return;
-  // Each flat page that reads measures every rule it shows: the view
-  // fitted again to those stands where its page fits more closely.
-  for (int pass = 0; pass < kRefinePasses && flat.registered() && flat.residual() > kSettledResidualDots; ++pass) {
-    LensView refinedView = flat.view;
-    Flattening refinedInfo = flat.info;
-    FlatReading refined;
-    if (!RefinePageView(flat.outcome.reading.finding.frame, flat.samples, &refinedView, &refinedInfo) ||
-        !ReadThroughView(q, image, *img, refinedView, refinedInfo, job, pageNumber, &refined) ||
-        !refined.registered() || !(refined.residual() < flat.residual()))
-      break;
-    flat = std::move(refined);
+  RefineFlat(q, image, *img, job, pageNumber, kSettledResidualDots, &flat);
+  // The job-free fit may leave part of a strong barrel or keystone, and
+  // then the flat page does not register: the view taken on from what
+  // that flat page shows stands where its page, refined, registers. Its
+  // rules' sheet x are taken as seen first; where that page does not
+  // register either, the fit may have let the perspective along x drift
+  // (the rules' ends alone hold it), and their even spacing on the sheet
+  // holds it. Only for an image that reads neither as given nor flat: one
+  // that registers, however loosely, keeps its reading, since a closer
+  // fit of a coarse scan's rules need not read better.
+  for (const bool evenRules : {false, true}) {
+    if (flat.registered() || o->reading.usable) break;
+    LensView further = view;
+    Flattening furtherInfo = info;
+    FlatReading again;
+    if (FlattenFurther(*img, evenRules, &further, &furtherInfo) &&
+        ReadThroughView(q, image, *img, further, furtherInfo, job, pageNumber, &again) && again.registered()) {
+      // Taken on without the job, the view is refitted at least once to
+      // the rules' places on the sheet its registration found.
+      RefineFlat(q, image, *img, job, pageNumber, 0, &again);
+      flat = std::move(again);
+    }
   }
   const PageReading& again = flat.outcome.reading;
   const bool closer = again.finding.registered && (!given.registered || again.finding.fit.residualDots < given.fit.residualDots);

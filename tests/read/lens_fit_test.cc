@@ -155,6 +155,67 @@ TEST(PageView, APhotoShowsItsLensAndSlantAndIsBroughtBackFlat) {
   EXPECT_NEAR(flatInfo.k1, 0, 0.001);
 }
 
+/// The most, dots, that `view` is off the camera's true view `truth` over
+/// the grid, beyond the affine map between their sheets (which the flat
+/// page's registration takes up).
+double OffTruth(const LensView& view, const LensView& truth) {
+  constexpr int kSide = 13;
+  cv::Mat A(kSide * kSide, 3, CV_64F), bx(A.rows, 1, CV_64F), by(A.rows, 1, CV_64F);
+  for (int i = 0, row = 0; i < kSide; ++i)
+    for (int j = 0; j < kSide; ++j, ++row) {
+      const double X = 2400.0 * i / (kSide - 1), Y = 2900.0 * j / (kSide - 1);
+      const cv::Point2d p = truth.ToImage(X, Y);
+      const cv::Point2d q = view.ToSheet(p.x, p.y);
+      A.at<double>(row, 0) = 1, A.at<double>(row, 1) = X, A.at<double>(row, 2) = Y;
+      bx.at<double>(row) = q.x, by.at<double>(row) = q.y;
+    }
+  cv::Mat cx, cy;
+  cv::solve(A, bx, cx, cv::DECOMP_SVD);
+  cv::solve(A, by, cy, cv::DECOMP_SVD);
+  const cv::Mat ex = A * cx - bx, ey = A * cy - by;
+  double most = 0;
+  for (int r = 0; r < A.rows; ++r) most = std::max(most, std::hypot(ex.at<double>(r), ey.at<double>(r)));
+  return most;
+}
+
+// A page of small type in an 8-MP frame, at a strong slant through a
+// strong barrel: the first job-free fit leaves part of the warp, and the
+// view taken on from its flat page comes closer to the camera's.
+TEST(PageView, APageLeftBowedIsBroughtFlatter) {
+  JobSettings s;
+  s.pointSize = 6;
+  s.firstPageOnly = true;
+  const GridMetrics m = DeriveMetrics(s);
+  PixOwner page = test::DrawSheet(m, PrintedPages(s, m)[0], 1, test::SyntheticWidths(m));
+  test::PhotoShot shot;
+  shot.frameLong = 3264, shot.frameShort = 2448;
+  shot.keystone = 0.05, shot.narrowSide = 3, shot.barrel = 0.02, shot.degrees = 1.8, shot.seed = 11;
+  double pageToFrame[9];
+  PixOwner photo = test::PhotographPage(page.get(), shot, pageToFrame);
+  ASSERT_TRUE(photo);
+  const test::PhotoLens lens = test::LensOf(shot);
+  LensView truth;
+  truth.f = lens.f, truth.cx = lens.cx, truth.cy = lens.cy, truth.k1 = lens.k1;
+  truth.H = cv::Matx33d(pageToFrame) * cv::Matx33d(1, 0, test::kSheetOriginX, 0, 1, test::kSheetOriginY, 0, 0, 1);
+  InkImage img;
+  std::string why;
+  ASSERT_TRUE(MakeInkImage(photo.get(), &img, &why)) << why;
+  LensView view;
+  Flattening info;
+  ASSERT_TRUE(FitPageView(img, &view, &info, &why)) << why;
+  const double before = OffTruth(view, truth);
+  LensView further = view;
+  Flattening furtherInfo = info;
+  ASSERT_TRUE(FlattenFurther(img, false, &further, &furtherInfo)) << "off by " << before;
+  EXPECT_LT(OffTruth(further, truth), 0.5) << "before " << before;
+  EXPECT_NEAR(furtherInfo.k1, lens.k1, 0.002);
+  // Held to the rules' even spacing, less what their widths move them.
+  LensView even = view;
+  Flattening evenInfo = info;
+  ASSERT_TRUE(FlattenFurther(img, true, &even, &evenInfo));
+  EXPECT_LT(OffTruth(even, truth), before / 2);
+}
+
 TEST(PageView, AScanNeedsNoFlattening) {
   const Sheet sheet = DrawTwelvePoint();
   PixOwner scan = test::Degrade(sheet.pix.get(), test::Degradation{0.8, 1, 1, 4, 0});
@@ -165,6 +226,9 @@ TEST(PageView, AScanNeedsNoFlattening) {
   Flattening info;
   ASSERT_TRUE(FitPageView(img, &view, &info, &why)) << why;
   EXPECT_TRUE(FlatEnough(info)) << info.bowDots << " dots off an affine map";
+  const LensView before = view;
+  EXPECT_FALSE(FlattenFurther(img, false, &view, &info));
+  EXPECT_EQ(view.H, before.H);
 }
 
 TEST(PageView, ABlankPageShowsNoRules) {
