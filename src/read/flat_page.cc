@@ -211,22 +211,14 @@ double ScaleAt(const LensView& view, double X, double Y) {
 /// The largest offset, dots, of the view from the affine map that fits it
 /// best over the grid (0..width, 0..kRuleHeight).
 double BowDots(const LensView& view, double width) {
-  cv::Mat A(kBowSamples * kBowSamples, 3, CV_64F), bx(A.rows, 1, CV_64F), by(A.rows, 1, CV_64F);
-  int row = 0;
+  std::vector<cv::Point2d> sheet, image;
   for (int i = 0; i < kBowSamples; ++i)
-    for (int j = 0; j < kBowSamples; ++j, ++row) {
+    for (int j = 0; j < kBowSamples; ++j) {
       const double X = width * i / (kBowSamples - 1), Y = double(kRuleHeight) * j / (kBowSamples - 1);
-      const cv::Point2d p = view.ToImage(X, Y);
-      A.at<double>(row, 0) = 1, A.at<double>(row, 1) = X, A.at<double>(row, 2) = Y;
-      bx.at<double>(row) = p.x, by.at<double>(row) = p.y;
+      sheet.emplace_back(X, Y);
+      image.push_back(view.ToImage(X, Y));
     }
-  cv::Mat cx, cy;
-  cv::solve(A, bx, cx, cv::DECOMP_SVD);
-  cv::solve(A, by, cy, cv::DECOMP_SVD);
-  const cv::Mat ex = A * cx - bx, ey = A * cy - by;
-  double most = 0;
-  for (int r = 0; r < A.rows; ++r) most = std::max(most, std::hypot(ex.at<double>(r), ey.at<double>(r)));
-  return most / ScaleAt(view, width / 2, kRuleHeight / 2.0);
+  return MostOffAffine(sheet, image) / ScaleAt(view, width / 2, kRuleHeight / 2.0);
 }
 
 /// FitPageView's one fit, on the rules `photo` shows, their sheet x put

@@ -209,4 +209,21 @@ bool FitLensView(const std::vector<SheetSighting>& sightings, double floorPx, bo
   return true;
 }
 
+double MostOffAffine(const std::vector<cv::Point2d>& from, const std::vector<cv::Point2d>& to) {
+  const int n = int(std::min(from.size(), to.size()));
+  if (n < 3) return 0;
+  cv::Mat A(n, 3, CV_64F), bx(n, 1, CV_64F), by(n, 1, CV_64F);
+  for (int r = 0; r < n; ++r) {
+    A.at<double>(r, 0) = 1, A.at<double>(r, 1) = from[r].x, A.at<double>(r, 2) = from[r].y;
+    bx.at<double>(r) = to[r].x, by.at<double>(r) = to[r].y;
+  }
+  cv::Mat cx, cy;
+  cv::solve(A, bx, cx, cv::DECOMP_SVD);
+  cv::solve(A, by, cy, cv::DECOMP_SVD);
+  const cv::Mat ex = A * cx - bx, ey = A * cy - by;
+  double most = 0;
+  for (int r = 0; r < n; ++r) most = std::max(most, std::hypot(ex.at<double>(r), ey.at<double>(r)));
+  return most;
+}
+
 }  // namespace glyfrule

@@ -57,6 +57,12 @@ struct LensFitResult {
 bool FitLensView(const std::vector<SheetSighting>& sightings, double floorPx, bool fromView, bool lens,
                  LensView* view, LensFitResult* result);
 
+/// How far a mapping is from affine: the largest distance between `to[i]`
+/// and the least-squares affine map of `from[i]` over every pair, in
+/// `to`'s units. Both lists are the same length, three points or more
+/// not on one line; fewer leave the fit undetermined and give 0.
+double MostOffAffine(const std::vector<cv::Point2d>& from, const std::vector<cv::Point2d>& to);
+
 }  // namespace glyfrule
 
 #endif  // GLYFRULE_READ_LENS_FIT_H_

@@ -160,22 +160,15 @@ TEST(PageView, APhotoShowsItsLensAndSlantAndIsBroughtBackFlat) {
 /// page's registration takes up).
 double OffTruth(const LensView& view, const LensView& truth) {
   constexpr int kSide = 13;
-  cv::Mat A(kSide * kSide, 3, CV_64F), bx(A.rows, 1, CV_64F), by(A.rows, 1, CV_64F);
-  for (int i = 0, row = 0; i < kSide; ++i)
-    for (int j = 0; j < kSide; ++j, ++row) {
+  std::vector<cv::Point2d> sheet, seen;
+  for (int i = 0; i < kSide; ++i)
+    for (int j = 0; j < kSide; ++j) {
       const double X = 2400.0 * i / (kSide - 1), Y = 2900.0 * j / (kSide - 1);
       const cv::Point2d p = truth.ToImage(X, Y);
-      const cv::Point2d q = view.ToSheet(p.x, p.y);
-      A.at<double>(row, 0) = 1, A.at<double>(row, 1) = X, A.at<double>(row, 2) = Y;
-      bx.at<double>(row) = q.x, by.at<double>(row) = q.y;
+      sheet.emplace_back(X, Y);
+      seen.push_back(view.ToSheet(p.x, p.y));
     }
-  cv::Mat cx, cy;
-  cv::solve(A, bx, cx, cv::DECOMP_SVD);
-  cv::solve(A, by, cy, cv::DECOMP_SVD);
-  const cv::Mat ex = A * cx - bx, ey = A * cy - by;
-  double most = 0;
-  for (int r = 0; r < A.rows; ++r) most = std::max(most, std::hypot(ex.at<double>(r), ey.at<double>(r)));
-  return most;
+  return MostOffAffine(sheet, seen);
 }
 
 // A page of small type in an 8-MP frame, at a strong slant through a
