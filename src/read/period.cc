@@ -28,9 +28,6 @@ std::string CoarseScanNote(double edgeDots) {
 
 namespace {
 
-/// Score under which the comb's best says the copies do not repeat alike.
-constexpr double kMinCombScore = 0.5;
-
 /// Reads `*out` where the comb cannot match the copies (or, with
 /// `incomparable`, they show too little to compare them by): rows of
 /// fewer than kFewCopies copies at whole-dot lags (ReadWholeDotLags),

@@ -241,23 +241,36 @@ constexpr int kMostCopiesTakenForOne = 3;
 /// which an edge is placed, so that no copy's edge is stepped over.
 constexpr double kStretchLagStepDots = 0.125;
 
-/// Whether the samples [from, to) of `p` (the ink past where the copies
-/// of a part of the period would end) hold copies `q` dots apart: matched
-/// against the row one and two periods before them, where copies line
-/// up, they match by kFlatCombSwing or more better than at the worst lag
-/// between, where copies' edges pass over each other. Ink that shows no
-/// copies (a blot, shading) matches alike at every lag, or drifts as the
-/// lag takes in more of the copies before it. False where the rules leave
-/// too few pairs to tell.
-bool ShowsCopies(const RowProfile& p, int from, int to, double q) {
+/// What the ink past where the copies of a part of a period would end
+/// shows (ShowsCopies): copies, ink that shows none, or too little to say.
+enum class Stretch { kCopies, kNoCopies, kUntold };
+
+/// What the samples [from, to) of `p` (the ink past where the copies of
+/// a part of the period would end) show, matched against the row from
+/// one to two periods `q` before them: copies where they match by
+/// kFlatCombSwing or more better one and two periods back, where copies
+/// line up, than at the worst lag between, where copies' edges pass over
+/// each other. Ink that shows no copies (a blot, shading) matches the row
+/// before it alike at every lag, or drifts as the lag takes in more of
+/// the copies, and matches it everywhere as well as the comb asks of
+/// copies that repeat alike (kMinCombScore): ink, not paper against ink.
+/// kUntold otherwise, and where the rules leave fewer than kMinCombPairs
+/// pairs at either lag.
+Stretch ShowsCopies(const RowProfile& p, int from, int to, double q) {
+  Sums s;
   auto match = [&](double d) {
-    Sums s;
+    s = Sums{};
     Accumulate(p, p, -d, from, to, 0, static_cast<int>(p.ink.size()), &s);
     return s.Value(kMinCombPairs);
   };
-  double lowest = 1;
+  const double one = match(q);
+  if (s.pairs < kMinCombPairs) return Stretch::kUntold;
+  const double two = match(2 * q);
+  if (s.pairs < kMinCombPairs) return Stretch::kUntold;
+  double lowest = std::min(one, two);
   for (double d = q + kStretchLagStepDots; d < 2 * q; d += kStretchLagStepDots) lowest = std::min(lowest, match(d));
-  return std::min(match(q), match(2 * q)) - lowest >= kFlatCombSwing;
+  if (std::min(one, two) - lowest >= kFlatCombSwing) return Stretch::kCopies;
+  return lowest >= kMinCombScore ? Stretch::kNoCopies : Stretch::kUntold;
 }
 
 /// Leaves `r`, read at the best of comb `score` (scored `best` there),
@@ -265,7 +278,7 @@ bool ShowsCopies(const RowProfile& p, int from, int to, double q) {
 /// q / m (m from 2 to kMostCopiesTakenForOne), within
 /// kRivalUndecidedMargin of as well as at q (the margin of RivalMargin)
 /// and the ink past where n copies of that part end shows no copies
-/// (ShowsCopies); the margin over such a part caps the confidence. The
+/// (ShowsCopies: a stretch that tells nothing is no rival's); the margin over such a part caps the confidence. The
 /// search sought the period only where n copies span the ink, so where
 /// ink past the row's end stretched it, m copies were taken for one: the
 /// part then matches as well as the whole, and nothing in the row but
@@ -281,7 +294,11 @@ void WeighParts(const CombScore& score, double best, PeriodReading* r) {
     const double beats = v >= 1 ? 0 : std::clamp((best - v) / (1 - v), 0.0, 1.0);
     if (beats >= margin || beats >= 1) continue;
     const int past = static_cast<int>(std::ceil(r->inkStart + score.copies * r->period / m)) + p.origin;
-    if (ShowsCopies(p, std::max(score.from, past), score.to, r->period)) continue;
+    // Where the stretch tells nothing (the rules hide it, or what they
+    // leave pairs paper with ink), neither does the part's match: the
+    // comb then pairs too little to tell a part from the whole, and its
+    // spread and its pairs are weighed already.
+    if (ShowsCopies(p, std::max(score.from, past), score.to, r->period) != Stretch::kNoCopies) continue;
     margin = beats, part = r->period / m;
   }
   r->confidence = std::min(r->confidence, margin);
