@@ -28,13 +28,6 @@ std::string CoarseScanNote(double edgeDots) {
 
 namespace {
 
-/// Score under which the comb's best says the copies do not repeat alike.
-constexpr double kMinCombScore = 0.5;
-
-/// Swing of the comb over the search under which it shows no period: the
-/// copies run together into a bar.
-constexpr double kFlatCombSwing = 0.02;
-
 /// Reads `*out` where the comb cannot match the copies (or, with
 /// `incomparable`, they show too little to compare them by): rows of
 /// fewer than kFewCopies copies at whole-dot lags (ReadWholeDotLags),

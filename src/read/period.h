@@ -80,7 +80,10 @@ struct PeriodReading {
 ///     (kRivalApartDots); where a rival, a broad top, or a peak a dot
 ///     either side matches within kRivalUndecidedMargin and rounds to
 ///     another width, the reading fails with the widths between as its
-///     candidates (none beyond kMostRivalCandidates).
+///     candidates (none beyond kMostRivalCandidates). A part of the
+///     period (a half, a third) that matches within that margin, where
+///     the ink past that part's copies shows none (a blot that
+///     stretched the row), leaves the row unread.
 /// Whole-dot rounding is the caller's (DecideWholeDots).
 PeriodReading ReadPeriod(const RowProfile& p, int copies, int pointDots);
 

@@ -74,6 +74,13 @@ inline constexpr double kExtentSlackDots = 4;
 /// so the ink of n copies spans from n - 1 periods to n + 0.75.
 inline constexpr double kOverhangPeriods = 0.75;
 
+/// Score under which the comb's best says the copies do not repeat alike.
+inline constexpr double kMinCombScore = 0.5;
+
+/// Swing of the comb over the search under which it shows no period: the
+/// copies run together into a bar.
+inline constexpr double kFlatCombSwing = 0.02;
+
 /// Adds to `*sums` the correlation of `a`'s samples [from, to) with `b`'s
 /// samples [bFrom, bTo) read `shift` dots further on, linear between b's
 /// samples, over the pairs where both are valid. Cannot fail.

@@ -229,6 +229,90 @@ void WeighBroadTop(double left, double right, PeriodReading* r) {
   r->reason = text;
 }
 
+/// Most copies the comb may take for one: a period m times the right one
+/// (m up to this) is checked against its m-th part. Each copy of a
+/// period read at m times the right one is m copies, and the ink reaches
+/// m times as far only where something past the row's end (a blot, a
+/// neighbour's ink) stretches it, which two copies in three already
+/// need; more is a row that is mostly not the copies' ink.
+constexpr int kMostCopiesTakenForOne = 3;
+
+/// Dots the lags of ShowsCopies step by: a quarter of the half-dot to
+/// which an edge is placed, so that no copy's edge is stepped over.
+constexpr double kStretchLagStepDots = 0.125;
+
+/// What the ink past where the copies of a part of a period would end
+/// shows (ShowsCopies): copies, ink that shows none, or too little to say.
+enum class Stretch { kCopies, kNoCopies, kUntold };
+
+/// What the samples [from, to) of `p` (the ink past where the copies of
+/// a part of the period would end) show, matched against the row from
+/// one to two periods `q` before them: copies where they match by
+/// kFlatCombSwing or more better one and two periods back, where copies
+/// line up, than at the worst lag between, where copies' edges pass over
+/// each other. Ink that shows no copies (a blot, shading) matches the row
+/// before it alike at every lag, or drifts as the lag takes in more of
+/// the copies, and matches it everywhere as well as the comb asks of
+/// copies that repeat alike (kMinCombScore): ink, not paper against ink.
+/// kUntold otherwise, and where the rules leave fewer than kMinCombPairs
+/// pairs at either lag.
+Stretch ShowsCopies(const RowProfile& p, int from, int to, double q) {
+  Sums s;
+  auto match = [&](double d) {
+    s = Sums{};
+    Accumulate(p, p, -d, from, to, 0, static_cast<int>(p.ink.size()), &s);
+    return s.Value(kMinCombPairs);
+  };
+  const double one = match(q);
+  if (s.pairs < kMinCombPairs) return Stretch::kUntold;
+  const double two = match(2 * q);
+  if (s.pairs < kMinCombPairs) return Stretch::kUntold;
+  double lowest = std::min(one, two);
+  for (double d = q + kStretchLagStepDots; d < 2 * q; d += kStretchLagStepDots) lowest = std::min(lowest, match(d));
+  if (std::min(one, two) - lowest >= kFlatCombSwing) return Stretch::kCopies;
+  return lowest >= kMinCombScore ? Stretch::kNoCopies : Stretch::kUntold;
+}
+
+/// Leaves `r`, read at the best of comb `score` (scored `best` there),
+/// unread where the comb matches the copies at a part of its period,
+/// q / m (m from 2 to kMostCopiesTakenForOne), within
+/// kRivalUndecidedMargin of as well as at q (the margin of RivalMargin)
+/// and the ink past where n copies of that part end shows no copies
+/// (ShowsCopies: a stretch that tells nothing is no rival's); the margin over such a part caps the confidence. The
+/// search sought the period only where n copies span the ink, so where
+/// ink past the row's end stretched it, m copies were taken for one: the
+/// part then matches as well as the whole, and nothing in the row but
+/// the stretch itself tells which. A glyph whose ink repeats within its
+/// advance ('"') matches a part as well too, but its ink past the part's
+/// copies is more copies, and their count says q.
+void WeighParts(const CombScore& score, double best, PeriodReading* r) {
+  if (!r->ok) return;
+  const RowProfile& p = *score.p;
+  double margin = 1, part = 0;
+  for (int m = 2; m <= kMostCopiesTakenForOne; ++m) {
+    const double v = score(r->period / m);
+    const double beats = v >= 1 ? 0 : std::clamp((best - v) / (1 - v), 0.0, 1.0);
+    if (beats >= margin || beats >= 1) continue;
+    const int past = static_cast<int>(std::ceil(r->inkStart + score.copies * r->period / m)) + p.origin;
+    // Where the stretch tells nothing (the rules hide it, or what they
+    // leave pairs paper with ink), neither does the part's match: the
+    // comb then pairs too little to tell a part from the whole, and its
+    // spread and its pairs are weighed already.
+    if (ShowsCopies(p, std::max(score.from, past), score.to, r->period) != Stretch::kNoCopies) continue;
+    margin = beats, part = r->period / m;
+  }
+  r->confidence = std::min(r->confidence, margin);
+  if (margin >= kRivalUndecidedMargin) return;
+  r->ok = false;
+  r->candidates.clear();
+  char text[200];
+  std::snprintf(text, sizeof text,
+                "its copies repeat as alike at %.2f dots as at %.2f, and its ink past where copies %.2f apart would "
+                "end shows none: a blot may have stretched it",
+                part, r->period, part);
+  r->reason = text;
+}
+
 }  // namespace
 
 void WeighRivals(const CombSearch& search, const CombPeak& peak, const Sums& atPeriod, int a, int b,
@@ -237,6 +321,7 @@ void WeighRivals(const CombSearch& search, const CombPeak& peak, const Sums& atP
   const RowProfile& p = *score.p;
   const int n = score.copies;
   WeighRival(search.trials, search.scores, out);
+  WeighParts(score, score(out->period), out);
   // A plateau's width is open already: its uncertainty is half of it.
   // With more than a dozen copies the lags pair copies at every phase of
   // the rules' pattern, and no lag a dot off hides all it mismatches.

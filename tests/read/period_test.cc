@@ -849,6 +849,20 @@ RowProfile BarHeavierAtItsEnds() {
   return p;
 }
 
+/// The fuzzer's "!" row of a 10-point band, 46 copies 5 dots apart, and
+/// a blot past their end as long again that shows no copies.
+RowProfile FuzzedCopiesThenABlot() { return test::LoadProfile("exclam_10pt_blot_past_end.txt"); }
+
+/// 46 copies 10 dots apart of a glyph of two like ticks 5 dots apart
+/// ('"'): the row repeats every 5 dots too, but all along its ink, which
+/// 46 copies span only at 10.
+RowProfile TwoTicksHalfAnAdvanceApart() {
+  RowProfile p = Blank(520);
+  for (int k = 0; k < 46; ++k)
+    for (int i = 0; i < 2; ++i) p.ink[k * 10 + 2 + i + p.origin] = p.ink[k * 10 + 7 + i + p.origin] = 20.f;
+  return p;
+}
+
 class CopiesThatDoNotFitTheInk : public testing::TestWithParam<MisfitCase> {};
 
 TEST_P(CopiesThatDoNotFitTheInk, AreReadAtTheirOwnPeriodOrNotAtAll) {
@@ -875,7 +889,10 @@ INSTANTIATE_TEST_SUITE_P(
         MisfitCase{"RowCutShort", RowCutShort, 19, 100, 0, "its ink ends at "},
         MisfitCase{"RowRunningOffTheScan", RowRunningOffTheScan, 12, 100, 0, "its ink runs on where the scan shows nothing"},
         MisfitCase{"BarStartingLate", BarStartingLate, 8, 41, 0, "its ink ends at 600 dots, before the last of 8"},
-        MisfitCase{"BarHeavierAtItsEnds", BarHeavierAtItsEnds, 12, 44, 0, "its ink ends at 56 dots, before the last of 12"}),
+        MisfitCase{"BarHeavierAtItsEnds", BarHeavierAtItsEnds, 12, 44, 0, "its ink ends at 56 dots, before the last of 12"},
+        // Two copies taken for one where ink past the row's end stretches it.
+        MisfitCase{"FuzzedCopiesThenABlot", FuzzedCopiesThenABlot, 46, 41, 0, "its copies repeat as alike at 4.99"},
+        MisfitCase{"TwoTicksHalfAnAdvanceApart", TwoTicksHalfAnAdvanceApart, 46, 41, 10, ""}),
     test::CaseName());
 
 }  // namespace
