@@ -221,6 +221,25 @@ double BowDots(const LensView& view, double width) {
   return MostOffAffine(sheet, image) / ScaleAt(view, width / 2, kRuleHeight / 2.0);
 }
 
+/// `*ppd`, the pixels per dot `v` shows at the centre of a grid `width`
+/// dots wide. False where that is no view of `photo`: a scale that puts
+/// the grid far outside the frame (kMostGridOfFrame), whose flat page
+/// would be larger than memory.
+bool GridScale(const LensView& v, double width, const InkImage& photo, double* ppd) {
+  *ppd = ScaleAt(v, width / 2, kRuleHeight / 2.0);
+  return *ppd > 0 && *ppd * kRuleHeight <= kMostGridOfFrame * std::hypot(photo.width, photo.height);
+}
+
+/// What `*info` says of the view `v` itself, over a grid `width` dots
+/// wide that it shows at `ppd` pixels a dot: its lens, its bow, and the
+/// scales of the photo and of the flat page made through it.
+void DescribeView(const LensView& v, double width, double ppd, Flattening* info) {
+  info->k1 = v.k1;
+  info->bowDots = BowDots(v, width);
+  info->photoPixelsPerDot = ppd;
+  info->pixelsPerDot = std::max(kFlatPixelsPerDot, ppd);
+}
+
 /// FitPageView's one fit, on the rules `photo` shows, their sheet x put
 /// on one even spacing where `even`; `*gridWidth` the grid's width in the
 /// view's sheet dots.
@@ -266,19 +285,14 @@ bool FitViewOnce(const InkImage& photo, bool even, LensView* view, Flattening* i
       return false;
     }
   }
-  const double ppd = ScaleAt(v, width / 2, kRuleHeight / 2.0);
-  // A fit that puts the grid far outside the frame is no view of this
-  // photo, and its flat page would be larger than memory.
-  if (!(ppd > 0) || !(ppd * kRuleHeight <= kMostGridOfFrame * std::hypot(photo.width, photo.height))) {
+  double ppd = 0;
+  if (!GridScale(v, width, photo, &ppd)) {
     *why = "the grid's rules fit no view of a flat page";
     return false;
   }
   info->rules = static_cast<int>(tracks.size());
-  info->k1 = v.k1;
   info->residualDots = fit.residualPx / ppd;
-  info->bowDots = BowDots(v, width);
-  info->photoPixelsPerDot = ppd;
-  info->pixelsPerDot = std::max(kFlatPixelsPerDot, ppd);
+  DescribeView(v, width, ppd, info);
   *view = v;
   *gridWidth = width;
   return true;
@@ -337,17 +351,14 @@ bool FlattenFurther(const InkImage& photo, bool evenRules, LensView* view, Flatt
     LensView composed;
     double composedPx = 0;
     if (!ComposeViews(*view, *info, left.view, left.width, &composed, &composedPx)) break;
-    const double ppd = ScaleAt(composed, left.width / 2, kRuleHeight / 2.0);
-    if (!(ppd > 0) || !(ppd * kRuleHeight <= kMostGridOfFrame * std::hypot(photo.width, photo.height))) break;
+    double ppd = 0;
+    if (!GridScale(composed, left.width, photo, &ppd)) break;
     Flattening next = *info;
     next.rules = left.info.rules;
-    next.k1 = composed.k1;
     // What the flat page's rules left off its view, in its dots, and what
     // the one view leaves off the two it stands for.
     next.residualDots = std::hypot(left.info.residualDots, composedPx / ppd);
-    next.bowDots = BowDots(composed, left.width);
-    next.photoPixelsPerDot = ppd;
-    next.pixelsPerDot = std::max(kFlatPixelsPerDot, ppd);
+    DescribeView(composed, left.width, ppd, &next);
     // A pass stands only where the page made through it is flatter than
     // the one before: else the view it gives is the job-free fit's noise.
     Left after;
