@@ -2,6 +2,8 @@
 // that every message says it alike.
 #include "read/job_words.h"
 
+#include <cmath>
+
 #include "read/sheet_model.h"
 #include "setup/grid_layout.h"
 
@@ -24,6 +26,11 @@ std::string NoRulerPrinted(const JobSettings& s, const GridMetrics& m) {
          std::to_string(first) +
          " would stand at " + std::to_string(first * m.rowLength) +
          " dots, where the printer stops printing): print it with /C=" + std::to_string(rowLength) + " or less";
+}
+
+long ToldDpi(double pixelsPerDot) {
+  constexpr long kDpiStep = 25, kSheetDpi = 300;
+  return kDpiStep * std::lround(kSheetDpi / kDpiStep * pixelsPerDot);
 }
 
 std::string NumberList(const std::vector<int>& numbers) {

@@ -25,6 +25,11 @@ std::string JobWords(const JobSettings& s, const GridMetrics& m);
 /// prints a unit rule. Cannot fail.
 std::string NoRulerPrinted(const JobSettings& s, const GridMetrics& m);
 
+/// The resolution a capture of `pixelsPerDot` pixels per sheet dot is
+/// named by in messages: dpi to the nearest 25, as scanners offer them
+/// (300, 600, 1200; 150 and 75 too). Cannot fail.
+long ToldDpi(double pixelsPerDot);
+
 /// `numbers` as a person lists them: "3", "3 and 8", "2, 3 and 8"; empty
 /// for none. Cannot fail.
 std::string NumberList(const std::vector<int>& numbers);

@@ -7,6 +7,7 @@
 #include <cmath>
 #include <cstdio>
 
+#include "read/job_words.h"
 #include "read/rule_pattern.h"
 #include "read/sheet_model.h"
 #include "setup/derive_metrics.h"
@@ -68,10 +69,6 @@ constexpr double kTopLineShare = 0.5;   // share of the hairlines' tops a line m
                                         // line, the rest under the numbers; a 1-bit scan's broken
                                         // hairlines end all over, a fifth on any one line at most
 constexpr int kNumberedUnits = 5;      // every fifth unit's rule carries the scale's number atop it
-// A scan's resolution is told in steps of 25 dpi, 12 of them to the
-// sheet's 300.
-constexpr double kToldDpiStep = 25;
-constexpr double kToldStepsPerDot = 12;
 //
 // Naming the units of a ruler that is not the job's.
 constexpr int kUnitCandidates = 2;     // row lengths either side of the gaps' own that are tried
@@ -526,8 +523,8 @@ bool RegisterPage(const InkImage& img, const GridSighting& g, const SheetModel& 
   const double capturedPixelsPerDot = g.pixelsPerDotY * img.capturedPixelsPerPixel;
   if (capturedPixelsPerDot < kLeastRegisteredPixelsPerDot) {
     char buf[120];
-    std::snprintf(buf, sizeof buf, "scanned at about %.0f dpi; reading needs 200 dpi or more",
-                  kToldDpiStep * std::lround(kToldStepsPerDot * capturedPixelsPerDot));
+    std::snprintf(buf, sizeof buf, "scanned at about %ld dpi; reading needs 200 dpi or more",
+                  ToldDpi(capturedPixelsPerDot));
     *error = buf;
     return false;
   }

@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "read/job_words.h"
 #include "read/period_rivals.h"
 #include "read/sheet_reader.h"
 #include "read/space_reading.h"
@@ -80,11 +81,9 @@ double BlurredPeriodDots(int copies, double pixelsPerDot) {
 
 std::string FewCopiesScanNote(int copies, double pixelsPerDot, bool page) {
   if (BlurredPeriodDots(copies, pixelsPerDot) == 0) return {};
-  // Named as scanners offer resolutions, to the nearest 25 dpi.
-  constexpr int kDpiStep = 25, kSheetDpi = 300;
   char text[200];
   std::snprintf(text, sizeof text, " (scanned at about %ld dpi, which blurs together rules %d dots apart: %s)",
-                kDpiStep * std::lround(kSheetDpi / kDpiStep * pixelsPerDot), copies,
+                ToldDpi(pixelsPerDot), copies,
                 page ? "scan it at 600 dpi or more" : "600 dpi or more may decide it");
   return text;
 }
