@@ -278,7 +278,8 @@ Stretch ShowsCopies(const RowProfile& p, int from, int to, double q) {
 /// q / m (m from 2 to kMostCopiesTakenForOne), within
 /// kRivalUndecidedMargin of as well as at q (the margin of RivalMargin)
 /// and the ink past where n copies of that part end shows no copies
-/// (ShowsCopies: a stretch that tells nothing is no rival's); the margin over such a part caps the confidence. The
+/// (ShowsCopies: a stretch that tells nothing is no rival's); the margin
+/// over such a part caps the confidence. The
 /// search sought the period only where n copies span the ink, so where
 /// ink past the row's end stretched it, m copies were taken for one: the
 /// part then matches as well as the whole, and nothing in the row but
