@@ -57,6 +57,19 @@ class ReadEndToEnd : public testing::Test {
 
   static std::string Page(int n) { return dir_ + "/page-" + std::to_string(n) + ".png"; }
 
+  /// The sheet glyfrule prints with `job`, rendered from its standard
+  /// output with the options `render` as `prefix`-1.png and on. A fatal
+  /// failure where either program fails: call it in
+  /// ASSERT_NO_FATAL_FAILURE.
+  static void PrintAndRender(const std::vector<std::string>& job, std::vector<std::string> render,
+                             const std::string& prefix) {
+    const Outcome printed = RunProgram(GLYFRULE_BIN, job);
+    ASSERT_EQ(printed.status, 0);
+    render.insert(render.end(), {"-o", prefix, "-"});
+    const Outcome r = RunProgram(RENDER_BIN, render, StdOut::kCapture, &printed.out);
+    ASSERT_EQ(r.status, 0) << r.err;
+  }
+
   /// The rows of a CSV reading, without the estimate, confidence, reason,
   /// uncertainty and candidates, as
   /// the renderer's truth, without its exact advance.
@@ -403,11 +416,8 @@ TEST_F(ReadEndToEnd, ReadsPagesFedUpsideDownOrSideways) {
 // lies wrong. Fed upside down, or sideways (where the half turn is tried
 // before the right one), it reads the way its label line reads.
 TEST_F(ReadEndToEnd, ReadsALargeSizeFedWrongTheWayItsLabelReads) {
-  const Outcome job = RunProgram(GLYFRULE_BIN, {"T", "/P=96", "/D"});
-  ASSERT_EQ(job.status, 0);
   const std::string prefix = dir_ + "/p96";
-  const Outcome r = RunProgram(RENDER_BIN, {"--dpi=300", "-o", prefix, "-"}, StdOut::kCapture, &job.out);
-  ASSERT_EQ(r.status, 0) << r.err;
+  ASSERT_NO_FATAL_FAILURE(PrintAndRender({"T", "/P=96", "/D"}, {"--dpi=300"}, prefix));
   PixOwner page(pixRead((prefix + "-1.png").c_str()));
   ASSERT_TRUE(page);
   const Outcome upright = RunProgram(kRead, {"-P=96", "-D", "--format=csv", prefix + "-1.png"});
@@ -436,13 +446,9 @@ TEST_F(ReadEndToEnd, ReadsALoneFirstPageAsTheFirstPageOnly) {
 // leaves the Letter ruler unplaced by ten units either way: the page is
 // fitted as A4 printed it.
 TEST_F(ReadEndToEnd, ReadsASheetAnA4PrinterClipped) {
-  const Outcome job = RunProgram(GLYFRULE_BIN, {"T", "/P=72", "/D", "--paper=a4"});
-  ASSERT_EQ(job.status, 0);
   const std::string prefix = dir_ + "/a4";
-  const Outcome r = RunProgram(RENDER_BIN, {"--font=DejaVu Serif", "--paper=a4", "--widths=" + prefix + ".csv",
-                                            "-o", prefix, "-"},
-                               StdOut::kCapture, &job.out);
-  ASSERT_EQ(r.status, 0) << r.err;
+  ASSERT_NO_FATAL_FAILURE(PrintAndRender({"T", "/P=72", "/D", "--paper=a4"},
+                                         {"--font=DejaVu Serif", "--paper=a4", "--widths=" + prefix + ".csv"}, prefix));
   const Outcome o = RunProgram(kRead, {"-P=72", "-D", "--format=csv", prefix + "-1.png"});
   EXPECT_EQ(o.err, "");
   ASSERT_EQ(o.status, 0);
@@ -461,12 +467,9 @@ TEST_F(ReadEndToEnd, ReadsASheetAnA4PrinterClipped) {
 // row that ends there, and must give no width, while every row that ends
 // before the edge is read right.
 TEST_F(ReadEndToEnd, GivesNoWidthForARowThePageEdgeCut) {
-  const Outcome job = RunProgram(GLYFRULE_BIN, {"T", "/P=10", "/C=100", "/D"});
-  ASSERT_EQ(job.status, 0);
   const std::string prefix = dir_ + "/long";
-  const Outcome r = RunProgram(RENDER_BIN, {"--font=DejaVu Serif", "--widths=" + prefix + ".csv", "-o", prefix, "-"},
-                               StdOut::kCapture, &job.out);
-  ASSERT_EQ(r.status, 0) << r.err;
+  ASSERT_NO_FATAL_FAILURE(
+      PrintAndRender({"T", "/P=10", "/C=100", "/D"}, {"--font=DejaVu Serif", "--widths=" + prefix + ".csv"}, prefix));
   const Outcome o = RunProgram(kRead, {"-P=10", "-C=100", "-D", "--quiet", "--format=json", prefix + "-1.png"});
   EXPECT_EQ(o.status, 3) << o.err;
   const std::map<int, int> truth = TruthWidths(ReadFileBytes(prefix + ".csv"));
@@ -495,12 +498,8 @@ TEST_F(ReadEndToEnd, ReadsRowsOfThreeCopiesAt600DpiAndNamesTheResolutionBelow) {
   // Rules 3 dots apart: from 116 points up by themselves, at any size with
   // /C=3. A 600-dpi scan shows the columns between them; a 300-dpi one
   // blurs them together, and each reason says what resolution to scan at.
-  const Outcome big = RunProgram(GLYFRULE_BIN, {"T", "/P=130", "/D"});
-  ASSERT_EQ(big.status, 0);
   const std::string bigPrefix = dir_ + "/big";
-  const Outcome r600 = RunProgram(RENDER_BIN, {"--font=DejaVu Serif", "--dpi=600", "-o", bigPrefix, "-"},
-                                  StdOut::kCapture, &big.out);
-  ASSERT_EQ(r600.status, 0) << r600.err;
+  ASSERT_NO_FATAL_FAILURE(PrintAndRender({"T", "/P=130", "/D"}, {"--font=DejaVu Serif", "--dpi=600"}, bigPrefix));
   const Outcome read = RunProgram(kRead, {"-P=130", "-D", "--quiet", bigPrefix + "-1.png"});
   EXPECT_EQ(read.out,
             "Character widths in dots (300/inch), 130 points, 3 chars/line\n"
@@ -520,11 +519,8 @@ TEST_F(ReadEndToEnd, ReadsRowsOfThreeCopiesAt600DpiAndNamesTheResolutionBelow) {
   EXPECT_EQ(read.status, 3);
 
   // DejaVu Sans at 116 points: "!" 193 dots, '"' 222.
-  const Outcome job = RunProgram(GLYFRULE_BIN, {"T", "/P=116", "/D"});
-  ASSERT_EQ(job.status, 0);
   const std::string prefix = dir_ + "/coarse";
-  const Outcome r = RunProgram(RENDER_BIN, {"--font=DejaVu Sans", "-o", prefix, "-"}, StdOut::kCapture, &job.out);
-  ASSERT_EQ(r.status, 0) << r.err;
+  ASSERT_NO_FATAL_FAILURE(PrintAndRender({"T", "/P=116", "/D"}, {"--font=DejaVu Sans"}, prefix));
   const Outcome o = RunProgram(kRead, {"-P=116", "-D", "--quiet", prefix + "-1.png"});
   const std::string note =
       " (scanned at about 300 dpi, which blurs together rules 3 dots apart: 600 dpi or more may decide it)";
@@ -550,11 +546,8 @@ TEST_F(ReadEndToEnd, ReadsRowsOfThreeCopiesAt600DpiAndNamesTheResolutionBelow) {
 // the printer stops printing: the page shows no rule to find, and the
 // reason says what row length prints one.
 TEST_F(ReadEndToEnd, SaysWhyAOnePointPageShowsNoRuler) {
-  const Outcome job = RunProgram(GLYFRULE_BIN, {"T", "/P=1", "/D"});
-  ASSERT_EQ(job.status, 0);
   const std::string prefix = dir_ + "/tiny";
-  const Outcome r = RunProgram(RENDER_BIN, {"--font=DejaVu Sans", "-o", prefix, "-"}, StdOut::kCapture, &job.out);
-  ASSERT_EQ(r.status, 0) << r.err;
+  ASSERT_NO_FATAL_FAILURE(PrintAndRender({"T", "/P=1", "/D"}, {"--font=DejaVu Sans"}, prefix));
   const Outcome o = RunProgram(kRead, {"-P=1", "-D", "--quiet", prefix + "-1.png"});
   EXPECT_EQ(o.out, "");
   EXPECT_EQ(o.err,
