@@ -45,6 +45,18 @@ constexpr double kCleanGapDots = 3;    // a rule closer than this to a neighbour
 constexpr double kFlankDots = 2;       // paper taken either side of a rule for its centre's window
 constexpr double kMirrorDots = 1e-6;   // neighbours' gaps and widths that agree to this mirror each other
 constexpr float kTouchInk = 0.3f;      // ink at a window's side: a glyph touches the rule there
+constexpr int kCentreShifts = 12;      // times a mirrored stretch's window is moved onto the centroid it
+                                       // holds: each step takes off a third or more of what is left of
+                                       // the offset (its neighbours' ink comes in at one end as its own
+                                       // leaves at the other), a dozen steps leave a hundredth of the
+                                       // two pixels a sighting's skew may put it off
+constexpr double kCentreSettledPixels = 0.01;  // a step that moves the window less than this ends them
+constexpr size_t kMinEdgeLines = 10;   // lines the left edge's centre must show on to vouch for a dense
+                                       // ruler's placing: a median of ten is not one blot's
+constexpr double kEdgeUnitSlackDots = 0.5;  // how far off a whole unit the rules may put the left edge: both
+                                            // are placed to a tenth of a dot or so through blur and JPEG,
+                                            // and a quarter of the narrowest unit (2 dots) leaves every
+                                            // placing a unit off a unit's three quarters beyond it
 constexpr double kMinInkShare = 0.4;   // a line's window holds at least this share of the rule's ink,
                                        // as wide as the page shows its class of rules (the placing's
                                        // spread: thinning leaves a 600-dpi hairline one pixel of its two)
@@ -143,6 +155,38 @@ std::vector<FitRule> MirroredStretches(const SheetModel& model) {
   return out;
 }
 
+/// The centre of pixel row `y`'s ink that is mirrored about it, near
+/// pixel x `x`: the centroid of a window `half` px either side (its end
+/// pixels weighed by the share the window covers, so that it moves
+/// smoothly), the window moved onto it up to kCentreShifts times. Where
+/// the ink either side mirrors itself (a mirrored stretch and its
+/// neighbours, their blur alike), its centre is where the window settles,
+/// whatever ink lies under the window's ends: the ink above the window's
+/// faintest pixel is taken, so what lies evenly under it counts for
+/// nothing. `*mass` gets that ink, px. False where the window leaves the
+/// image or holds no ink.
+bool MirroredCentre(const InkImage& img, int y, double x, double half, double* centre, double* mass) {
+  for (int step = 0; step < kCentreShifts; ++step) {
+    const double lo = x - half, hi = x + half;
+    const int i0 = static_cast<int>(std::floor(lo)), i1 = static_cast<int>(std::floor(hi));
+    if (i0 < 0 || i1 >= img.width) return false;
+    double base = 1;
+    for (int i = i0; i <= i1; ++i) base = std::min<double>(base, img.At(i, y));
+    double m = 0, mx = 0;
+    for (int i = i0; i <= i1; ++i) {
+      const double a = std::max<double>(i, lo), b = std::min<double>(i + 1, hi);
+      const double v = (b - a) * (img.At(i, y) - base);
+      m += v, mx += v * (a + b) / 2;
+    }
+    if (!(m > 0)) return false;
+    const double moved = mx / m - x;
+    x += moved, *mass = m;
+    if (std::abs(moved) < kCentreSettledPixels) break;
+  }
+  *centre = x;
+  return true;
+}
+
 /// The x plane X = a0 + a1 px + a2 py from every rule's centre, line by
 /// line: first in windows the placing puts, then in windows the first
 /// plane puts. `*samples` keeps the last pass's centres.
@@ -173,6 +217,14 @@ bool FitRuleCentres(const InkImage& img, const GridSighting& g, const PatternPla
         if (i0 < 0 || i1 >= img.width) continue;  // off a cut or turned-away edge here, maybe not further on
         const int y = static_cast<int>(py);
         if (y < 0 || y >= img.height) continue;
+        // Rules closer than kCleanGapDots leave no clean paper beside the
+        // stretch: its window's ends lie in its neighbours' blur.
+        if (mirrored) {
+          double centre = 0, m = 0;
+          if (MirroredCentre(img, y, x, half, &centre, &m) && m >= leastInk && std::abs(centre - x) < half)
+            xs.push_back({centre, y + 0.5, r.centre});
+          continue;
+        }
         const float e0 = img.At(i0, y), e1 = img.At(i1, y);
         if (e0 > kTouchInk || e1 > kTouchInk) continue;
         const float base = std::min(e0, e1);
@@ -471,10 +523,12 @@ void PaperColumns(const InkImage& img, const GridSighting& g, int* first, int* l
 /// placed there would count as missing where nothing shows whether they
 /// are. False with `*error` when it fits nowhere, explains too little
 /// of the rules' ink (saying which ruler would, if one does), or fits
-/// more than one place.
+/// more than one place; `*placed` says whether `*placing` holds the best
+/// placing found even so (the latter two).
 bool PlaceModelRuler(const InkImage& img, const GridSighting& sighting, const SheetModel& model,
                      const std::vector<PatternCell>& cells, double maxApart, PatternPlacing* placing,
-                     std::string* error) {
+                     std::string* error, bool* placed) {
+  *placed = false;
   int first = 0, last = 0;
   PaperColumns(img, sighting, &first, &last);
   GridSighting g = sighting;  // its profile's columns from `first`
@@ -499,15 +553,81 @@ bool PlaceModelRuler(const InkImage& img, const GridSighting& sighting, const Sh
     *error = "no ruler grid found";
     return false;
   }
+  *placed = true;
   if (p.explained() < kMinExplainedShare) {
     *error = WhyNoPlacing(g, model, p, inkStepDots);
+    p.edgeX += first;
     return false;
   }
+  p.edgeX += first;
   if (p.leadDots < kMinLeadDots) {
     *error = "the grid's rules fit more than one place on " + model.jobName + "'s ruler";
     return false;
   }
-  p.edgeX += first;
+  return true;
+}
+
+/// Whether `model`'s ruler prints its hairlines closer than kCleanGapDots
+/// (units 2 or 3 dots apart): then no rule but the left edge has clean
+/// paper beside it, and a scan's blur joins the hairlines into a grey
+/// band from which only the heavy rules stand out.
+bool DenseRuler(const SheetModel& model) { return model.metrics.rowLength - 1 < kCleanGapDots; }
+
+/// Where the centres `xs` of the rules other than the left edge (whose
+/// centre is `edgeCentre`, dots) put the left edge's own: how many dots
+/// the plane fitted to them alone reads at the edge's centres, line by
+/// line, beyond the edge's centre (the median). Each stretch's centre is
+/// found where the placing put its window, so a placing a whole unit off
+/// moves them all by that unit, and the edge, which stands alone, does
+/// not move. False where fewer than kMinEdgeLines lines show the edge, or
+/// the others fix no plane.
+bool EdgeOffRules(const std::vector<PlaneSample>& xs, double edgeCentre, double* off) {
+  std::vector<PlaneSample> edge, others;
+  for (const PlaneSample& s : xs) (s.v == edgeCentre ? edge : others).push_back(s);
+  double c[3];
+  if (edge.size() < kMinEdgeLines || others.size() < kMinCentres || !FitPlane(others, kCentreFloorDots, c))
+    return false;
+  std::vector<double> reads;
+  for (const PlaneSample& s : edge) reads.push_back(c[0] + c[1] * s.px + c[2] * s.py - s.v);
+  *off = Median(reads);
+  return true;
+}
+
+/// The centres of a dense ruler's stretches and its left edge
+/// (FitRuleCentres, into `a` and `*xs`), with the placing `*p` moved by
+/// whole units to where the edge says it lies. A dense ruler's placing
+/// rests on its heavy rules, which repeat every five units, among
+/// hairlines a blur joins: a unit off explains the page almost as well.
+/// The left edge, clear of every other rule, is the witness: the rules'
+/// plane must read it within kEdgeUnitSlackDots of a whole unit, and the
+/// placing moved by that unit (the centres found again) within that of
+/// its centre. Where the edge does not show (cut off, under a blot), a
+/// placing its own pattern `vouched` for stands as placed. False with
+/// `*error` where the centres cannot be measured, or the edge does not
+/// show and nothing vouched for the placing (the error given,
+/// `refusal`), or where the edge disagrees.
+bool CentresHeldToEdge(const InkImage& img, const GridSighting& g, const SheetModel& model,
+                       const std::vector<FitRule>& centres, bool vouched, const std::string& refusal,
+                       PatternPlacing* p, double a[3], std::vector<PlaneSample>* xs, std::string* error) {
+  const double edgeCentre = model.rules.front().centre(), unit = model.metrics.rowLength;
+  for (int pass = 0; pass < 2; ++pass) {
+    double off = 0;
+    const bool measured = FitRuleCentres(img, g, *p, centres, a, xs);
+    if (measured && pass == 0 && vouched && !EdgeOffRules(*xs, edgeCentre, &off)) return true;
+    if (!measured || !EdgeOffRules(*xs, edgeCentre, &off)) {
+      *error = refusal;
+      return false;
+    }
+    const double units = std::round(off / unit);
+    if (std::abs(off - units * unit) > kEdgeUnitSlackDots || (pass == 1 && units != 0)) {
+      char buf[160];
+      std::snprintf(buf, sizeof buf, "the grid's rules put its left edge %.1f dots from where it stands", off);
+      *error = buf;
+      return false;
+    }
+    if (units == 0) return true;
+    p->edgeX += units * unit * p->pixelsPerDot;
+  }
   return true;
 }
 
@@ -532,13 +652,22 @@ bool RegisterPage(const InkImage& img, const GridSighting& g, const SheetModel& 
   const double maxApart = witness == RulerWitness::kLabelLine ? kMaxStretchApart : kMaxScaleApart;
   const std::vector<PatternCell> cells = RuleCells(model);
   PatternPlacing p;
-  if (!PlaceModelRuler(img, g, model, cells, maxApart, &p, error)) return false;
+  bool placed = false;
+  const bool judged = PlaceModelRuler(img, g, model, cells, maxApart, &p, error, &placed);
+  // A dense ruler's placing that its own pattern cannot vouch for may
+  // still be vouched for by its left edge.
+  const bool dense = DenseRuler(model);
+  if (!judged && !(placed && dense)) return false;
   const std::vector<FitRule> rules = PrintedRules(model);
   std::vector<FitRule> centres = rules;
   for (const FitRule& r : MirroredStretches(model)) centres.push_back(r);
   double a[3], b[3];
   std::vector<PlaneSample> xs, ys;
-  if (!FitRuleCentres(img, g, p, centres, a, &xs)) {
+  if (dense) {
+    if (!CentresHeldToEdge(img, g, model, centres, judged, judged ? "cannot measure the grid's rules" : *error, &p,
+                           a, &xs, error))
+      return false;
+  } else if (!FitRuleCentres(img, g, p, centres, a, &xs)) {
     *error = "cannot measure the grid's rules";
     return false;
   }
