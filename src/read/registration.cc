@@ -10,6 +10,7 @@
 #include "read/job_words.h"
 #include "read/rule_pattern.h"
 #include "read/sheet_model.h"
+#include "read/whole_dots.h"
 #include "setup/derive_metrics.h"
 
 namespace glyfrule {
@@ -51,6 +52,17 @@ constexpr int kCentreShifts = 12;      // times a mirrored stretch's window is m
                                        // leaves at the other), a dozen steps leave a hundredth of the
                                        // two pixels a sighting's skew may put it off
 constexpr double kCentreSettledPixels = 0.01;  // a step that moves the window less than this ends them
+constexpr double kTrackSlackPixels = 1;  // px the left edge's centre may move from one line to the next it
+                                         // is found on: what a skew of 3 degrees moves it over a dozen
+                                         // lines a glyph hides, and less than a blurred glyph touching it
+constexpr double kGrowFirstDots = 62;  // dots from the edge within which a dense ruler's heavy stretches are
+                                       // first looked for at the sighted scale: that scale is off by up
+                                       // to 3.2 % (kSightedScaleSlack and kMaxStretchApart), 2 dots at 62,
+                                       // and a heavy stretch (4 dots or more, its window half a gap past
+                                       // it) settles its window from that far; two lie within it
+constexpr double kGrowReach = 4;       // each plane fitted from the edge reaches this many times as far:
+                                       // its scale, fixed to a hundredth of a dot over its span, puts the
+                                       // stretches four spans out within a tenth of a dot
 constexpr size_t kMinEdgeLines = 10;   // lines the left edge's centre must show on to vouch for a dense
                                        // ruler's placing: a median of ten is not one blot's
 constexpr double kEdgeUnitSlackDots = 0.5;  // how far off a whole unit the rules may put the left edge: both
@@ -187,57 +199,113 @@ bool MirroredCentre(const InkImage& img, int y, double x, double half, double* c
   return true;
 }
 
+/// A rule's window on a pixel row: how far it reaches either side of
+/// where the rule is looked for, and the ink it must hold, px.
+struct RuleWindow {
+  double half = 0, leastInk = 0;
+  bool mirrored = false;  ///< a stretch whose neighbours mirror each other (MirroredStretches)
+};
+
+/// The window of `r` at `sx` px a dot, its class of rules showing
+/// `spread` dots wider than printed. A rule with clean paper beside it
+/// takes kFlankDots of it and a pixel; a mirrored stretch reaches halfway
+/// into the gaps either side.
+RuleWindow WindowOf(const FitRule& r, double sx, double spread) {
+  RuleWindow w;
+  w.mirrored = r.unit < 0;
+  w.half = w.mirrored ? (r.width + r.gap) / 2 * sx : std::min((r.width / 2 + kFlankDots) * sx + 1, (r.width + r.gap) / 2 * sx);
+  w.leastInk = kMinInkShare * std::max(kLeastShownDots, r.width + spread) * sx;
+  return w;
+}
+
+/// The centre, px, of a rule's ink on pixel row `y` looked for at pixel
+/// x `x` through window `w`: a rule with clean paper beside it where both
+/// the window's ends are paper (a glyph touches it elsewhere), a mirrored
+/// stretch where its ink settles the window (MirroredCentre) within the
+/// window's reach. False where the window leaves the image or the rule
+/// does not show there.
+bool LineCentre(const InkImage& img, const RuleWindow& w, int y, double x, double* centre) {
+  const int i0 = static_cast<int>(std::lround(x - w.half)), i1 = static_cast<int>(std::lround(x + w.half));
+  if (i0 < 0 || i1 >= img.width || y < 0 || y >= img.height) return false;
+  // Rules closer than kCleanGapDots leave no clean paper beside the
+  // stretch: its window's ends lie in its neighbours' blur.
+  if (w.mirrored) {
+    double m = 0;
+    return MirroredCentre(img, y, x, w.half, centre, &m) && m >= w.leastInk && std::abs(*centre - x) < w.half;
+  }
+  const float e0 = img.At(i0, y), e1 = img.At(i1, y);
+  if (e0 > kTouchInk || e1 > kTouchInk) return false;
+  const float base = std::min(e0, e1);
+  double m = 0, mx = 0;
+  for (int i = i0; i <= i1; ++i) {
+    const double v = std::max(0.f, img.At(i, y) - base);
+    m += v, mx += v * (i + 0.5);
+  }
+  if (m < w.leastInk) return false;
+  *centre = mx / m;
+  return true;
+}
+
+/// Pixel rows between which the rules' centres are taken, and the step
+/// down them: every other dot or so, sparser where `rules` rules are so
+/// many that kCentreBudget would be passed.
+struct CentreLines {
+  double top = 0, bottom = 0, step = 0;
+};
+CentreLines LinesOf(const GridSighting& g, size_t rules) {
+  const double rows = (g.bottomY - g.topY) * rules;
+  return {g.topY + kEndClearRows, g.bottomY - kEndClearRows,
+          std::max({kLeastCentreStepRows, std::round(kCentreStepDots * g.pixelsPerDotY), std::ceil(rows / kCentreBudget)})};
+}
+
+/// The centres of `rules` (those with clean paper beside them, and the
+/// mirrored stretches) up to `mostX` dots, line by line, into `*xs`, each
+/// looked for where `look(X, py)` says rule X stands on pixel row py
+/// (NaN: not there), with the top line square to the rules (`g`'s
+/// shear, the sheet's x = 0 at deskewed px `edgeX`).
+template <typename Look>
+void MeasureCentres(const InkImage& img, const GridSighting& g, const std::vector<FitRule>& rules, double edgeX,
+                    double sx, double spread, double heavySpread, double mostX, Look look,
+                    std::vector<PlaneSample>* xs) {
+  xs->clear();
+  const CentreLines lines = LinesOf(g, rules.size());
+  for (const FitRule& r : rules) {
+    if ((r.gap < kCleanGapDots && r.unit >= 0) || r.centre > mostX) continue;
+    const RuleWindow w = WindowOf(r, sx, r.width >= kHeavyRuleDots ? heavySpread : spread);
+    const double tilt = g.shear * (edgeX + r.centre * sx - g.leftX);  // the top line is square to the rules
+    for (double py = lines.top - tilt; py < lines.bottom - tilt; py += lines.step) {
+      const double x = look(r.centre, py);
+      double centre = 0;
+      if (std::isfinite(x) && LineCentre(img, w, static_cast<int>(py), x, &centre))
+        xs->push_back({centre, static_cast<int>(py) + 0.5, r.centre});
+    }
+  }
+}
+
+/// Pixel x where the x plane `a` puts rule X on the pixel row from `py`
+/// down.
+double PlaneX(const double a[3], double X, double py) {
+  return (X - a[0] - a[2] * (py + 0.5)) / a[1];
+}
+
 /// The x plane X = a0 + a1 px + a2 py from every rule's centre, line by
 /// line: first in windows the placing puts, then in windows the first
 /// plane puts. `*samples` keeps the last pass's centres.
 bool FitRuleCentres(const InkImage& img, const GridSighting& g, const PatternPlacing& p,
                     const std::vector<FitRule>& rules, double a[3], std::vector<PlaneSample>* samples) {
   const double sx = p.pixelsPerDot;
-  // Every other dot or so down each rule, sparser where the rules are so
-  // many that the budget would be passed.
-  const double rows = (g.bottomY - g.topY) * rules.size();
-  const double step =
-      std::max({kLeastCentreStepRows, std::round(kCentreStepDots * g.pixelsPerDotY), std::ceil(rows / kCentreBudget)});
+  auto placed = [&](double X, double py) {
+    const double deskewed = p.edgeX + X * sx;
+    return deskewed + g.shear * (py + 0.5 - g.midY);
+  };
+  auto planed = [&](double X, double py) { return PlaneX(a, X, py); };
   for (int pass = 0; pass < 2; ++pass) {
-    std::vector<PlaneSample>& xs = *samples;
-    xs.clear();
-    for (const FitRule& r : rules) {
-      const bool mirrored = r.unit < 0;
-      if (r.gap < kCleanGapDots && !mirrored) continue;
-      const double deskewed = p.edgeX + r.centre * sx;
-      const double half = mirrored ? (r.width + r.gap) / 2 * sx
-                                   : std::min((r.width / 2 + kFlankDots) * sx + 1, (r.width + r.gap) / 2 * sx);
-      const double tilt = g.shear * (deskewed - g.leftX);  // the top line is square to the rules
-      const double spread = r.width >= kHeavyRuleDots ? p.heavySpreadDots : p.spreadDots;
-      const double leastInk = kMinInkShare * std::max(kLeastShownDots, r.width + spread) * sx;
-      for (double py = g.topY - tilt + kEndClearRows; py < g.bottomY - tilt - kEndClearRows; py += step) {
-        const double x = pass == 0 ? deskewed + g.shear * (py + 0.5 - g.midY)
-                                   : (r.centre - a[0] - a[2] * (py + 0.5)) / a[1];
-        const int i0 = static_cast<int>(std::lround(x - half)), i1 = static_cast<int>(std::lround(x + half));
-        if (i0 < 0 || i1 >= img.width) continue;  // off a cut or turned-away edge here, maybe not further on
-        const int y = static_cast<int>(py);
-        if (y < 0 || y >= img.height) continue;
-        // Rules closer than kCleanGapDots leave no clean paper beside the
-        // stretch: its window's ends lie in its neighbours' blur.
-        if (mirrored) {
-          double centre = 0, m = 0;
-          if (MirroredCentre(img, y, x, half, &centre, &m) && m >= leastInk && std::abs(centre - x) < half)
-            xs.push_back({centre, y + 0.5, r.centre});
-          continue;
-        }
-        const float e0 = img.At(i0, y), e1 = img.At(i1, y);
-        if (e0 > kTouchInk || e1 > kTouchInk) continue;
-        const float base = std::min(e0, e1);
-        double m = 0, mx = 0;
-        for (int i = i0; i <= i1; ++i) {
-          const double v = std::max(0.f, img.At(i, y) - base);
-          m += v, mx += v * (i + 0.5);
-        }
-        if (m < leastInk) continue;
-        xs.push_back({mx / m, y + 0.5, r.centre});
-      }
-    }
-    if (xs.size() < kMinCentres || !FitPlane(xs, kCentreFloorDots, a) || !(std::abs(a[1]) > 0)) return false;
+    if (pass == 0)
+      MeasureCentres(img, g, rules, p.edgeX, sx, p.spreadDots, p.heavySpreadDots, 1e300, placed, samples);
+    else
+      MeasureCentres(img, g, rules, p.edgeX, sx, p.spreadDots, p.heavySpreadDots, 1e300, planed, samples);
+    if (samples->size() < kMinCentres || !FitPlane(*samples, kCentreFloorDots, a) || !(std::abs(a[1]) > 0))
+      return false;
   }
   return true;
 }
@@ -567,6 +635,85 @@ bool PlaceModelRuler(const InkImage& img, const GridSighting& sighting, const Sh
   return true;
 }
 
+/// The left edge's centre line by line on `lines`, top to bottom:
+/// followed from the sighting's leftmost rule at its middle row up
+/// and down, each line looked for where the last one was found, and
+/// taken where it lies within kTrackSlackPixels of it (a glyph that
+/// touches the edge moves its centre further, or inks the window's end).
+/// The edge stands alone (kLeftEdgeWidth dots, the first unit's rule
+/// several units on), so this holds however far the sighting's skew is
+/// off.
+std::vector<PlaneSample> TrackEdge(const InkImage& img, const GridSighting& g, const FitRule& edge,
+                                   const CentreLines& lines) {
+  const RuleWindow w = WindowOf(edge, g.pixelsPerDotY, 0);
+  std::vector<PlaneSample> found;
+  const int count = static_cast<int>(std::ceil((lines.bottom - lines.top) / lines.step));
+  const int middle = std::clamp(static_cast<int>(std::lround((g.midY - lines.top) / lines.step)), 0, count);
+  for (const int dir : {1, -1}) {
+    double x = g.leftX;
+    for (int k = dir > 0 ? middle : middle - 1; k >= 0 && k < count; k += dir) {
+      const double py = lines.top + k * lines.step;
+      double c = 0;
+      if (!LineCentre(img, w, static_cast<int>(py), x, &c) || std::abs(c - x) > kTrackSlackPixels) continue;
+      found.push_back({c, static_cast<int>(py) + 0.5, edge.centre});
+      x = c;
+    }
+  }
+  std::sort(found.begin(), found.end(), [](const PlaneSample& a, const PlaneSample& b) { return a.py < b.py; });
+  return found;
+}
+
+/// A placing of a dense ruler grown from its left edge, for a page whose
+/// column profile places it nowhere for sure (the sighting's skew off, so
+/// its profile blurs the rules further): the edge followed down the page
+/// (`track`, TrackEdge), then the heavy stretches within kGrowFirstDots of it
+/// found at the sighted scale, a plane fitted to them and the edge, and
+/// the stretches that plane reaches to within kGrowSlackDots (its span
+/// times kGrowReach) found again, until the plane spans the ruler. No
+/// unit is guessed: x = 0 is the edge, and each step reaches only as far
+/// as the last one's scale is sure. `*p` and `*shear` (the rules' own
+/// skew, for the sighting's) get the plane's. False where the edge or
+/// the stretches do not show.
+bool GrowFromEdge(const InkImage& img, const GridSighting& g, const std::vector<FitRule>& rules,
+                  const std::vector<PlaneSample>& track, PatternPlacing* p, double* shear) {
+  const FitRule* edge = nullptr;
+  double farX = 0;
+  for (const FitRule& r : rules) {
+    if (r.unit == 0) edge = &r;
+    farX = std::max(farX, r.centre);
+  }
+  if (!edge || track.size() < kMinEdgeLines) return false;
+  const double s0 = g.pixelsPerDotY;
+  // First the heavy stretches beside the edge, on the lines the edge was
+  // found on, at the sighted scale.
+  // The edge between the two lines it was found on either side, straight.
+  auto fromEdge = [&](double X, double py) {
+    const auto next = std::find_if(track.begin(), track.end(), [&](const PlaneSample& e) { return e.py > py + 0.5; });
+    if (next == track.begin() || next == track.end()) return std::nan("");
+    const auto last = next - 1;
+    const double t = (py + 0.5 - last->py) / (next->py - last->py);
+    return last->px + t * (next->px - last->px) + (X - edge->centre) * s0;
+  };
+  std::vector<FitRule> first;
+  for (const FitRule& r : rules)
+    if (r.unit == 0 || r.width >= kHeavyRuleDots) first.push_back(r);
+  std::vector<PlaneSample> xs;
+  double a[3];
+  MeasureCentres(img, g, first, g.leftX, s0, 0, 0, kGrowFirstDots, fromEdge, &xs);
+  if (xs.size() < kMinCentres || !FitPlane(xs, kCentreFloorDots, a) || !(std::abs(a[1]) > 0)) return false;
+  auto planed = [&](double X, double py) { return PlaneX(a, X, py); };
+  for (double reach = kGrowFirstDots; reach < farX;) {
+    reach *= kGrowReach;
+    MeasureCentres(img, g, rules, g.leftX, 1 / a[1], 0, 0, reach, planed, &xs);
+    if (xs.size() < kMinCentres || !FitPlane(xs, kCentreFloorDots, a) || !(std::abs(a[1]) > 0)) return false;
+  }
+  *p = PatternPlacing();
+  p->pixelsPerDot = 1 / a[1];
+  p->edgeX = (-a[0] - a[2] * g.midY) / a[1];
+  *shear = -a[2] / a[1];
+  return true;
+}
+
 /// Whether `model`'s ruler prints its hairlines closer than kCleanGapDots
 /// (units 2 or 3 dots apart): then no rule but the left edge has clean
 /// paper beside it, and a scan's blur joins the hairlines into a grey
@@ -579,11 +726,15 @@ bool DenseRuler(const SheetModel& model) { return model.metrics.rowLength - 1 < 
 /// line, beyond the edge's centre (the median). Each stretch's centre is
 /// found where the placing put its window, so a placing a whole unit off
 /// moves them all by that unit, and the edge, which stands alone, does
-/// not move. False where fewer than kMinEdgeLines lines show the edge, or
+/// not move. The edge is read where the placing put it, or, where fewer
+/// than kMinEdgeLines lines show it there, where it was followed down the
+/// page (`track`, TrackEdge). False where neither shows it on as many, or
 /// the others fix no plane.
-bool EdgeOffRules(const std::vector<PlaneSample>& xs, double edgeCentre, double* off) {
+bool EdgeOffRules(const std::vector<PlaneSample>& xs, const std::vector<PlaneSample>& track, double edgeCentre,
+                  double* off) {
   std::vector<PlaneSample> edge, others;
   for (const PlaneSample& s : xs) (s.v == edgeCentre ? edge : others).push_back(s);
+  if (edge.size() < kMinEdgeLines) edge = track;
   double c[3];
   if (edge.size() < kMinEdgeLines || others.size() < kMinCentres || !FitPlane(others, kCentreFloorDots, c))
     return false;
@@ -601,20 +752,22 @@ bool EdgeOffRules(const std::vector<PlaneSample>& xs, double edgeCentre, double*
 /// The left edge, clear of every other rule, is the witness: the rules'
 /// plane must read it within kEdgeUnitSlackDots of a whole unit, and the
 /// placing moved by that unit (the centres found again) within that of
-/// its centre. Where the edge does not show (cut off, under a blot), a
-/// placing its own pattern `vouched` for stands as placed. False with
+/// its centre (EdgeOffRules, `track`). Where the edge does not show (cut
+/// off, under a blot), a placing its own pattern `vouched` for stands as
+/// placed. False with
 /// `*error` where the centres cannot be measured, or the edge does not
 /// show and nothing vouched for the placing (the error given,
 /// `refusal`), or where the edge disagrees.
 bool CentresHeldToEdge(const InkImage& img, const GridSighting& g, const SheetModel& model,
-                       const std::vector<FitRule>& centres, bool vouched, const std::string& refusal,
-                       PatternPlacing* p, double a[3], std::vector<PlaneSample>* xs, std::string* error) {
+                       const std::vector<FitRule>& centres, const std::vector<PlaneSample>& track, bool vouched,
+                       const std::string& refusal, PatternPlacing* p, double a[3], std::vector<PlaneSample>* xs,
+                       std::string* error) {
   const double edgeCentre = model.rules.front().centre(), unit = model.metrics.rowLength;
   for (int pass = 0; pass < 2; ++pass) {
     double off = 0;
     const bool measured = FitRuleCentres(img, g, *p, centres, a, xs);
-    if (measured && pass == 0 && vouched && !EdgeOffRules(*xs, edgeCentre, &off)) return true;
-    if (!measured || !EdgeOffRules(*xs, edgeCentre, &off)) {
+    if (measured && pass == 0 && vouched && !EdgeOffRules(*xs, track, edgeCentre, &off)) return true;
+    if (!measured || !EdgeOffRules(*xs, track, edgeCentre, &off)) {
       *error = refusal;
       return false;
     }
@@ -663,15 +816,23 @@ bool RegisterPage(const InkImage& img, const GridSighting& g, const SheetModel& 
   for (const FitRule& r : MirroredStretches(model)) centres.push_back(r);
   double a[3], b[3];
   std::vector<PlaneSample> xs, ys;
+  GridSighting grown = g;  // with the rules' own skew, where they are placed from the edge
   if (dense) {
-    if (!CentresHeldToEdge(img, g, model, centres, judged, judged ? "cannot measure the grid's rules" : *error, &p,
-                           a, &xs, error))
+    const std::string refusal = judged ? "cannot measure the grid's rules" : *error;
+    const std::vector<PlaneSample> track = TrackEdge(img, g, rules.front(), LinesOf(g, centres.size()));
+    // Where the scan parts the hairlines, a placing that leads its rivals
+    // stands without the edge; where they blur together, a heavy rule
+    // five units off leads almost as well.
+    const bool vouched = judged && capturedPixelsPerDot >= kFewCopiesPixelsPerDot;
+    if ((!judged || !CentresHeldToEdge(img, g, model, centres, track, vouched, refusal, &p, a, &xs, error)) &&
+        !(GrowFromEdge(img, g, centres, track, &p, &grown.shear) &&
+          CentresHeldToEdge(img, grown, model, centres, track, false, refusal, &p, a, &xs, error)))
       return false;
   } else if (!FitRuleCentres(img, g, p, centres, a, &xs)) {
     *error = "cannot measure the grid's rules";
     return false;
   }
-  if (!FitRuleEnds(img, g, p, model, rules, a, b, &ys, error)) return false;
+  if (!FitRuleEnds(img, grown, p, model, rules, a, b, &ys, error)) return false;
   if (!InvertToFrame(a, b, &fit->frame)) {
     *error = "cannot measure the grid's rules";
     return false;
