@@ -55,6 +55,9 @@ constexpr double kCentreSettledPixels = 0.01;  // a step that moves the window l
 constexpr double kTrackSlackPixels = 1;  // px the left edge's centre may move from one line to the next it
                                          // is found on: what a skew of 3 degrees moves it over a dozen
                                          // lines a glyph hides, and less than a blurred glyph touching it
+constexpr double kMarginClearDots = 40;  // dots of the margin left of the edge that must be paper: past the
+                                         // first numbered unit's rule (10 units 2 or 3 dots apart), within
+                                         // the quarter inch of paper the printer leaves
 constexpr double kGrowFirstDots = 62;  // dots from the edge within which a dense ruler's heavy stretches are
                                        // first looked for at the sighted scale: that scale is off by up
                                        // to 3.2 % (kSightedScaleSlack and kMaxStretchApart), 2 dots at 62,
@@ -635,11 +638,23 @@ bool PlaceModelRuler(const InkImage& img, const GridSighting& sighting, const Sh
   return true;
 }
 
+/// Whether pixel row `y` shows paper, no ink past kTouchInk, from pixel
+/// x `from` to `to`; false where that leaves the image.
+bool PaperBetween(const InkImage& img, int y, double from, double to) {
+  const int i0 = static_cast<int>(std::floor(from)), i1 = static_cast<int>(std::floor(to));
+  if (i0 < 0 || i1 >= img.width || y < 0 || y >= img.height) return false;
+  for (int i = i0; i <= i1; ++i)
+    if (img.At(i, y) > kTouchInk) return false;
+  return true;
+}
+
 /// The left edge's centre line by line on `lines`, top to bottom:
 /// followed from the sighting's leftmost rule at its middle row up
 /// and down, each line looked for where the last one was found, and
 /// taken where it lies within kTrackSlackPixels of it (a glyph that
-/// touches the edge moves its centre further, or inks the window's end).
+/// touches the edge moves its centre further, or inks the window's end),
+/// with paper for kMarginClearDots left of it: no rule stands left of the
+/// edge, where a sighting that lost the edge puts the ruler's first rule.
 /// The edge stands alone (kLeftEdgeWidth dots, the first unit's rule
 /// several units on), so this holds however far the sighting's skew is
 /// off.
@@ -654,7 +669,9 @@ std::vector<PlaneSample> TrackEdge(const InkImage& img, const GridSighting& g, c
     for (int k = dir > 0 ? middle : middle - 1; k >= 0 && k < count; k += dir) {
       const double py = lines.top + k * lines.step;
       double c = 0;
-      if (!LineCentre(img, w, static_cast<int>(py), x, &c) || std::abs(c - x) > kTrackSlackPixels) continue;
+      if (!LineCentre(img, w, static_cast<int>(py), x, &c) || std::abs(c - x) > kTrackSlackPixels ||
+          !PaperBetween(img, static_cast<int>(py), c - kMarginClearDots * g.pixelsPerDotY, c - w.half))
+        continue;
       found.push_back({c, static_cast<int>(py) + 0.5, edge.centre});
       x = c;
     }
