@@ -216,7 +216,8 @@ struct RuleWindow {
 RuleWindow WindowOf(const FitRule& r, double sx, double spread) {
   RuleWindow w;
   w.mirrored = r.unit < 0;
-  w.half = w.mirrored ? (r.width + r.gap) / 2 * sx : std::min((r.width / 2 + kFlankDots) * sx + 1, (r.width + r.gap) / 2 * sx);
+  w.half = w.mirrored ? (r.width + r.gap) / 2 * sx
+                      : std::min((r.width / 2 + kFlankDots) * sx + 1, (r.width + r.gap) / 2 * sx);
   w.leastInk = kMinInkShare * std::max(kLeastShownDots, r.width + spread) * sx;
   return w;
 }
@@ -257,8 +258,9 @@ struct CentreLines {
 };
 CentreLines LinesOf(const GridSighting& g, size_t rules) {
   const double rows = (g.bottomY - g.topY) * rules;
-  return {g.topY + kEndClearRows, g.bottomY - kEndClearRows,
-          std::max({kLeastCentreStepRows, std::round(kCentreStepDots * g.pixelsPerDotY), std::ceil(rows / kCentreBudget)})};
+  const double step =
+      std::max({kLeastCentreStepRows, std::round(kCentreStepDots * g.pixelsPerDotY), std::ceil(rows / kCentreBudget)});
+  return {g.topY + kEndClearRows, g.bottomY - kEndClearRows, step};
 }
 
 /// The centres of `rules` (those with clean paper beside them, and the
@@ -683,10 +685,10 @@ std::vector<PlaneSample> TrackEdge(const InkImage& img, const GridSighting& g, c
 /// A placing of a dense ruler grown from its left edge, for a page whose
 /// column profile places it nowhere for sure (the sighting's skew off, so
 /// its profile blurs the rules further): the edge followed down the page
-/// (`track`, TrackEdge), then the heavy stretches within kGrowFirstDots of it
-/// found at the sighted scale, a plane fitted to them and the edge, and
-/// the stretches that plane reaches to within kGrowSlackDots (its span
-/// times kGrowReach) found again, until the plane spans the ruler. No
+/// (`track`, TrackEdge), then the heavy stretches within kGrowFirstDots
+/// of it found at the sighted scale, a plane fitted to them and the edge,
+/// and every stretch out to kGrowReach times that plane's reach found
+/// from it, and so on until the plane spans the ruler. No
 /// unit is guessed: x = 0 is the edge, and each step reaches only as far
 /// as the last one's scale is sure. `*p` and `*shear` (the rules' own
 /// skew, for the sighting's) get the plane's. False where the edge or
@@ -701,11 +703,11 @@ bool GrowFromEdge(const InkImage& img, const GridSighting& g, const std::vector<
   }
   if (!edge || track.size() < kMinEdgeLines) return false;
   const double s0 = g.pixelsPerDotY;
-  // First the heavy stretches beside the edge, on the lines the edge was
-  // found on, at the sighted scale.
-  // The edge between the two lines it was found on either side, straight.
+  // First the heavy stretches beside the edge at the sighted scale, from
+  // the edge as it runs between the lines it was found on.
   auto fromEdge = [&](double X, double py) {
-    const auto next = std::find_if(track.begin(), track.end(), [&](const PlaneSample& e) { return e.py > py + 0.5; });
+    auto below = [&](const PlaneSample& e) { return e.py > py + 0.5; };
+    const auto next = std::find_if(track.begin(), track.end(), below);
     if (next == track.begin() || next == track.end()) return std::nan("");
     const auto last = next - 1;
     const double t = (py + 0.5 - last->py) / (next->py - last->py);
@@ -743,15 +745,15 @@ bool DenseRuler(const SheetModel& model) { return model.metrics.rowLength - 1 < 
 /// line, beyond the edge's centre (the median). Each stretch's centre is
 /// found where the placing put its window, so a placing a whole unit off
 /// moves them all by that unit, and the edge, which stands alone, does
-/// not move. The edge is read where the placing put it, or, where fewer
-/// than kMinEdgeLines lines show it there, where it was followed down the
-/// page (`track`, TrackEdge). False where neither shows it on as many, or
-/// the others fix no plane.
+/// not move. The edge is read where it was followed down the page
+/// (`track`, TrackEdge, whatever the placing), or, where fewer than
+/// kMinEdgeLines lines show it there, where the placing put it. False
+/// where neither shows it on as many, or the others fix no plane.
 bool EdgeOffRules(const std::vector<PlaneSample>& xs, const std::vector<PlaneSample>& track, double edgeCentre,
                   double* off) {
   std::vector<PlaneSample> edge, others;
   for (const PlaneSample& s : xs) (s.v == edgeCentre ? edge : others).push_back(s);
-  if (edge.size() < kMinEdgeLines) edge = track;
+  if (track.size() >= kMinEdgeLines) edge = track;
   double c[3];
   if (edge.size() < kMinEdgeLines || others.size() < kMinCentres || !FitPlane(others, kCentreFloorDots, c))
     return false;
