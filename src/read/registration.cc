@@ -58,6 +58,8 @@ constexpr double kTrackSlackPixels = 1;  // px the left edge's centre may move f
 constexpr double kMarginClearDots = 40;  // dots of the margin left of the edge that must be paper: past the
                                          // first numbered unit's rule (10 units 2 or 3 dots apart), within
                                          // the quarter inch of paper the printer leaves
+constexpr int kEdgeStartLines = 10;    // lines either side of the middle on which the edge is first looked
+                                       // for: a row's glyphs may reach left of it on a few
 constexpr double kGrowFirstDots = 62;  // dots from the edge within which a dense ruler's heavy stretches are
                                        // first looked for at the sighted scale: that scale is off by up
                                        // to 3.2 % (kSightedScaleSlack and kMaxStretchApart), 2 dots at 62,
@@ -641,18 +643,44 @@ bool PlaceModelRuler(const InkImage& img, const GridSighting& sighting, const Sh
 }
 
 /// Whether pixel row `y` shows paper, no ink past kTouchInk, from pixel
-/// x `from` to `to`; false where that leaves the image.
+/// x `from` to `to`; false where that leaves the image or the paper
+/// (what lies past a seen edge of the paper was painted paper, and shows
+/// nothing).
 bool PaperBetween(const InkImage& img, int y, double from, double to) {
   const int i0 = static_cast<int>(std::floor(from)), i1 = static_cast<int>(std::floor(to));
-  if (i0 < 0 || i1 >= img.width || y < 0 || y >= img.height) return false;
+  if (i0 < 0 || i1 >= img.width || y < 0 || y >= img.height || !img.paper.OnPaper(i0 + 0.5, y + 0.5)) return false;
   for (int i = i0; i <= i1; ++i)
     if (img.At(i, y) > kTouchInk) return false;
   return true;
 }
 
+/// Pixel x, on the lines of `lines` about the sighting's middle row, of
+/// the leftmost ink within kMarginClearDots left of the sighting's
+/// leftmost rule (`g.leftX`, at that row), the median over the lines
+/// that show any: where the ruler's left edge stands, whether the
+/// sighting found it or, its skew off, lost the thin edge and took the
+/// first rule for the leftmost. `g.leftX` where no line shows ink there.
+double EdgeStart(const InkImage& img, const GridSighting& g, const CentreLines& lines, int middle, double reach) {
+  std::vector<double> found;
+  for (int k = middle - kEdgeStartLines; k <= middle + kEdgeStartLines; ++k) {
+    const int y = static_cast<int>(lines.top + k * lines.step);
+    if (y < 0 || y >= img.height) continue;
+    const double shift = g.shear * (y + 0.5 - g.midY);
+    const int i0 = std::max(0, static_cast<int>(std::floor(g.leftX + shift - kMarginClearDots * g.pixelsPerDotY)));
+    const int i1 = std::min(img.width - 1, static_cast<int>(std::ceil(g.leftX + shift + reach)));
+    for (int i = i0; i <= i1; ++i)
+      if (img.At(i, y) > kTouchInk) {
+        found.push_back(i + 0.5 - shift);
+        break;
+      }
+  }
+  return found.empty() ? g.leftX : Median(found);
+}
+
 /// The left edge's centre line by line on `lines`, top to bottom:
-/// followed from the sighting's leftmost rule at its middle row up
-/// and down, each line looked for where the last one was found, and
+/// followed from where it stands at the sighting's middle row
+/// (EdgeStart) up and down, each line looked for where the last one was
+/// found, and
 /// taken where it lies within kTrackSlackPixels of it (a glyph that
 /// touches the edge moves its centre further, or inks the window's end),
 /// with paper for kMarginClearDots left of it: no rule stands left of the
@@ -666,19 +694,22 @@ std::vector<PlaneSample> TrackEdge(const InkImage& img, const GridSighting& g, c
   std::vector<PlaneSample> found;
   const int count = static_cast<int>(std::ceil((lines.bottom - lines.top) / lines.step));
   const int middle = std::clamp(static_cast<int>(std::lround((g.midY - lines.top) / lines.step)), 0, count);
+  const double start = EdgeStart(img, g, lines, middle, w.half);
   for (const int dir : {1, -1}) {
-    double x = g.leftX;
     for (int k = dir > 0 ? middle : middle - 1; k >= 0 && k < count; k += dir) {
       const double py = lines.top + k * lines.step;
+      // Down from the middle each line is added last, up from it first.
+      const double x = found.empty() ? start + g.shear * (py + 0.5 - g.midY)
+                                     : dir > 0       ? found.back().px
+                                                     : found.front().px;
       double c = 0;
       if (!LineCentre(img, w, static_cast<int>(py), x, &c) || std::abs(c - x) > kTrackSlackPixels ||
           !PaperBetween(img, static_cast<int>(py), c - kMarginClearDots * g.pixelsPerDotY, c - w.half))
         continue;
-      found.push_back({c, static_cast<int>(py) + 0.5, edge.centre});
-      x = c;
+      if (dir > 0) found.push_back({c, static_cast<int>(py) + 0.5, edge.centre});
+      else found.insert(found.begin(), {c, static_cast<int>(py) + 0.5, edge.centre});
     }
   }
-  std::sort(found.begin(), found.end(), [](const PlaneSample& a, const PlaneSample& b) { return a.py < b.py; });
   return found;
 }
 

@@ -114,6 +114,9 @@ INSTANTIATE_TEST_SUITE_P(
         // As the printer drew it at 300 dpi, and scanned there: the
         // hairlines of units 3 and 2 dots apart leave one or two pixels
         // of paper between them, then none clear of the blur.
+        // Sighted under a skew far off the page's, whose profile loses
+        // the thin left edge and takes the first rule for the leftmost.
+        DenseCase{"ThreeDotUnits", 130, {0.0, 1.0, 0, 0, 0}},
         DenseCase{"ThreeDotUnitsBlurredTurned", 130, {0.6, 1.0, 1, 6, 75}},
         DenseCase{"TwoDotUnits", 154, {0.0, 1.0, 0, 0, 0}},
         DenseCase{"TwoDotUnitsBlurredTurnedBack", 180, {-0.8, 1.0, 1, 6, 75}},
