@@ -655,9 +655,10 @@ bool PaperBetween(const InkImage& img, int y, double from, double to) {
 }
 
 /// Pixel x, on the lines of `lines` about the sighting's middle row, of
-/// the leftmost ink within kMarginClearDots left of the sighting's
-/// leftmost rule (`g.leftX`, at that row), the median over the lines
-/// that show any: where the ruler's left edge stands, whether the
+/// the centre of a left edge whose left side is the leftmost ink within
+/// kMarginClearDots left of the sighting's leftmost rule (`g.leftX`, at
+/// that row), the median over the lines that show any: where the ruler's
+/// left edge stands, whether the
 /// sighting found it or, its skew off, lost the thin edge and took the
 /// first rule for the leftmost. `g.leftX` where no line shows ink there.
 double EdgeStart(const InkImage& img, const GridSighting& g, const CentreLines& lines, int middle, double reach) {
@@ -670,7 +671,7 @@ double EdgeStart(const InkImage& img, const GridSighting& g, const CentreLines& 
     const int i1 = std::min(img.width - 1, static_cast<int>(std::ceil(g.leftX + shift + reach)));
     for (int i = i0; i <= i1; ++i)
       if (img.At(i, y) > kTouchInk) {
-        found.push_back(i + 0.5 - shift);
+        found.push_back(i - shift + kLeftEdgeWidth / 2.0 * g.pixelsPerDotY);
         break;
       }
   }
@@ -703,7 +704,9 @@ std::vector<PlaneSample> TrackEdge(const InkImage& img, const GridSighting& g, c
                                      : dir > 0       ? found.back().px
                                                      : found.front().px;
       double c = 0;
-      if (!LineCentre(img, w, static_cast<int>(py), x, &c) || std::abs(c - x) > kTrackSlackPixels ||
+      // The first line is looked for anywhere in the window's reach.
+      const double slack = found.empty() ? w.half : kTrackSlackPixels;
+      if (!LineCentre(img, w, static_cast<int>(py), x, &c) || std::abs(c - x) > slack ||
           !PaperBetween(img, static_cast<int>(py), c - kMarginClearDots * g.pixelsPerDotY, c - w.half))
         continue;
       if (dir > 0) found.push_back({c, static_cast<int>(py) + 0.5, edge.centre});
