@@ -69,6 +69,16 @@ constexpr double kTopLineShare = 0.5;   // share of the hairlines' tops a line m
                                         // line, the rest under the numbers; a 1-bit scan's broken
                                         // hairlines end all over, a fifth on any one line at most
 constexpr int kNumberedUnits = 5;      // every fifth unit's rule carries the scale's number atop it
+constexpr double kClearTopDots = 2;    // dots beside a hairline, either side of it, that stand paper just
+                                       // below a top of its own: a number or a blot standing on the rule
+                                       // is wider than the hairline, and inks them
+constexpr double kStrayEndDots = 1;    // ends of a scan lie within this of their plane (half a pixel
+                                       // at 200 dpi): a fit whose ends scatter further rests on a few
+                                       // moved ones, a blot's or an erasure's
+constexpr size_t kStrayCandidates = 24;  // ends tried three at a time for the plane they share: 2,024
+                                         // triples, spread over the ruler, a few milliseconds
+constexpr double kMostStrayShare = 0.25;  // of the ends, at most this share may be moved so: more, and
+                                          // the page itself is not flat, which no end can be left out for
 //
 // Naming the units of a ruler that is not the job's.
 constexpr int kUnitCandidates = 2;     // row lengths either side of the gaps' own that are tried
@@ -287,9 +297,10 @@ double LineX(const double a[3], double X, double py) { return (X - a[0] - a[2] *
 /// linear in the scanner's blur, where ink (with its dead zone at the
 /// paper) would pull both ends inwards. False where the rule stands
 /// less than `leastContrast` grey levels above the paper or no end
-/// shows.
+/// shows. `*halfway`, when given, gets the darkness halfway from the
+/// paper's to the rule's.
 bool FindRuleEnd(const InkImage& img, const double a[3], double X, double from, double dir, double leastContrast,
-                 double* cross) {
+                 double* cross, double* halfway = nullptr) {
   auto dark = [&](double py) { return Darkness(img, LineX(a, X, py), py); };
   std::vector<double> inside, outside;
   for (int k = 0; k < kEndReachRows / 2; ++k) {
@@ -299,6 +310,7 @@ bool FindRuleEnd(const InkImage& img, const double a[3], double X, double from, 
   const double rule = Median(inside), paper = Median(outside);
   if (paper < 0 || rule - paper < leastContrast) return false;
   const double halfLevel = (rule + paper) / 2;
+  if (halfway) *halfway = halfLevel;
   double prev = dark(from + 0.5);
   for (int k = 1; k < 2 * kEndReachRows; ++k) {
     const double py = from + dir * k + 0.5;
@@ -320,6 +332,84 @@ bool FindRuleEnd(const InkImage& img, const double a[3], double X, double from, 
   return false;
 }
 
+/// Whether the hairline at X = `X` of the x plane `a`, whose top was
+/// found at pixel row `top`, stands on its own there: the paper
+/// kClearTopDots either side of it stays lighter than `halfway` over the
+/// kClearEndRows rows below its top. A top that a number or a blot
+/// lengthened has their ink beside it; so, on a ruler whose rules stand
+/// closer than that, has every top, and none is taken as its own.
+bool StandsClear(const InkImage& img, const double a[3], double X, double top, double halfway,
+                 double pixelsPerDot) {
+  const double beside = (0.5 + kClearTopDots) * pixelsPerDot;
+  for (int k = 1; k <= kClearEndRows; ++k) {
+    const double py = top + k;
+    const double x = LineX(a, X, py);
+    for (const double side : {-beside, beside}) {
+      const double v = Darkness(img, x + side, py);
+      if (v < 0 || v >= halfway) return false;
+    }
+  }
+  return true;
+}
+
+/// The line of the hairlines' `clearTops` (those that StandsClear) that
+/// holds kTopLineShare of them, the lowest on the page of any that
+/// kMinTopSupport share, where the clean top `edge` stands more than
+/// kEdgeTopSlackDots below it; -1 where none. Nothing else shortens a
+/// hairline on a grey scan, and a number or a blot that lengthens one
+/// leaves its ink beside it: an edge's top under the line that half of
+/// the rest stand on by themselves was cut short, by an erasure or a
+/// light smudge.
+int LineAboveEdge(const TopLines& clear, const PlaneSample& edge, double pixelsPerDot) {
+  if (clear.shared.empty() || clear.support[0] < kTopLineShare * clear.level.size()) return -1;
+  const double slack = std::max(kEdgeTopSlackDots * pixelsPerDot, clear.agree);
+  return clear.LevelOf(edge) > clear.shared[0] + slack ? 0 : -1;
+}
+
+/// The y plane `b` refitted without the few ends of `*ends` that a blot
+/// or an erasure moved, where the rest lie on one plane to within
+/// kStrayEndDots (or a pixel, on a coarser scan) and those left out are
+/// at most kMostStrayShare of them; `*ends` keeps those the plane stands
+/// on. Least squares lets two ends moved far tilt the plane so that
+/// every end lies off it, and no trimming by their scatter undoes that:
+/// the plane is the one the most ends share of those through three of
+/// them, two of one end's kind (a bottom, a top) and one of the other,
+/// taken from at most kStrayCandidates ends spread over the ruler. Ends
+/// and `b` as given where the ends lie that close already, or no plane
+/// holds enough of them.
+void LeaveOutStrays(double pixelsPerDot, std::vector<PlaneSample>* ends, double b[3]) {
+  std::vector<PlaneSample>& e = *ends;
+  const size_t n = e.size();
+  const double reach = std::max(kStrayEndDots, 1 / pixelsPerDot);
+  if (n < 4 || RobustDeviation(e, b) <= reach) return;
+  auto within = [&](const double c[3], const PlaneSample& s) {
+    return std::abs(s.v - (c[0] + c[1] * s.px + c[2] * s.py)) <= reach;
+  };
+  const size_t step = (n + kStrayCandidates - 1) / kStrayCandidates;
+  std::vector<const PlaneSample*> tried;
+  for (size_t i = 0; i < n; i += step) tried.push_back(&e[i]);
+  size_t bestCount = 0;
+  double best[3] = {0, 0, 0};
+  for (size_t i = 0; i < tried.size(); ++i)
+    for (size_t j = i + 1; j < tried.size(); ++j)
+      for (size_t k = j + 1; k < tried.size(); ++k) {
+        const PlaneSample &s0 = *tried[i], &s1 = *tried[j], &s2 = *tried[k];
+        if (s0.v == s1.v && s1.v == s2.v) continue;  // one kind of end: no scale down the page
+        double c[3];
+        if (!FitPlane({s0, s1, s2}, 0, c)) continue;
+        const size_t count = std::count_if(e.begin(), e.end(), [&](const PlaneSample& s) { return within(c, s); });
+        if (count > bestCount) bestCount = count, std::copy(c, c + 3, best);
+      }
+  if (bestCount < 3 || static_cast<double>(n - bestCount) > kMostStrayShare * static_cast<double>(n)) return;
+  std::vector<PlaneSample> kept;
+  for (const PlaneSample& s : e)
+    if (within(best, s)) kept.push_back(s);
+  double c[3];
+  if (!FitPlane(kept, kEndFloorDots, c)) return;
+  e.swap(kept);
+  std::copy(c, c + 3, b);
+}
+
 /// The y plane Y = b0 + b1 px + b2 py from the rules' bottom ends
 /// (model.rulesBottom) and the left edge's top end (model.rulesTop),
 /// along the x plane `a`. The heavy rules' bottoms and the edge's top are
@@ -336,7 +426,7 @@ bool FitRuleEnds(const InkImage& img, const GridSighting& g, const PatternPlacin
   std::vector<PlaneSample>& ys = *samples;  // the heavy rules' ends, in the order found
   ys.clear();
   std::vector<size_t> cleanTops;             // where their tops stand in ys
-  std::vector<PlaneSample> bottoms, lightTops;
+  std::vector<PlaneSample> bottoms, lightTops, clearTops;
   for (const FitRule& r : rules) {
     const bool light = r.unit != 0 && r.width < kHeavyRuleDots;
     const double tilt = g.shear * (p.edgeX + r.centre * p.pixelsPerDot - g.leftX);
@@ -345,8 +435,8 @@ bool FitRuleEnds(const InkImage& img, const GridSighting& g, const PatternPlacin
       const double dir = end == 0 ? 1 : -1;  // outwards: down at the bottom, up at the top
       // The sighted end, reached past; the label line lies further below.
       const double from = (end == 0 ? g.bottomY : g.topY) - tilt - dir * kEndReachRows;
-      double cross = 0;
-      if (!FindRuleEnd(img, a, r.centre, from, dir, leastContrast, &cross)) continue;
+      double cross = 0, halfway = 0;
+      if (!FindRuleEnd(img, a, r.centre, from, dir, leastContrast, &cross, &halfway)) continue;
       // Past a seen edge of the paper the image was painted paper: a rule
       // seems to end there, wherever it ends.
       const double beyond = cross + dir * kClearEndRows;
@@ -354,6 +444,7 @@ bool FitRuleEnds(const InkImage& img, const GridSighting& g, const PatternPlacin
       const PlaneSample e{LineX(a, r.centre, cross), cross, double(end == 0 ? model.rulesBottom : model.rulesTop)};
       if (light) {
         lightTops.push_back(e);
+        if (StandsClear(img, a, r.centre, cross, halfway, p.pixelsPerDot)) clearTops.push_back(e);
         continue;
       }
       if (end == 1) cleanTops.push_back(ys.size());
@@ -373,10 +464,21 @@ bool FitRuleEnds(const InkImage& img, const GridSighting& g, const PatternPlacin
       lineOverEdge = line, --tops;
       ys.erase(ys.begin() + static_cast<long>(*at));
     }
+  // One cut short gives way likewise to the hairlines' tops that stand
+  // on their own, on the line it stands below.
+  TopLines clear;
+  int lineUnderEdge = -1;
+  if (tops > 0 && lineOverEdge < 0 && !img.bilevel && FindTopLines(bottoms, clearTops, g.pixelsPerDotY, &clear))
+    for (auto at = cleanTops.rbegin(); at != cleanTops.rend(); ++at)
+      if (LineAboveEdge(clear, ys[*at], g.pixelsPerDotY) >= 0) {
+        lineUnderEdge = 0, --tops;
+        ys.erase(ys.begin() + static_cast<long>(*at));
+      }
   // Where no clean top shows, the hairlines' tops on a line parallel to
   // the bottoms' that the scale's numbers do not overhang stand in:
   // lowest on the page, since a number only lengthens a rule.
   if (tops == 0 && lineOverEdge >= 0) TopsOnLine(lines, static_cast<size_t>(lineOverEdge), lightTops, &ys);
+  else if (tops == 0 && lineUnderEdge >= 0) TopsOnLine(clear, 0, clearTops, &ys);
   else if (tops == 0 && !(haveLines && TopsBesideNumbers(lines, lightTops, &ys))) {
     *error = "cannot find the top of the grid's rules";
     return false;
@@ -385,6 +487,7 @@ bool FitRuleEnds(const InkImage& img, const GridSighting& g, const PatternPlacin
     *error = "cannot find the ends of the grid's rules";
     return false;
   }
+  LeaveOutStrays(g.pixelsPerDotY, &ys, b);
   return true;
 }
 

@@ -108,13 +108,13 @@ constexpr double kFitToleranceDots = 1.5;
 /// numbers of large type, lengthening the hairlines' tops, leave nothing
 /// to tell it by (findings/band-erased-edge-top). Pixels about the
 /// edge's top within which an edit counts as reaching it.
-constexpr bool kErasedEdgeTopIsHeld = false;
+constexpr bool kErasedEdgeTopIsHeld = true;
 constexpr double kEdgeReachPixels = 4;
 /// A blot that lengthens two or three heavy rules' feet, of the few
 /// small type shows, tilts the y fit past what its trimming undoes
 /// (findings/band-blot-on-two-feet-10pt). Rows about the feet within
 /// which a blot counts as reaching them.
-constexpr bool kBlottedFeetAreHeld = false;
+constexpr bool kBlottedFeetAreHeld = true;
 constexpr double kFeetReachPixels = 4;
 /// Steps of the rows stage's frame error: in x and y, dots (up to two
 /// dots either way, about what a fit that passes leaves at a page's far

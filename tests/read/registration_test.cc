@@ -17,7 +17,8 @@ namespace glyfrule {
 namespace {
 
 /// What the scanner or the paper did to the page besides the Degradation.
-enum class Damage { kNone, kSpeck, kHair, kRuleMissing, kRightMarginCut, kUnevenLight, kThinned, kOneBit, kEdgeTopBlot };
+enum class Damage { kNone, kSpeck, kHair, kRuleMissing, kRightMarginCut, kUnevenLight, kThinned, kOneBit, kEdgeTopBlot,
+                    kEdgeTopErased, kFeetBlot };
 
 struct PageCase {
   const char* name;
@@ -72,6 +73,12 @@ Page Draw(const PageCase& c) {
     }
     case Damage::kEdgeTopBlot:  // a blot over the left edge's top, reaching 9 dots above it
       dots(-20, -9, 20 + R / 2, 12, PIX_CLR);
+      break;
+    case Damage::kEdgeTopErased:  // an erasure over the left edge's top, shortening it by 11 dots
+      dots(-4, -1, 4 + R / 2, 12, PIX_SET);
+      break;
+    case Damage::kFeetBlot:  // a blot over the fifth and tenth units' feet, lengthening both by 28 dots
+      dots(5 * R - 2, kRuleHeight - 4, 5 * R + 10, 32, PIX_CLR);
       break;
     case Damage::kRuleMissing:  // the toner left out a heavy rule
       dots(10 * R, -1, UnitRuleWidth(10), kRuleHeight + 2, PIX_SET);
@@ -181,6 +188,9 @@ INSTANTIATE_TEST_SUITE_P(
         // it must not carry the whole top line with it.
         PageCase{"BlotOnTheEdgesTop", 48, 1, {0.3, 1.0, 1, 4, 0}, Damage::kEdgeTopBlot},
         PageCase{"BlotOnTheEdgesTopSmallType", 10, 1, {-0.6, 1.0, 1, 6, 50}, Damage::kEdgeTopBlot},
+        PageCase{"ErasureOnTheEdgesTop", 48, 1, {0.3, 0.7, 1, 4, 0}, Damage::kEdgeTopErased},
+        PageCase{"ErasureOnTheEdgesTopSmallType", 10, 1, {-0.6, 0.7, 1, 6, 50}, Damage::kEdgeTopErased},
+        PageCase{"BlotOnTwoFeet", 10, 1, {0.4, 0.7, 1, 4, 0}, Damage::kFeetBlot},
         PageCase{"RightMarginCut", 15, 1, {1.0, 1.0, 1, 6, 0}, Damage::kRightMarginCut},
         PageCase{"TurnedOffTheTopLeftCorner", 12, 1, {-3.0, 1.0, 1, 6, 0}},
         PageCase{"RulerToThePageEdge", 12, 1, {0.8, 1.0, 1, 6, 0}, Damage::kNone, 40},
