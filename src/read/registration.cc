@@ -75,8 +75,8 @@ constexpr double kClearTopDots = 2;    // dots beside a hairline, either side of
 constexpr double kStrayEndDots = 1;    // ends of a scan lie within this of their plane (half a pixel
                                        // at 200 dpi): a fit whose ends scatter further rests on a few
                                        // moved ones, a blot's or an erasure's
-constexpr size_t kStrayCandidates = 24;  // ends tried three at a time for the plane they share: 2,024
-                                         // triples, spread over the ruler, a few milliseconds
+constexpr size_t kStrayCandidates = 24;  // ends of each kind tried for the plane they share: 24 x 276
+                                         // triples either way at most, spread over the ruler, a few ms
 constexpr double kMostStrayShare = 0.25;  // of the ends, at most this share may be moved so: more, and
                                           // the page itself is not flat, which no end can be left out for
 //
@@ -373,7 +373,7 @@ int LineAboveEdge(const TopLines& clear, const PlaneSample& edge, double pixelsP
 /// on. Least squares lets two ends moved far tilt the plane so that
 /// every end lies off it, and no trimming by their scatter undoes that:
 /// the plane is the one the most ends share of those through three of
-/// them, two of one end's kind (a bottom, a top) and one of the other,
+/// them, two of one kind (bottoms, tops) and one of the other, each kind
 /// taken from at most kStrayCandidates ends spread over the ruler. Ends
 /// and `b` as given where the ends lie that close already, or no plane
 /// holds enough of them.
@@ -385,21 +385,29 @@ void LeaveOutStrays(double pixelsPerDot, std::vector<PlaneSample>* ends, double 
   auto within = [&](const double c[3], const PlaneSample& s) {
     return std::abs(s.v - (c[0] + c[1] * s.px + c[2] * s.py)) <= reach;
   };
-  const size_t step = (n + kStrayCandidates - 1) / kStrayCandidates;
-  std::vector<const PlaneSample*> tried;
-  for (size_t i = 0; i < n; i += step) tried.push_back(&e[i]);
+  // Each kind's ends, spread over the ruler.
+  std::vector<const PlaneSample*> kinds[2];
+  for (const PlaneSample& s : e) kinds[s.v != e.front().v].push_back(&s);
+  for (auto& kind : kinds) {
+    std::vector<const PlaneSample*> spread;
+    const size_t step = (kind.size() + kStrayCandidates - 1) / kStrayCandidates;
+    for (size_t i = 0; i < kind.size(); i += std::max<size_t>(step, 1)) spread.push_back(kind[i]);
+    kind.swap(spread);
+  }
   size_t bestCount = 0;
   double best[3] = {0, 0, 0};
-  for (size_t i = 0; i < tried.size(); ++i)
-    for (size_t j = i + 1; j < tried.size(); ++j)
-      for (size_t k = j + 1; k < tried.size(); ++k) {
-        const PlaneSample &s0 = *tried[i], &s1 = *tried[j], &s2 = *tried[k];
-        if (s0.v == s1.v && s1.v == s2.v) continue;  // one kind of end: no scale down the page
-        double c[3];
-        if (!FitPlane({s0, s1, s2}, 0, c)) continue;
-        const size_t count = std::count_if(e.begin(), e.end(), [&](const PlaneSample& s) { return within(c, s); });
-        if (count > bestCount) bestCount = count, std::copy(c, c + 3, best);
-      }
+  for (int two = 0; two < 2; ++two) {
+    const auto& pairs = kinds[two];
+    const auto& ones = kinds[1 - two];
+    for (size_t i = 0; i < pairs.size(); ++i)
+      for (size_t j = i + 1; j < pairs.size(); ++j)
+        for (const PlaneSample* one : ones) {
+          double c[3];
+          if (!FitPlane({*pairs[i], *pairs[j], *one}, 0, c)) continue;
+          const size_t count = std::count_if(e.begin(), e.end(), [&](const PlaneSample& s) { return within(c, s); });
+          if (count > bestCount) bestCount = count, std::copy(c, c + 3, best);
+        }
+  }
   if (bestCount < 3 || static_cast<double>(n - bestCount) > kMostStrayShare * static_cast<double>(n)) return;
   std::vector<PlaneSample> kept;
   for (const PlaneSample& s : e)
