@@ -352,18 +352,18 @@ bool StandsClear(const InkImage& img, const double a[3], double X, double top, d
   return true;
 }
 
-/// The line of the hairlines' `clearTops` (those that StandsClear) that
-/// holds kTopLineShare of them, the lowest on the page of any that
-/// kMinTopSupport share, where the clean top `edge` stands more than
-/// kEdgeTopSlackDots below it; -1 where none. Nothing else shortens a
-/// hairline on a grey scan, and a number or a blot that lengthens one
-/// leaves its ink beside it: an edge's top under the line that half of
-/// the rest stand on by themselves was cut short, by an erasure or a
-/// light smudge.
-int LineAboveEdge(const TopLines& clear, const PlaneSample& edge, double pixelsPerDot) {
-  if (clear.shared.empty() || clear.support[0] < kTopLineShare * clear.level.size()) return -1;
+/// Whether the clean top `edge` (the left edge's) stands more than
+/// kEdgeTopSlackDots below the top line of `clear`, the lines of the
+/// hairlines' tops that StandsClear: the lowest on the page of those
+/// kMinTopSupport of them share, where it holds kTopLineShare of them.
+/// Nothing else shortens a hairline on a grey scan, and a number or a
+/// blot that lengthens one inks the paper beside it: an edge's top under
+/// the line half the others stand on by themselves was cut short, by an
+/// erasure or a light smudge.
+bool EdgeCutShort(const TopLines& clear, const PlaneSample& edge, double pixelsPerDot) {
+  if (clear.shared.empty() || clear.support[0] < kTopLineShare * clear.level.size()) return false;
   const double slack = std::max(kEdgeTopSlackDots * pixelsPerDot, clear.agree);
-  return clear.LevelOf(edge) > clear.shared[0] + slack ? 0 : -1;
+  return clear.LevelOf(edge) > clear.shared[0] + slack;
 }
 
 /// The y plane `b` refitted without the few ends of `*ends` that a blot
@@ -418,23 +418,25 @@ void LeaveOutStrays(double pixelsPerDot, std::vector<PlaneSample>* ends, double 
   std::copy(c, c + 3, b);
 }
 
-/// The y plane Y = b0 + b1 px + b2 py from the rules' bottom ends
-/// (model.rulesBottom) and the left edge's top end (model.rulesTop),
-/// along the x plane `a`. The heavy rules' bottoms and the edge's top are
-/// the clean ends (numbers stand on the fifth units' tops, a hairline's
-/// end fades in blur); the hairlines' tops stand in for the edge's where
-/// the scan cut it off, or where a blot lengthened it above the line
-/// most of them share: the whole top line hangs on that one end.
-bool FitRuleEnds(const InkImage& img, const GridSighting& g, const PatternPlacing& p, const SheetModel& model,
-                 const std::vector<FitRule>& rules, const double a[3], double b[3],
-                 std::vector<PlaneSample>* samples, std::string* error) {
+/// The rules' ends FitRuleEnds fits to, as found along the x plane.
+struct RuleEnds {
+  std::vector<PlaneSample> heavy;      ///< the heavy rules' bottoms and clean tops, in the order found
+  std::vector<size_t> cleanTops;       ///< where those tops stand in `heavy`
+  std::vector<PlaneSample> bottoms;    ///< the heavy rules' bottoms alone
+  std::vector<PlaneSample> lightTops;  ///< the hairlines' tops
+  std::vector<PlaneSample> clearTops;  ///< those of them that StandsClear
+};
+
+/// The ends of `rules` (see RuleEnds) along the x plane `a`, each sought
+/// kEndReachRows either side of the sighted one and kept where the
+/// paper beyond it is the page's own. The fifth units' tops carry the
+/// scale's numbers, and are not sought.
+RuleEnds FindRuleEnds(const InkImage& img, const GridSighting& g, const PatternPlacing& p, const SheetModel& model,
+                      const std::vector<FitRule>& rules, const double a[3]) {
   // A coarser scan spreads the same ink over a wider pixel, and the
   // contrast falls with the dot's share of it.
   const double leastContrast = kMinInkContrast * std::min(1.0, g.pixelsPerDotY);
-  std::vector<PlaneSample>& ys = *samples;  // the heavy rules' ends, in the order found
-  ys.clear();
-  std::vector<size_t> cleanTops;             // where their tops stand in ys
-  std::vector<PlaneSample> bottoms, lightTops, clearTops;
+  RuleEnds ends;
   for (const FitRule& r : rules) {
     const bool light = r.unit != 0 && r.width < kHeavyRuleDots;
     const double tilt = g.shear * (p.edgeX + r.centre * p.pixelsPerDot - g.leftX);
@@ -451,15 +453,38 @@ bool FitRuleEnds(const InkImage& img, const GridSighting& g, const PatternPlacin
       if (!img.paper.OnPaper(LineX(a, r.centre, beyond), beyond)) continue;
       const PlaneSample e{LineX(a, r.centre, cross), cross, double(end == 0 ? model.rulesBottom : model.rulesTop)};
       if (light) {
-        lightTops.push_back(e);
-        if (StandsClear(img, a, r.centre, cross, halfway, p.pixelsPerDot)) clearTops.push_back(e);
+        ends.lightTops.push_back(e);
+        if (StandsClear(img, a, r.centre, cross, halfway, p.pixelsPerDot)) ends.clearTops.push_back(e);
         continue;
       }
-      if (end == 1) cleanTops.push_back(ys.size());
-      else bottoms.push_back(e);
-      ys.push_back(e);
+      if (end == 1) ends.cleanTops.push_back(ends.heavy.size());
+      else ends.bottoms.push_back(e);
+      ends.heavy.push_back(e);
     }
   }
+  return ends;
+}
+
+/// The y plane Y = b0 + b1 px + b2 py from the rules' bottom ends
+/// (model.rulesBottom) and the left edge's top end (model.rulesTop),
+/// along the x plane `a`. The heavy rules' bottoms and the edge's top are
+/// the clean ends (numbers stand on the fifth units' tops, a hairline's
+/// end fades in blur); the hairlines' tops stand in for the edge's where
+/// the scan cut it off, where a blot lengthened it above the line
+/// most of them share, or where it stands below the line most of those
+/// clear of the numbers share: the whole top line hangs on that one end.
+/// A few ends off the plane the rest share, a blot's or an erasure's,
+/// are left out (LeaveOutStrays); `*samples` keeps the ends fitted.
+bool FitRuleEnds(const InkImage& img, const GridSighting& g, const PatternPlacing& p, const SheetModel& model,
+                 const std::vector<FitRule>& rules, const double a[3], double b[3],
+                 std::vector<PlaneSample>* samples, std::string* error) {
+  RuleEnds found = FindRuleEnds(img, g, p, model, rules, a);
+  std::vector<PlaneSample>& ys = *samples;  // the heavy rules' ends, in the order found
+  ys = std::move(found.heavy);
+  const std::vector<size_t>& cleanTops = found.cleanTops;
+  const std::vector<PlaneSample>& bottoms = found.bottoms;
+  const std::vector<PlaneSample>& lightTops = found.lightTops;
+  const std::vector<PlaneSample>& clearTops = found.clearTops;
   TopLines lines;
   const bool haveLines = FindTopLines(bottoms, lightTops, g.pixelsPerDotY, &lines);
   // A clean top a blot lengthened gives way to the hairlines' tops on the
@@ -475,18 +500,18 @@ bool FitRuleEnds(const InkImage& img, const GridSighting& g, const PatternPlacin
   // One cut short gives way likewise to the hairlines' tops that stand
   // on their own, on the line it stands below.
   TopLines clear;
-  int lineUnderEdge = -1;
+  bool cutShort = false;
   if (tops > 0 && lineOverEdge < 0 && !img.bilevel && FindTopLines(bottoms, clearTops, g.pixelsPerDotY, &clear))
     for (auto at = cleanTops.rbegin(); at != cleanTops.rend(); ++at)
-      if (LineAboveEdge(clear, ys[*at], g.pixelsPerDotY) >= 0) {
-        lineUnderEdge = 0, --tops;
+      if (EdgeCutShort(clear, ys[*at], g.pixelsPerDotY)) {
+        cutShort = true, --tops;
         ys.erase(ys.begin() + static_cast<long>(*at));
       }
   // Where no clean top shows, the hairlines' tops on a line parallel to
   // the bottoms' that the scale's numbers do not overhang stand in:
   // lowest on the page, since a number only lengthens a rule.
   if (tops == 0 && lineOverEdge >= 0) TopsOnLine(lines, static_cast<size_t>(lineOverEdge), lightTops, &ys);
-  else if (tops == 0 && lineUnderEdge >= 0) TopsOnLine(clear, 0, clearTops, &ys);
+  else if (tops == 0 && cutShort) TopsOnLine(clear, 0, clearTops, &ys);
   else if (tops == 0 && !(haveLines && TopsBesideNumbers(lines, lightTops, &ys))) {
     *error = "cannot find the top of the grid's rules";
     return false;

@@ -185,11 +185,17 @@ INSTANTIATE_TEST_SUITE_P(
         PageCase{"Hair", 10, 1, {-1.5, 1.0, 1, 6, 0}, Damage::kHair},
         PageCase{"RuleMissing", 24, 1, {0.5, 1.0, 1, 6, 0}, Damage::kRuleMissing},
         // The edge's top is the one clean top end: a blot that lengthens
-        // it must not carry the whole top line with it.
+        // it, or an erasure that shortens it, must not carry the whole top
+        // line with it...
         PageCase{"BlotOnTheEdgesTop", 48, 1, {0.3, 1.0, 1, 4, 0}, Damage::kEdgeTopBlot},
         PageCase{"BlotOnTheEdgesTopSmallType", 10, 1, {-0.6, 1.0, 1, 6, 50}, Damage::kEdgeTopBlot},
         PageCase{"ErasureOnTheEdgesTop", 48, 1, {0.3, 0.7, 1, 4, 0}, Damage::kEdgeTopErased},
         PageCase{"ErasureOnTheEdgesTopSmallType", 10, 1, {-0.6, 0.7, 1, 6, 50}, Damage::kEdgeTopErased},
+        // ... nor the hairlines' tops that the numbers of large type
+        // lengthen, every one of them here, carry it away.
+        PageCase{"Big130NumbersOnEveryHairline", 130, 1, {-0.5, 1.0, 1, 4, 0}},
+        // Two moved feet of the few heavy rules small type shows must not
+        // tilt the plane the other nine share.
         PageCase{"BlotOnTwoFeet", 10, 1, {0.4, 0.7, 1, 4, 0}, Damage::kFeetBlot},
         PageCase{"RightMarginCut", 15, 1, {1.0, 1.0, 1, 6, 0}, Damage::kRightMarginCut},
         PageCase{"TurnedOffTheTopLeftCorner", 12, 1, {-3.0, 1.0, 1, 6, 0}},
