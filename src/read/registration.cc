@@ -375,8 +375,8 @@ bool EdgeCutShort(const TopLines& clear, const PlaneSample& edge, double pixelsP
 /// the plane is the one the most ends share of those through three of
 /// them, two of one kind (bottoms, tops) and one of the other, each kind
 /// taken from at most kStrayCandidates ends spread over the ruler. Ends
-/// and `b` as given where the ends lie that close already, or no plane
-/// holds enough of them.
+/// and `b` as given where the ends lie that close already, no plane
+/// holds enough of them, or an end it leaves out lies short of it.
 void LeaveOutStrays(double pixelsPerDot, std::vector<PlaneSample>* ends, double b[3]) {
   std::vector<PlaneSample>& e = *ends;
   const size_t n = e.size();
@@ -409,9 +409,17 @@ void LeaveOutStrays(double pixelsPerDot, std::vector<PlaneSample>* ends, double 
         }
   }
   if (bestCount < 3 || static_cast<double>(n - bestCount) > kMostStrayShare * static_cast<double>(n)) return;
+  // Only ink lengthens a rule: an end short of the plane may be where
+  // the search left a rule that runs on beside the x plane's line (a
+  // narrow rule of a coarse or resampled page), and the ends stand as
+  // found.
+  const double span = e.front().v - kinds[1].front()->v;  // from the other kind's ends to the first's
   std::vector<PlaneSample> kept;
-  for (const PlaneSample& s : e)
+  for (const PlaneSample& s : e) {
+    const double off = s.v - (best[0] + best[1] * s.px + best[2] * s.py);
     if (within(best, s)) kept.push_back(s);
+    else if ((s.v == e.front().v ? off : -off) * span >= 0) return;
+  }
   double c[3];
   if (!FitPlane(kept, kEndFloorDots, c)) return;
   e.swap(kept);
