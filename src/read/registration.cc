@@ -74,7 +74,7 @@ constexpr double kClearTopDots = 2;    // dots beside a hairline, either side of
                                        // is wider than the hairline, and inks them
 constexpr double kStrayEndDots = 1;    // ends of a scan lie within this of their plane (half a pixel
                                        // at 200 dpi): a fit whose ends scatter further rests on a few
-                                       // moved ones, a blot's or an erasure's
+                                       // moved ones, rules a blot lengthened
 constexpr size_t kStrayCandidates = 24;  // ends of each kind tried for the plane they share: 24 x 276
                                          // triples either way at most, spread over the ruler, a few ms
 constexpr double kMostStrayShare = 0.25;  // of the ends, at most this share may be moved so: more, and
@@ -367,7 +367,7 @@ bool EdgeCutShort(const TopLines& clear, const PlaneSample& edge, double pixelsP
 }
 
 /// The y plane `b` refitted without the few ends of `*ends` that a blot
-/// or an erasure moved, where the rest lie on one plane to within
+/// lengthened, where the rest lie on one plane to within
 /// kStrayEndDots (or a pixel, on a coarser scan) and those left out are
 /// at most kMostStrayShare of them; `*ends` keeps those the plane stands
 /// on. Least squares lets two ends moved far tilt the plane so that
@@ -481,7 +481,7 @@ RuleEnds FindRuleEnds(const InkImage& img, const GridSighting& g, const PatternP
 /// the scan cut it off, where a blot lengthened it above the line
 /// most of them share, or where it stands below the line most of those
 /// clear of the numbers share: the whole top line hangs on that one end.
-/// A few ends off the plane the rest share, a blot's or an erasure's,
+/// A few ends beyond the plane the rest share, rules a blot lengthened,
 /// are left out (LeaveOutStrays); `*samples` keeps the ends fitted.
 bool FitRuleEnds(const InkImage& img, const GridSighting& g, const PatternPlacing& p, const SheetModel& model,
                  const std::vector<FitRule>& rules, const double a[3], double b[3],
