@@ -74,7 +74,7 @@ constexpr double kClearTopDots = 2;    // dots beside a hairline, either side of
                                        // is wider than the hairline, and inks them
 constexpr double kStrayEndDots = 1;    // ends of a scan lie within this of their plane (half a pixel
                                        // at 200 dpi): a fit whose ends scatter further rests on a few
-                                       // moved ones, rules a blot lengthened
+                                       // moved ones, a blot's or an erasure's
 constexpr size_t kStrayCandidates = 24;  // ends of each kind tried for the plane they share: 24 x 276
                                          // triples either way at most, spread over the ruler, a few ms
 constexpr double kMostStrayShare = 0.25;  // of the ends, at most this share may be moved so: more, and
@@ -332,6 +332,25 @@ bool FindRuleEnd(const InkImage& img, const double a[3], double X, double from, 
   return false;
 }
 
+/// Whether the rule at X = `X` of the x plane `a`, of `halfWidth` px
+/// either side of it, runs on beside the line past the end found at
+/// pixel row `cross` (`dir` outwards): a pixel beyond its side, on
+/// either hand, stays darker than `halfway` over the kClearEndRows rows
+/// past it. There the search left a rule the plane's line drifts off (a
+/// narrow rule of a coarse or resampled page), which has not ended.
+bool RunsOnBeside(const InkImage& img, const double a[3], double X, double cross, double dir, double halfWidth,
+                  double halfway) {
+  for (const double side : {-(halfWidth + 1), halfWidth + 1}) {
+    bool dark = true;
+    for (int k = 1; k <= kClearEndRows && dark; ++k) {
+      const double py = cross + dir * k;
+      dark = Darkness(img, LineX(a, X, py) + side, py) >= halfway;
+    }
+    if (dark) return true;
+  }
+  return false;
+}
+
 /// Whether the hairline at X = `X` of the x plane `a`, whose top was
 /// found at pixel row `top`, stands on its own there: the paper
 /// kClearTopDots either side of it stays lighter than `halfway` over the
@@ -367,7 +386,7 @@ bool EdgeCutShort(const TopLines& clear, const PlaneSample& edge, double pixelsP
 }
 
 /// The y plane `b` refitted without the few ends of `*ends` that a blot
-/// lengthened, where the rest lie on one plane to within
+/// or an erasure moved, where the rest lie on one plane to within
 /// kStrayEndDots (or a pixel, on a coarser scan) and those left out are
 /// at most kMostStrayShare of them; `*ends` keeps those the plane stands
 /// on. Least squares lets two ends moved far tilt the plane so that
@@ -376,8 +395,9 @@ bool EdgeCutShort(const TopLines& clear, const PlaneSample& edge, double pixelsP
 /// them, two of one kind (bottoms, tops) and one of the other, each kind
 /// taken from at most kStrayCandidates ends spread over the ruler. Ends
 /// and `b` as given where the ends lie that close already, no plane
-/// holds enough of them, or an end it leaves out lies short of it.
-void LeaveOutStrays(double pixelsPerDot, std::vector<PlaneSample>* ends, double b[3]) {
+/// holds enough of them, or it would leave out an end of `ranOn`.
+void LeaveOutStrays(double pixelsPerDot, const std::vector<PlaneSample>& ranOn, std::vector<PlaneSample>* ends,
+                    double b[3]) {
   std::vector<PlaneSample>& e = *ends;
   const size_t n = e.size();
   const double reach = std::max(kStrayEndDots, 1 / pixelsPerDot);
@@ -409,16 +429,14 @@ void LeaveOutStrays(double pixelsPerDot, std::vector<PlaneSample>* ends, double 
         }
   }
   if (bestCount < 3 || static_cast<double>(n - bestCount) > kMostStrayShare * static_cast<double>(n)) return;
-  // Only ink lengthens a rule: an end short of the plane may be where
-  // the search left a rule that runs on beside the x plane's line (a
-  // narrow rule of a coarse or resampled page), and the ends stand as
-  // found.
-  const double span = e.front().v - kinds[1].front()->v;  // from the other kind's ends to the first's
+  // An end where the search left a rule running on beside the x plane's
+  // line says the plane misses the rule there, not that the rule was
+  // moved: the ends stand as found, and the fit shows it.
   std::vector<PlaneSample> kept;
   for (const PlaneSample& s : e) {
-    const double off = s.v - (best[0] + best[1] * s.px + best[2] * s.py);
     if (within(best, s)) kept.push_back(s);
-    else if ((s.v == e.front().v ? off : -off) * span >= 0) return;
+    else if (std::any_of(ranOn.begin(), ranOn.end(), [&](const PlaneSample& r) { return r.px == s.px && r.py == s.py; }))
+      return;
   }
   double c[3];
   if (!FitPlane(kept, kEndFloorDots, c)) return;
@@ -433,6 +451,7 @@ struct RuleEnds {
   std::vector<PlaneSample> bottoms;    ///< the heavy rules' bottoms alone
   std::vector<PlaneSample> lightTops;  ///< the hairlines' tops
   std::vector<PlaneSample> clearTops;  ///< those of them that StandsClear
+  std::vector<PlaneSample> ranOn;      ///< heavy ends where the rule RunsOnBeside the line
 };
 
 /// The ends of `rules` (see RuleEnds) along the x plane `a`, each sought
@@ -467,6 +486,7 @@ RuleEnds FindRuleEnds(const InkImage& img, const GridSighting& g, const PatternP
       }
       if (end == 1) ends.cleanTops.push_back(ends.heavy.size());
       else ends.bottoms.push_back(e);
+      if (RunsOnBeside(img, a, r.centre, cross, dir, r.width / 2 * p.pixelsPerDot, halfway)) ends.ranOn.push_back(e);
       ends.heavy.push_back(e);
     }
   }
@@ -481,7 +501,7 @@ RuleEnds FindRuleEnds(const InkImage& img, const GridSighting& g, const PatternP
 /// the scan cut it off, where a blot lengthened it above the line
 /// most of them share, or where it stands below the line most of those
 /// clear of the numbers share: the whole top line hangs on that one end.
-/// A few ends beyond the plane the rest share, rules a blot lengthened,
+/// A few ends off the plane the rest share, a blot's or an erasure's,
 /// are left out (LeaveOutStrays); `*samples` keeps the ends fitted.
 bool FitRuleEnds(const InkImage& img, const GridSighting& g, const PatternPlacing& p, const SheetModel& model,
                  const std::vector<FitRule>& rules, const double a[3], double b[3],
@@ -528,7 +548,7 @@ bool FitRuleEnds(const InkImage& img, const GridSighting& g, const PatternPlacin
     *error = "cannot find the ends of the grid's rules";
     return false;
   }
-  LeaveOutStrays(g.pixelsPerDotY, &ys, b);
+  LeaveOutStrays(g.pixelsPerDotY, found.ranOn, &ys, b);
   return true;
 }
 

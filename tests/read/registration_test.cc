@@ -18,7 +18,7 @@ namespace {
 
 /// What the scanner or the paper did to the page besides the Degradation.
 enum class Damage { kNone, kSpeck, kHair, kRuleMissing, kRightMarginCut, kUnevenLight, kThinned, kOneBit, kEdgeTopBlot,
-                    kEdgeTopErased, kFeetBlot };
+                    kEdgeTopErased, kFeetBlot, kFeetErased };
 
 struct PageCase {
   const char* name;
@@ -79,6 +79,9 @@ Page Draw(const PageCase& c) {
       break;
     case Damage::kFeetBlot:  // a blot over the fifth and tenth units' feet, lengthening both by 28 dots
       dots(5 * R - 2, kRuleHeight - 4, 5 * R + 10, 32, PIX_CLR);
+      break;
+    case Damage::kFeetErased:  // an erasure over the fifth and tenth units' feet, shortening both by 16 dots
+      dots(5 * R - 2, kRuleHeight - 16, 5 * R + 10, 20, PIX_SET);
       break;
     case Damage::kRuleMissing:  // the toner left out a heavy rule
       dots(10 * R, -1, UnitRuleWidth(10), kRuleHeight + 2, PIX_SET);
@@ -197,6 +200,7 @@ INSTANTIATE_TEST_SUITE_P(
         // Two moved feet of the few heavy rules small type shows must not
         // tilt the plane the other nine share.
         PageCase{"BlotOnTwoFeet", 10, 1, {0.4, 0.7, 1, 4, 0}, Damage::kFeetBlot},
+        PageCase{"ErasureOnTwoFeet", 10, 1, {-0.4, 0.7, 1, 4, 0}, Damage::kFeetErased},
         PageCase{"RightMarginCut", 15, 1, {1.0, 1.0, 1, 6, 0}, Damage::kRightMarginCut},
         PageCase{"TurnedOffTheTopLeftCorner", 12, 1, {-3.0, 1.0, 1, 6, 0}},
         PageCase{"RulerToThePageEdge", 12, 1, {0.8, 1.0, 1, 6, 0}, Damage::kNone, 40},
