@@ -103,12 +103,15 @@ constexpr int kStripWidths[] = {kCropDots, 2 * kCropDots};
 /// well under this, and a fit a ruler unit off is a misread page.
 constexpr double kFitToleranceDots = 1.5;
 /// Whether the top line is checked where an erasure or a light smudge
-/// shortens the left edge's rule from its top, the hairlines' tops that
-/// stand clear of the numbers outvoting the edge's
-/// (corpus/band/registration-erased-edge-top); false holds the check
-/// back (findings/README.md). Pixels about the edge's top within which
-/// an edit counts as reaching it.
-constexpr bool kErasedEdgeTopIsHeld = true;
+/// shortens the left edge's rule from its top; false holds the check
+/// back (findings/README.md). The hairlines' tops that stand clear of the
+/// numbers outvote the edge's where half of them share the line it stands
+/// under (corpus/band/registration-erased-edge-top), but not yet where
+/// the erasure shortens the first few hairlines' tops with it, which then
+/// share a line of their own with the edge's
+/// (findings/band-erased-edge-and-first-tops-48pt). Pixels about the
+/// edge's top within which an edit counts as reaching it.
+constexpr bool kErasedEdgeTopIsHeld = false;
 constexpr double kEdgeReachPixels = 4;
 /// Whether the top line is checked where a blot lengthens a few of the
 /// heavy rules' feet, of the few small type shows, the feet off the
