@@ -98,6 +98,16 @@ constexpr double kTopLineShare = 0.5;   // share of the hairlines' tops a line m
                                         // line, the rest under the numbers; a 1-bit scan's broken
                                         // hairlines end all over, a fifth on any one line at most
 constexpr int kNumberedUnits = 5;      // every fifth unit's rule carries the scale's number atop it
+constexpr double kClearTopDots = 2;    // dots beside a hairline, either side of it, that stand paper just
+                                       // below a top of its own: a number or a blot standing on the rule
+                                       // is wider than the hairline, and inks them
+constexpr double kStrayEndDots = 1;    // ends of a scan lie within this of their plane (half a pixel
+                                       // at 200 dpi): a fit whose ends scatter further rests on a few
+                                       // moved ones, a blot's or an erasure's
+constexpr size_t kStrayCandidates = 24;  // ends of each kind tried for the plane they share: 24 x 276
+                                         // triples either way at most, spread over the ruler, a few ms
+constexpr double kMostStrayShare = 0.25;  // of the ends, at most this share may be moved so: more, and
+                                          // the page itself is not flat, which no end can be left out for
 //
 // Naming the units of a ruler that is not the job's.
 constexpr int kUnitCandidates = 2;     // row lengths either side of the gaps' own that are tried
@@ -414,9 +424,10 @@ double LineX(const double a[3], double X, double py) { return (X - a[0] - a[2] *
 /// linear in the scanner's blur, where ink (with its dead zone at the
 /// paper) would pull both ends inwards. False where the rule stands
 /// less than `leastContrast` grey levels above the paper or no end
-/// shows.
+/// shows. `*halfway`, when given, gets the darkness halfway from the
+/// paper's to the rule's.
 bool FindRuleEnd(const InkImage& img, const double a[3], double X, double from, double dir, double leastContrast,
-                 double* cross) {
+                 double* cross, double* halfway = nullptr) {
   auto dark = [&](double py) { return Darkness(img, LineX(a, X, py), py); };
   std::vector<double> inside, outside;
   for (int k = 0; k < kEndReachRows / 2; ++k) {
@@ -426,6 +437,7 @@ bool FindRuleEnd(const InkImage& img, const double a[3], double X, double from, 
   const double rule = Median(inside), paper = Median(outside);
   if (paper < 0 || rule - paper < leastContrast) return false;
   const double halfLevel = (rule + paper) / 2;
+  if (halfway) *halfway = halfLevel;
   double prev = dark(from + 0.5);
   for (int k = 1; k < 2 * kEndReachRows; ++k) {
     const double py = from + dir * k + 0.5;
@@ -447,23 +459,138 @@ bool FindRuleEnd(const InkImage& img, const double a[3], double X, double from, 
   return false;
 }
 
-/// The y plane Y = b0 + b1 px + b2 py from the rules' bottom ends
-/// (model.rulesBottom) and the left edge's top end (model.rulesTop),
-/// along the x plane `a`. The heavy rules' bottoms and the edge's top are
-/// the clean ends (numbers stand on the fifth units' tops, a hairline's
-/// end fades in blur); the hairlines' tops stand in for the edge's where
-/// the scan cut it off, or where a blot lengthened it above the line
-/// most of them share: the whole top line hangs on that one end.
-bool FitRuleEnds(const InkImage& img, const GridSighting& g, const PatternPlacing& p, const SheetModel& model,
-                 const std::vector<FitRule>& rules, const double a[3], double b[3],
-                 std::vector<PlaneSample>* samples, std::string* error) {
+/// Whether the rule at X = `X` of the x plane `a`, of `halfWidth` px
+/// either side of it, runs on beside the line past the end found at
+/// pixel row `cross` (`dir` outwards): a pixel beyond its side, on
+/// either hand, stays darker than `halfway` over the kClearEndRows rows
+/// past it. There the search left a rule the plane's line drifts off (a
+/// narrow rule of a coarse or resampled page), which has not ended.
+bool RunsOnBeside(const InkImage& img, const double a[3], double X, double cross, double dir, double halfWidth,
+                  double halfway) {
+  for (const double side : {-(halfWidth + 1), halfWidth + 1}) {
+    bool dark = true;
+    for (int k = 1; k <= kClearEndRows && dark; ++k) {
+      const double py = cross + dir * k;
+      dark = Darkness(img, LineX(a, X, py) + side, py) >= halfway;
+    }
+    if (dark) return true;
+  }
+  return false;
+}
+
+/// Whether the hairline at X = `X` of the x plane `a`, whose top was
+/// found at pixel row `top`, stands on its own there: the paper
+/// kClearTopDots either side of it stays lighter than `halfway` over the
+/// kClearEndRows rows below its top. A top that a number or a blot
+/// lengthened has their ink beside it; so, on a ruler whose rules stand
+/// closer than that, has every top, and none is taken as its own.
+bool StandsClear(const InkImage& img, const double a[3], double X, double top, double halfway,
+                 double pixelsPerDot) {
+  const double beside = (0.5 + kClearTopDots) * pixelsPerDot;
+  for (int k = 1; k <= kClearEndRows; ++k) {
+    const double py = top + k;
+    const double x = LineX(a, X, py);
+    for (const double side : {-beside, beside}) {
+      const double v = Darkness(img, x + side, py);
+      if (v < 0 || v >= halfway) return false;
+    }
+  }
+  return true;
+}
+
+/// Whether the clean top `edge` (the left edge's) stands more than
+/// kEdgeTopSlackDots below the top line of `clear`, the lines of the
+/// hairlines' tops that StandsClear: the lowest on the page of those
+/// kMinTopSupport of them share, where it holds kTopLineShare of them.
+/// Nothing else shortens a hairline on a grey scan, and a number or a
+/// blot that lengthens one inks the paper beside it: an edge's top under
+/// the line half the others stand on by themselves was cut short, by an
+/// erasure or a light smudge.
+bool EdgeCutShort(const TopLines& clear, const PlaneSample& edge, double pixelsPerDot) {
+  if (clear.shared.empty() || clear.support[0] < kTopLineShare * clear.level.size()) return false;
+  const double slack = std::max(kEdgeTopSlackDots * pixelsPerDot, clear.agree);
+  return clear.LevelOf(edge) > clear.shared[0] + slack;
+}
+
+/// The y plane `b` refitted without the few ends of `*ends` that a blot
+/// or an erasure moved, where the rest lie on one plane to within
+/// kStrayEndDots (or a pixel, on a coarser scan) and those left out are
+/// at most kMostStrayShare of them; `*ends` keeps those the plane stands
+/// on. Least squares lets two ends moved far tilt the plane so that
+/// every end lies off it, and no trimming by their scatter undoes that:
+/// the plane is the one the most ends share of those through three of
+/// them, two of one kind (bottoms, tops) and one of the other, each kind
+/// taken from at most kStrayCandidates ends spread over the ruler. Ends
+/// and `b` as given where the ends lie that close already, no plane
+/// holds enough of them, or it would leave out an end of `ranOn`.
+void LeaveOutStrays(double pixelsPerDot, const std::vector<PlaneSample>& ranOn, std::vector<PlaneSample>* ends,
+                    double b[3]) {
+  std::vector<PlaneSample>& e = *ends;
+  const size_t n = e.size();
+  const double reach = std::max(kStrayEndDots, 1 / pixelsPerDot);
+  if (n < 4 || RobustDeviation(e, b) <= reach) return;
+  auto within = [&](const double c[3], const PlaneSample& s) {
+    return std::abs(s.v - (c[0] + c[1] * s.px + c[2] * s.py)) <= reach;
+  };
+  // Each kind's ends, spread over the ruler.
+  std::vector<const PlaneSample*> kinds[2];
+  for (const PlaneSample& s : e) kinds[s.v != e.front().v].push_back(&s);
+  for (auto& kind : kinds) {
+    std::vector<const PlaneSample*> spread;
+    const size_t step = (kind.size() + kStrayCandidates - 1) / kStrayCandidates;
+    for (size_t i = 0; i < kind.size(); i += std::max<size_t>(step, 1)) spread.push_back(kind[i]);
+    kind.swap(spread);
+  }
+  size_t bestCount = 0;
+  double best[3] = {0, 0, 0};
+  for (int two = 0; two < 2; ++two) {
+    const auto& pairs = kinds[two];
+    const auto& ones = kinds[1 - two];
+    for (size_t i = 0; i < pairs.size(); ++i)
+      for (size_t j = i + 1; j < pairs.size(); ++j)
+        for (const PlaneSample* one : ones) {
+          double c[3];
+          if (!FitPlane({*pairs[i], *pairs[j], *one}, 0, c)) continue;
+          const size_t count = std::count_if(e.begin(), e.end(), [&](const PlaneSample& s) { return within(c, s); });
+          if (count > bestCount) bestCount = count, std::copy(c, c + 3, best);
+        }
+  }
+  if (bestCount < 3 || static_cast<double>(n - bestCount) > kMostStrayShare * static_cast<double>(n)) return;
+  // An end where the search left a rule running on beside the x plane's
+  // line says the plane misses the rule there, not that the rule was
+  // moved: the ends stand as found, and the fit shows it.
+  std::vector<PlaneSample> kept;
+  for (const PlaneSample& s : e) {
+    if (within(best, s)) kept.push_back(s);
+    else if (std::any_of(ranOn.begin(), ranOn.end(), [&](const PlaneSample& r) { return r.px == s.px && r.py == s.py; }))
+      return;
+  }
+  double c[3];
+  if (!FitPlane(kept, kEndFloorDots, c)) return;
+  e.swap(kept);
+  std::copy(c, c + 3, b);
+}
+
+/// The rules' ends FitRuleEnds fits to, as found along the x plane.
+struct RuleEnds {
+  std::vector<PlaneSample> heavy;      ///< the heavy rules' bottoms and clean tops, in the order found
+  std::vector<size_t> cleanTops;       ///< where those tops stand in `heavy`
+  std::vector<PlaneSample> bottoms;    ///< the heavy rules' bottoms alone
+  std::vector<PlaneSample> lightTops;  ///< the hairlines' tops
+  std::vector<PlaneSample> clearTops;  ///< those of them that StandsClear
+  std::vector<PlaneSample> ranOn;      ///< heavy ends where the rule RunsOnBeside the line
+};
+
+/// The ends of `rules` (see RuleEnds) along the x plane `a`, each sought
+/// kEndReachRows either side of the sighted one and kept where the
+/// paper beyond it is the page's own. The fifth units' tops carry the
+/// scale's numbers, and are not sought.
+RuleEnds FindRuleEnds(const InkImage& img, const GridSighting& g, const PatternPlacing& p, const SheetModel& model,
+                      const std::vector<FitRule>& rules, const double a[3]) {
   // A coarser scan spreads the same ink over a wider pixel, and the
   // contrast falls with the dot's share of it.
   const double leastContrast = kMinInkContrast * std::min(1.0, g.pixelsPerDotY);
-  std::vector<PlaneSample>& ys = *samples;  // the heavy rules' ends, in the order found
-  ys.clear();
-  std::vector<size_t> cleanTops;             // where their tops stand in ys
-  std::vector<PlaneSample> bottoms, lightTops;
+  RuleEnds ends;
   for (const FitRule& r : rules) {
     const bool light = r.unit != 0 && r.width < kHeavyRuleDots;
     const double tilt = g.shear * (p.edgeX + r.centre * p.pixelsPerDot - g.leftX);
@@ -472,22 +599,47 @@ bool FitRuleEnds(const InkImage& img, const GridSighting& g, const PatternPlacin
       const double dir = end == 0 ? 1 : -1;  // outwards: down at the bottom, up at the top
       // The sighted end, reached past; the label line lies further below.
       const double from = (end == 0 ? g.bottomY : g.topY) - tilt - dir * kEndReachRows;
-      double cross = 0;
-      if (!FindRuleEnd(img, a, r.centre, from, dir, leastContrast, &cross)) continue;
+      double cross = 0, halfway = 0;
+      if (!FindRuleEnd(img, a, r.centre, from, dir, leastContrast, &cross, &halfway)) continue;
       // Past a seen edge of the paper the image was painted paper: a rule
       // seems to end there, wherever it ends.
       const double beyond = cross + dir * kClearEndRows;
       if (!img.paper.OnPaper(LineX(a, r.centre, beyond), beyond)) continue;
       const PlaneSample e{LineX(a, r.centre, cross), cross, double(end == 0 ? model.rulesBottom : model.rulesTop)};
       if (light) {
-        lightTops.push_back(e);
+        ends.lightTops.push_back(e);
+        if (StandsClear(img, a, r.centre, cross, halfway, p.pixelsPerDot)) ends.clearTops.push_back(e);
         continue;
       }
-      if (end == 1) cleanTops.push_back(ys.size());
-      else bottoms.push_back(e);
-      ys.push_back(e);
+      if (end == 1) ends.cleanTops.push_back(ends.heavy.size());
+      else ends.bottoms.push_back(e);
+      if (RunsOnBeside(img, a, r.centre, cross, dir, r.width / 2 * p.pixelsPerDot, halfway)) ends.ranOn.push_back(e);
+      ends.heavy.push_back(e);
     }
   }
+  return ends;
+}
+
+/// The y plane Y = b0 + b1 px + b2 py from the rules' bottom ends
+/// (model.rulesBottom) and the left edge's top end (model.rulesTop),
+/// along the x plane `a`. The heavy rules' bottoms and the edge's top are
+/// the clean ends (numbers stand on the fifth units' tops, a hairline's
+/// end fades in blur); the hairlines' tops stand in for the edge's where
+/// the scan cut it off, where a blot lengthened it above the line
+/// most of them share, or where it stands below the line most of those
+/// clear of the numbers share: the whole top line hangs on that one end.
+/// A few ends off the plane the rest share, a blot's or an erasure's,
+/// are left out (LeaveOutStrays); `*samples` keeps the ends fitted.
+bool FitRuleEnds(const InkImage& img, const GridSighting& g, const PatternPlacing& p, const SheetModel& model,
+                 const std::vector<FitRule>& rules, const double a[3], double b[3],
+                 std::vector<PlaneSample>* samples, std::string* error) {
+  RuleEnds found = FindRuleEnds(img, g, p, model, rules, a);
+  std::vector<PlaneSample>& ys = *samples;  // the heavy rules' ends, in the order found
+  ys = std::move(found.heavy);
+  const std::vector<size_t>& cleanTops = found.cleanTops;
+  const std::vector<PlaneSample>& bottoms = found.bottoms;
+  const std::vector<PlaneSample>& lightTops = found.lightTops;
+  const std::vector<PlaneSample>& clearTops = found.clearTops;
   TopLines lines;
   const bool haveLines = FindTopLines(bottoms, lightTops, g.pixelsPerDotY, &lines);
   // A clean top a blot lengthened gives way to the hairlines' tops on the
@@ -500,10 +652,21 @@ bool FitRuleEnds(const InkImage& img, const GridSighting& g, const PatternPlacin
       lineOverEdge = line, --tops;
       ys.erase(ys.begin() + static_cast<long>(*at));
     }
+  // One cut short gives way likewise to the hairlines' tops that stand
+  // on their own, on the line it stands below.
+  TopLines clear;
+  bool cutShort = false;
+  if (tops > 0 && lineOverEdge < 0 && !img.bilevel && FindTopLines(bottoms, clearTops, g.pixelsPerDotY, &clear))
+    for (auto at = cleanTops.rbegin(); at != cleanTops.rend(); ++at)
+      if (EdgeCutShort(clear, ys[*at], g.pixelsPerDotY)) {
+        cutShort = true, --tops;
+        ys.erase(ys.begin() + static_cast<long>(*at));
+      }
   // Where no clean top shows, the hairlines' tops on a line parallel to
   // the bottoms' that the scale's numbers do not overhang stand in:
   // lowest on the page, since a number only lengthens a rule.
   if (tops == 0 && lineOverEdge >= 0) TopsOnLine(lines, static_cast<size_t>(lineOverEdge), lightTops, &ys);
+  else if (tops == 0 && cutShort) TopsOnLine(clear, 0, clearTops, &ys);
   else if (tops == 0 && !(haveLines && TopsBesideNumbers(lines, lightTops, &ys))) {
     *error = "cannot find the top of the grid's rules";
     return false;
@@ -512,6 +675,7 @@ bool FitRuleEnds(const InkImage& img, const GridSighting& g, const PatternPlacin
     *error = "cannot find the ends of the grid's rules";
     return false;
   }
+  LeaveOutStrays(g.pixelsPerDotY, found.ranOn, &ys, b);
   return true;
 }
 

@@ -102,19 +102,24 @@ constexpr int kStripWidths[] = {kCropDots, 2 * kCropDots};
 /// the fit's own error on a sheet with a few rules blotted or erased is
 /// well under this, and a fit a ruler unit off is a misread page.
 constexpr double kFitToleranceDots = 1.5;
-/// A check held back while the reader does not hold to it (see
-/// findings/README.md): an erasure or a light smudge that shortens the
-/// left edge's rule from its top moves the top line with it, as the
-/// numbers of large type, lengthening the hairlines' tops, leave nothing
-/// to tell it by (findings/band-erased-edge-top). Pixels about the
+/// Whether the top line is checked where an erasure or a light smudge
+/// shortens the left edge's rule from its top; false holds the check
+/// back (findings/README.md). The hairlines' tops that stand clear of the
+/// numbers outvote the edge's where half of them share the line it stands
+/// under (corpus/band/registration-erased-edge-top), but not yet where
+/// the erasure shortens the first few hairlines' tops with it, which then
+/// share a line of their own with the edge's
+/// (findings/band-erased-edge-and-first-tops-48pt). Pixels about the
 /// edge's top within which an edit counts as reaching it.
 constexpr bool kErasedEdgeTopIsHeld = false;
 constexpr double kEdgeReachPixels = 4;
-/// A blot that lengthens two or three heavy rules' feet, of the few
-/// small type shows, tilts the y fit past what its trimming undoes
-/// (findings/band-blot-on-two-feet-10pt). Rows about the feet within
-/// which a blot counts as reaching them.
-constexpr bool kBlottedFeetAreHeld = false;
+/// Whether the top line is checked where a blot lengthens a few of the
+/// heavy rules' feet, of the few small type shows, the feet off the
+/// plane the others share left out of the y fit
+/// (corpus/band/registration-blot-on-two-feet-10pt); false holds the
+/// check back. Rows about the feet within which a blot counts as
+/// reaching them.
+constexpr bool kBlottedFeetAreHeld = true;
 constexpr double kFeetReachPixels = 4;
 /// Steps of the rows stage's frame error: in x and y, dots (up to two
 /// dots either way, about what a fit that passes leaves at a page's far

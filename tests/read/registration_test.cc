@@ -17,7 +17,8 @@ namespace glyfrule {
 namespace {
 
 /// What the scanner or the paper did to the page besides the Degradation.
-enum class Damage { kNone, kSpeck, kHair, kRuleMissing, kRightMarginCut, kUnevenLight, kThinned, kOneBit, kEdgeTopBlot };
+enum class Damage { kNone, kSpeck, kHair, kRuleMissing, kRightMarginCut, kUnevenLight, kThinned, kOneBit, kEdgeTopBlot,
+                    kEdgeTopErased, kFeetBlot, kFeetErased };
 
 struct PageCase {
   const char* name;
@@ -72,6 +73,15 @@ Page Draw(const PageCase& c) {
     }
     case Damage::kEdgeTopBlot:  // a blot over the left edge's top, reaching 9 dots above it
       dots(-20, -9, 20 + R / 2, 12, PIX_CLR);
+      break;
+    case Damage::kEdgeTopErased:  // an erasure over the left edge's top, shortening it by 11 dots
+      dots(-4, -1, 4 + R / 2, 12, PIX_SET);
+      break;
+    case Damage::kFeetBlot:  // a blot over the fifth and tenth units' feet, lengthening both by 28 dots
+      dots(5 * R - 2, kRuleHeight - 4, 5 * R + 10, 32, PIX_CLR);
+      break;
+    case Damage::kFeetErased:  // an erasure over the fifth and tenth units' feet, shortening both by 16 dots
+      dots(5 * R - 2, kRuleHeight - 16, 5 * R + 10, 20, PIX_SET);
       break;
     case Damage::kRuleMissing:  // the toner left out a heavy rule
       dots(10 * R, -1, UnitRuleWidth(10), kRuleHeight + 2, PIX_SET);
@@ -178,9 +188,19 @@ INSTANTIATE_TEST_SUITE_P(
         PageCase{"Hair", 10, 1, {-1.5, 1.0, 1, 6, 0}, Damage::kHair},
         PageCase{"RuleMissing", 24, 1, {0.5, 1.0, 1, 6, 0}, Damage::kRuleMissing},
         // The edge's top is the one clean top end: a blot that lengthens
-        // it must not carry the whole top line with it.
+        // it, or an erasure that shortens it, must not carry the whole top
+        // line with it...
         PageCase{"BlotOnTheEdgesTop", 48, 1, {0.3, 1.0, 1, 4, 0}, Damage::kEdgeTopBlot},
         PageCase{"BlotOnTheEdgesTopSmallType", 10, 1, {-0.6, 1.0, 1, 6, 50}, Damage::kEdgeTopBlot},
+        PageCase{"ErasureOnTheEdgesTop", 48, 1, {0.3, 0.7, 1, 4, 0}, Damage::kEdgeTopErased},
+        PageCase{"ErasureOnTheEdgesTopSmallType", 10, 1, {-0.6, 0.7, 1, 6, 50}, Damage::kEdgeTopErased},
+        // ... nor the hairlines' tops that the numbers of large type
+        // lengthen, every one of them here, carry it away.
+        PageCase{"Big130NumbersOnEveryHairline", 130, 1, {-0.5, 1.0, 1, 4, 0}},
+        // Two moved feet of the few heavy rules small type shows must not
+        // tilt the plane the other nine share.
+        PageCase{"BlotOnTwoFeet", 10, 1, {0.4, 0.7, 1, 4, 0}, Damage::kFeetBlot},
+        PageCase{"ErasureOnTwoFeet", 10, 1, {-0.4, 0.7, 1, 4, 0}, Damage::kFeetErased},
         PageCase{"RightMarginCut", 15, 1, {1.0, 1.0, 1, 6, 0}, Damage::kRightMarginCut},
         PageCase{"TurnedOffTheTopLeftCorner", 12, 1, {-3.0, 1.0, 1, 6, 0}},
         PageCase{"RulerToThePageEdge", 12, 1, {0.8, 1.0, 1, 6, 0}, Damage::kNone, 40},
