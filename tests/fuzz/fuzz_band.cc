@@ -94,7 +94,8 @@ constexpr double kStripPixelsPerDot = 0.7;
 /// ruler by).
 /// A strip cuts the ruler short, as no page does, so where it is placed
 /// is held only on the whole sheet: a blot across a strip's few rules
-/// can pull its fit off (corpus/band/registration-smudged-feet, a smudge
+/// can pull its fit off (found on strips of kCropDots, before large
+/// type's were halved: corpus/band/registration-smudged-feet, a smudge
 /// over a third of the rules' feet; registration-placed-units-off, a
 /// black bar across the strip's first units, sighted anew) where the
 /// whole sheet's rules hold it.
