@@ -120,12 +120,14 @@ constexpr double kEdgeReachPixels = 4;
 constexpr bool kBlottedFeetAreHeld = false;
 constexpr double kFeetReachPixels = 4;
 /// A blot that carries a row's ink on from its last copy's end, an
-/// advance or less past it, can make twice the advance read for sure
-/// (findings/band-blot-carries-row-on-10pt: a 10-point "!" of 5 dots
+/// advance or less past it, made twice the advance read for sure
+/// (corpus/band/band-blot-carries-row-on-10pt: a 10-point "!" of 5 dots
 /// read as 9.97 at 0.93, its last copies under blots reaching 220 dots
-/// past them). Pixels about where the row would go on within which a
-/// blot counts as there.
-constexpr bool kBlotCarryingRowIsHeld = false;
+/// past them, whose columns the rules' residue hid); held since such a
+/// row is left unread. Set false to hold the check back there again.
+/// Pixels about where the row would go on within which a blot counts as
+/// there.
+constexpr bool kBlotCarryingRowIsHeld = true;
 constexpr double kCarryReachPixels = 4;
 /// Steps of the rows stage's frame error: in x and y, dots (up to two
 /// dots either way, about what a fit that passes leaves at a page's far

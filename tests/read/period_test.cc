@@ -853,6 +853,11 @@ RowProfile BarHeavierAtItsEnds() {
 /// a blot past their end as long again that shows no copies.
 RowProfile FuzzedCopiesThenABlot() { return test::LoadProfile("exclam_10pt_blot_past_end.txt"); }
 
+/// The same row under a blot that the rules' residue takes for rules: its
+/// columns past the copies' end are hidden for 225 dots, and ink beyond
+/// them carries the row on as far.
+RowProfile FuzzedCopiesThenAHiddenBlot() { return test::LoadProfile("exclam_10pt_blot_hides_row_end.txt"); }
+
 /// 46 copies 10 dots apart of a glyph of two like ticks 5 dots apart
 /// ('"'): the row repeats every 5 dots too, but all along its ink, which
 /// 46 copies span only at 10.
@@ -892,6 +897,8 @@ INSTANTIATE_TEST_SUITE_P(
         MisfitCase{"BarHeavierAtItsEnds", BarHeavierAtItsEnds, 12, 44, 0, "its ink ends at 56 dots, before the last of 12"},
         // Two copies taken for one where ink past the row's end stretches it.
         MisfitCase{"FuzzedCopiesThenABlot", FuzzedCopiesThenABlot, 46, 41, 0, "its copies repeat as alike at 4.99"},
+        MisfitCase{"FuzzedCopiesThenAHiddenBlot", FuzzedCopiesThenAHiddenBlot, 46, 41, 0,
+                   "its copies repeat as alike at 4.99"},
         MisfitCase{"TwoTicksHalfAnAdvanceApart", TwoTicksHalfAnAdvanceApart, 46, 41, 10, ""}),
     test::CaseName());
 
