@@ -828,6 +828,16 @@ RowProfile BarStartingLate() {
   return p;
 }
 
+/// The same bar on a scan cut short at 700 dots (a crop): the last copy
+/// would begin past the scan's edge, where nothing shows, but the copies
+/// before it on the paper that shows past the bar.
+RowProfile BarStartingLateOnACroppedScan() {
+  RowProfile p = Blank(1200);
+  for (int x = 500; x < 600; ++x) p.ink[x + p.origin] = 5.f;
+  Hide(&p, 700, 1195);
+  return p;
+}
+
 /// The fuzzer's row (corpus/rows/solid-bar-past-ink): 12 copies of a
 /// 44-dot font, samples from x = -1, a byte each as fuzz_rows reads them
 /// (the high bit a rule's column, the rest the ink in 127ths of half the
@@ -894,6 +904,8 @@ INSTANTIATE_TEST_SUITE_P(
         MisfitCase{"RowCutShort", RowCutShort, 19, 100, 0, "its ink ends at "},
         MisfitCase{"RowRunningOffTheScan", RowRunningOffTheScan, 12, 100, 0, "its ink runs on where the scan shows nothing"},
         MisfitCase{"BarStartingLate", BarStartingLate, 8, 41, 0, "its ink ends at 600 dots, before the last of 8"},
+        MisfitCase{"BarStartingLateOnACroppedScan", BarStartingLateOnACroppedScan, 8, 41, 0,
+                   "its ink ends at 600 dots, before the last of 8"},
         MisfitCase{"BarHeavierAtItsEnds", BarHeavierAtItsEnds, 12, 44, 0, "its ink ends at 56 dots, before the last of 12"},
         // Two copies taken for one where ink past the row's end stretches it.
         MisfitCase{"FuzzedCopiesThenABlot", FuzzedCopiesThenABlot, 46, 41, 0, "its copies repeat as alike at 4.99"},
