@@ -83,7 +83,8 @@ struct PeriodReading {
 ///     candidates (none beyond kMostRivalCandidates). A part of the
 ///     period (a half, a third) that matches within that margin, where
 ///     the ink past that part's copies shows none (a blot that
-///     stretched the row), leaves the row unread.
+///     stretched the row) or lies hidden over more than any rule hides,
+///     leaves the row unread.
 /// Whole-dot rounding is the caller's (DecideWholeDots).
 PeriodReading ReadPeriod(const RowProfile& p, int copies, int pointDots);
 

@@ -115,12 +115,25 @@ std::string WeakTail(const CopyWindows& w, const std::vector<double>& fold, doub
 }  // namespace
 
 std::string LastCopyPastInk(const RowProfile& p, double inkStart, double inkEnd, double q, int n) {
-  const double last = FirstCopyInk(p, inkStart, q) + (n - 1) * q;
+  const double first = FirstCopyInk(p, inkStart, q), last = first + (n - 1) * q;
   if (last + 1 <= inkEnd + kCopyEndSlack) return {};
-  // A rule may hide it, within the row; past the profile's end nothing does.
+  // A rule may hide it, within the row; past the profile's end nothing
+  // does. So too each copy before it that would begin past the ink: one
+  // that would begin on columns that show paper is not there, however
+  // many past it lie hidden (past the scan's edge).
   const double profileEnd = p.X(static_cast<double>(p.ink.size()));
-  for (double x = last - kCopyEndSlack; x <= last + kCopyEndSlack && last + 1 <= profileEnd; x += 1)
-    if (Hidden(p, x)) return {};
+  auto hidden = [&](double start) {
+    for (double x = start - kCopyEndSlack; x <= start + kCopyEndSlack && start + 1 <= profileEnd; x += 1)
+      if (Hidden(p, x)) return true;
+    return false;
+  };
+  bool allHidden = true;
+  for (int k = n - 1; k >= 0 && allHidden; --k) {
+    const double start = first + k * q;
+    if (start + 1 <= inkEnd + kCopyEndSlack) break;
+    allHidden = hidden(start);
+  }
+  if (allHidden) return {};
   char text[160];
   std::snprintf(text, sizeof text, "its ink ends at %.0f dots, before the last of %d copies %.2f dots apart",
                 inkEnd, n, q);

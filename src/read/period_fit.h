@@ -13,8 +13,9 @@ namespace glyfrule {
 /// Why `n` copies `q` dots apart cannot be the row's ink from `inkStart`
 /// to `inkEnd`: the last copy's ink, which begins n - 1 periods after the
 /// first's and is at least a column wide, would begin past where the ink
-/// ends (beyond kCopyEndSlack), and no rule stands where it would begin
-/// to hide it. Empty where it fits.
+/// ends (beyond kCopyEndSlack), and no rule stands where it, and each
+/// copy before it that would begin past the ink, would begin to hide it.
+/// Empty where it fits.
 std::string LastCopyPastInk(const RowProfile& p, double inkStart, double inkEnd, double q, int n);
 
 /// Why the copies `q` dots apart do not fit the row's ink: the last copy

@@ -242,8 +242,20 @@ constexpr int kMostCopiesTakenForOne = 3;
 constexpr double kStretchLagStepDots = 0.125;
 
 /// What the ink past where the copies of a part of a period would end
-/// shows (ShowsCopies): copies, ink that shows none, or too little to say.
-enum class Stretch { kCopies, kNoCopies, kUntold };
+/// shows (ShowsCopies): copies, ink that shows none, nothing over an
+/// expanse where copies could lie unseen, or too little to say.
+enum class Stretch { kCopies, kNoCopies, kUnseen, kUntold };
+
+/// Dots in the widest run of columns `p` hides within its samples
+/// [from, to).
+int WidestHiddenRun(const RowProfile& p, int from, int to) {
+  int widest = 0, run = 0;
+  for (int i = std::max(0, from); i < std::min(to, static_cast<int>(p.valid.size())); ++i) {
+    run = p.valid[i] ? 0 : run + 1;
+    widest = std::max(widest, run);
+  }
+  return widest;
+}
 
 /// What the samples [from, to) of `p` (the ink past where the copies of
 /// a part of the period would end) show, matched against the row from
@@ -256,7 +268,7 @@ enum class Stretch { kCopies, kNoCopies, kUntold };
 /// copies that repeat alike (kMinCombScore): ink, not paper against ink.
 /// kUntold otherwise, and where the rules leave fewer than kMinCombPairs
 /// pairs at either lag.
-Stretch ShowsCopies(const RowProfile& p, int from, int to, double q) {
+Stretch MatchesCopiesBefore(const RowProfile& p, int from, int to, double q) {
   Sums s;
   auto match = [&](double d) {
     s = Sums{};
@@ -273,34 +285,53 @@ Stretch ShowsCopies(const RowProfile& p, int from, int to, double q) {
   return lowest >= kMinCombScore ? Stretch::kNoCopies : Stretch::kUntold;
 }
 
+/// What the samples [from, to) of `p`, a row of `copies` copies (and so
+/// of rules `copies` dots apart), show past where the copies of a part
+/// of the period `q` would end: as MatchesCopiesBefore tells, or, where
+/// it cannot, kUnseen if they hold a run of hidden columns wider than a
+/// period and than the rules' spacing. No rule's mask is that wide (its
+/// flanks stay within the spacing, or the whole row is hidden), but a
+/// blot over the band the rules' residue is measured in is, and copies
+/// q apart, or the part's last ones, could lie unseen under it.
+Stretch ShowsCopies(const RowProfile& p, int from, int to, double q, int copies) {
+  const Stretch told = MatchesCopiesBefore(p, from, to, q);
+  if (told != Stretch::kUntold) return told;
+  return WidestHiddenRun(p, from, to) > std::max(q, static_cast<double>(copies)) ? Stretch::kUnseen
+                                                                                 : Stretch::kUntold;
+}
+
 /// Leaves `r`, read at the best of comb `score` (scored `best` there),
 /// unread where the comb matches the copies at a part of its period,
 /// q / m (m from 2 to kMostCopiesTakenForOne), within
 /// kRivalUndecidedMargin of as well as at q (the margin of RivalMargin)
-/// and the ink past where n copies of that part end shows no copies
-/// (ShowsCopies: a stretch that tells nothing is no rival's); the margin
-/// over such a part caps the confidence. The
+/// and the ink past where n copies of that part end shows no copies, or
+/// lies unseen (ShowsCopies: a stretch that tells nothing else is no
+/// rival's); the margin over such a part caps the confidence. The
 /// search sought the period only where n copies span the ink, so where
 /// ink past the row's end stretched it, m copies were taken for one: the
 /// part then matches as well as the whole, and nothing in the row but
 /// the stretch itself tells which. A glyph whose ink repeats within its
 /// advance ('"') matches a part as well too, but its ink past the part's
-/// copies is more copies, and their count says q.
+/// copies is more copies, and their count says q. Where that ink is not
+/// seen, only the ink's extent across it says q, and a blot's ink beyond
+/// it gives as much.
 void WeighParts(const CombScore& score, double best, PeriodReading* r) {
   if (!r->ok) return;
   const RowProfile& p = *score.p;
   double margin = 1, part = 0;
+  Stretch stretch = Stretch::kUntold;
   for (int m = 2; m <= kMostCopiesTakenForOne; ++m) {
     const double v = score(r->period / m);
     const double beats = v >= 1 ? 0 : std::clamp((best - v) / (1 - v), 0.0, 1.0);
     if (beats >= margin || beats >= 1) continue;
     const int past = static_cast<int>(std::ceil(r->inkStart + score.copies * r->period / m)) + p.origin;
-    // Where the stretch tells nothing (the rules hide it, or what they
-    // leave pairs paper with ink), neither does the part's match: the
-    // comb then pairs too little to tell a part from the whole, and its
-    // spread and its pairs are weighed already.
-    if (ShowsCopies(p, std::max(score.from, past), score.to, r->period) != Stretch::kNoCopies) continue;
-    margin = beats, part = r->period / m;
+    // Where the stretch tells nothing else (the rules leave it too few
+    // pairs, or what they leave pairs paper with ink), neither does the
+    // part's match: the comb then pairs too little to tell a part from
+    // the whole, and its spread and its pairs are weighed already.
+    const Stretch shown = ShowsCopies(p, std::max(score.from, past), score.to, r->period, score.copies);
+    if (shown != Stretch::kNoCopies && shown != Stretch::kUnseen) continue;
+    margin = beats, part = r->period / m, stretch = shown;
   }
   r->confidence = std::min(r->confidence, margin);
   if (margin >= kRivalUndecidedMargin) return;
@@ -309,8 +340,8 @@ void WeighParts(const CombScore& score, double best, PeriodReading* r) {
   char text[200];
   std::snprintf(text, sizeof text,
                 "its copies repeat as alike at %.2f dots as at %.2f, and its ink past where copies %.2f apart would "
-                "end shows none: a blot may have stretched it",
-                part, r->period, part);
+                "end %s: a blot may have stretched it",
+                part, r->period, part, stretch == Stretch::kUnseen ? "is not seen" : "shows none");
   r->reason = text;
 }
 

@@ -78,8 +78,27 @@ constexpr int kTrailingEmptyAllowed = 1;
 /// (the last of each step): the rows show as humps, the lines between
 /// them as valleys.
 double InkAlong(const InkImage& img, const DotFrame& f, int Y) {
+  // A sample off the image adds nothing, and the line, straight, crosses
+  // the image in one run of columns: only those (with a pixel to spare
+  // for rounding) are sampled, which on a page cut short (a crop, a scan
+  // of part of the sheet) leaves out most of the line.
+  double lo = kAlongStep - 1, hi = kLogicalPageWidth - 1;
+  auto clip = [&](double at0, double perDot, double size) {  // pixel at X = at0 + perDot * X
+    const double from = -0.5, to = size + 0.5;
+    if (!std::isfinite(at0) || !std::isfinite(perDot)) return;  // sample every column: Sample decides
+    if (perDot == 0) {
+      if (!(at0 >= from && at0 <= to)) hi = lo - 1;
+      return;
+    }
+    const double a = (from - at0) / perDot, b = (to - at0) / perDot;
+    lo = std::max(lo, std::floor(std::min(a, b))), hi = std::min(hi, std::ceil(std::max(a, b)));
+  };
+  clip(f.ox + 0.5 * f.xx + (Y + 0.5) * f.yx, f.xx, img.width);
+  clip(f.oy + 0.5 * f.xy + (Y + 0.5) * f.yy, f.xy, img.height);
   double sum = 0;
-  for (int X = kAlongStep - 1; X < kLogicalPageWidth; X += kAlongStep) {
+  if (hi < lo) return sum;
+  const int first = kAlongStep - 1 + std::max(0, static_cast<int>(lo - (kAlongStep - 1)) / kAlongStep * kAlongStep);
+  for (int X = first; X < kLogicalPageWidth && X <= hi; X += kAlongStep) {
     double px, py;
     f.ToPixel(X + 0.5, Y + 0.5, &px, &py);
     bool inside = true;

@@ -30,6 +30,8 @@ declare -A names=(
   [render_args]="render/render_options.cc render/page_geometry.cc"
   [table]="read/width_table.cc read/metric_files.cc formats/csv_writer.cc"
   [rows]="read/period.cc"
+  [band]="read/grid_sighting.cc read/rule_pattern.cc read/registration.cc read/sheet_reader.cc read/row_sampler.cc read/row_reader.cc read/ink_box.cc read/label_line.cc"
+  [label]="read/label_line.cc"
   [page]="read/job_reader.cc read/label_line.cc read/sheet_reader.cc read/grid_sighting.cc read/rule_pattern.cc read/registration.cc read/row_sampler.cc read/row_slot.cc read/sheet_model.cc read/dot_frame.cc read/period.cc read/ink_image.cc read/even_light.cc"
 )
 

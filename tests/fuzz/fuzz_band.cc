@@ -9,8 +9,9 @@
 //                 sighted and registered: mostly a strip of its left
 //                 end, the rules' whole height, and now and then the
 //                 whole sheet;
-//   label         the band of the label line, read by the OCR, or typed
-//                 text parsed as the OCR's output is.
+//   label         the label's text, typed, parsed as the OCR's output
+//                 is. The OCR of the label's band takes a hundred times
+//                 the rest of a run, so it is fuzz_label's.
 // The input's edits (blots, erasures, grey smudges) go on the piece
 // before it becomes an ink image. Every stage must give a usable result
 // or refuse with a reason; a registration that succeeds must put the
@@ -18,17 +19,16 @@
 // read the width it was drawn with.
 //
 // Input: one byte choosing the job (bits 0 to 2), the stage (bits 3 to
-// 5: 0 to 2 rows, 3 and 4 registration, 5 the OCR'd label, 6 and 7 the
-// typed label) and the row slot (bits 6 and 7, from slot 1); three bytes
-// of offset, signed where they are a distance:
+// 5: 0 to 2 and 5 rows, 3 and 4 registration, 6 and 7 the typed label)
+// and the row slot (bits 6 and 7, from slot 1); three bytes of offset,
+// signed where they are a distance:
 //   rows          the frame's error in x, y and turn, in steps of
 //                 kFrameStepDots and kTurnStep;
 //   registration  the page's shift in x and y, an eighth of the byte in
 //                 pixels; the third byte's bit 0 sights the grid anew
 //                 rather than take the clean page's sighting moved by
-//                 the shift, and its bits 1 to 3, all set, take the
+//                 the shift, and its bits 1 to 5, all set, take the
 //                 whole sheet rather than the strip;
-//   OCR'd label   the frame's error in x and y, eighths of a dot;
 //   typed label   the position of a byte of the text and the byte put
 //                 there;
 // then edits of seven bytes each as in fuzz_page (kind, x and y as
@@ -88,15 +88,18 @@ constexpr double kBandDescent = 0.6;
 /// coarsest a page is registered at, so they are small.
 constexpr double kStripPixelsPerDot = 0.7;
 /// Widths of the sheet tried for the strip, dots from the paper's left
-/// edge, narrowest first: the first whose clean strip registers is kept
-/// (small type shows too few units in kCropDots to place its ruler by).
+/// edge, narrowest first: the first whose clean strip is sighted and
+/// registers is kept (large type's crowded rules show enough units in
+/// half of kCropDots; small type shows too few in kCropDots to place its
+/// ruler by).
 /// A strip cuts the ruler short, as no page does, so where it is placed
 /// is held only on the whole sheet: a blot across a strip's few rules
-/// can pull its fit off (corpus/band/registration-smudged-feet, a smudge
+/// can pull its fit off (found on strips of kCropDots, before large
+/// type's were halved: corpus/band/registration-smudged-feet, a smudge
 /// over a third of the rules' feet; registration-placed-units-off, a
 /// black bar across the strip's first units, sighted anew) where the
 /// whole sheet's rules hold it.
-constexpr int kStripWidths[] = {kCropDots, 2 * kCropDots};
+constexpr int kStripWidths[] = {kCropDots / 2, kCropDots, 2 * kCropDots};
 /// Dots off the clean page's fit, moved by the input's shift, that a
 /// registered sheet may put the grid beyond the residual it reports:
 /// the fit's own error on a sheet with a few rules blotted or erased is
@@ -121,6 +124,16 @@ constexpr double kEdgeReachPixels = 4;
 /// reaching them.
 constexpr bool kBlottedFeetAreHeld = true;
 constexpr double kFeetReachPixels = 4;
+/// A blot that carries a row's ink on from its last copy's end, an
+/// advance or less past it, made twice the advance read for sure
+/// (corpus/band/band-blot-carries-row-on-10pt: a 10-point "!" of 5 dots
+/// read as 9.97 at 0.93, its last copies under blots reaching 220 dots
+/// past them, whose columns the rules' residue hid); held since such a
+/// row is left unread. Set false to hold the check back there again.
+/// Pixels about where the row would go on within which a blot counts as
+/// there.
+constexpr bool kBlotCarryingRowIsHeld = true;
+constexpr double kCarryReachPixels = 4;
 /// Steps of the rows stage's frame error: in x and y, dots (up to two
 /// dots either way, about what a fit that passes leaves at a page's far
 /// corner), and in its turn, radians (up to 0.07 degrees, under a dot
@@ -130,10 +143,15 @@ constexpr double kTurnStep = 1e-5;
 /// Confidence from which a width counts as given for sure: a wrong one
 /// at or above it is the reader's worst fault.
 constexpr double kSureConfidence = 0.9;
-/// The label line's band, dots about its baseline, and its font:
-/// Leptonica's smallest, so the line fits kCropDots.
-constexpr int kLabelAbove = 60, kLabelBelow = 30;
+/// The label line's font: Leptonica's smallest, as fuzz_label's.
 constexpr int kLabelFontSize = 4;
+/// Bits of the registration stage's third byte that, all set, take the
+/// whole sheet rather than the strip: one byte in 32. The whole sheet
+/// costs four strips and more (some 90 ms under the sanitizers), and
+/// only it holds the ruler's placement, so it is kept, and rare: a
+/// strip's input seldom turns into it (an input grown from a whole
+/// sheet's mostly stays one; run.sh gives slow inputs less time).
+constexpr uint8_t kWholeSheetBits = 0x3e;
 
 struct Piece {
   PixOwner pix;     ///< 8-bit grey, clean
@@ -145,7 +163,7 @@ struct Job {
   GridMetrics metrics;
   SheetModel model;
   std::map<int, int> widths;  ///< the advances drawn, dots
-  Piece band, label;
+  Piece band;
   /// The registration stage's pages: a strip, and the whole sheet.
   struct Strip {
     Piece piece;           ///< its frame the clean page's fit
@@ -161,23 +179,6 @@ std::map<int, int> NarrowWidths(const GridMetrics& m) {
   return fuzz::VariedWidths(std::min(0.6 * m.pointDots, (kCropDots - test::kSheetOriginX - 40.0) / m.rowLength));
 }
 
-PixOwner Clip(PIX* pix, int x, int y, int w, int h) {
-  BOX* box = boxCreate(x, y, w, h);
-  PixOwner out(pixClipRectangle(pix, box, nullptr));
-  boxDestroy(&box);
-  CHECK(out != nullptr);
-  return out;
-}
-
-/// The frame DrawSheet draws with at one pixel per dot, moved to a piece
-/// cut at pixel (x, y) of the sheet.
-DotFrame DrawnFrame(int x, int y) {
-  DotFrame f;
-  f.ox = test::kSheetOriginX - x;
-  f.oy = test::kSheetOriginY - y;
-  return f;
-}
-
 bool MakeInk(PIX* pix, InkImage* ink) {
   std::string error;
   if (MakeInkImage(pix, ink, &error)) return true;
@@ -189,13 +190,13 @@ bool MakeInk(PIX* pix, InkImage* ink) {
 /// kStripPixelsPerDot, into `*strip` with its sighting and fit. Returns
 /// whether the clean page registers.
 bool RegisterClean(PIX* sheet, const SheetModel& model, int width, Job::Strip* strip) {
-  PixOwner tall = Clip(sheet, 0, 0, width, pixGetHeight(sheet));
+  PixOwner tall = fuzz::Clip(sheet, 0, 0, width, pixGetHeight(sheet));
   strip->piece.pix.reset(pixScale(tall.get(), kStripPixelsPerDot, kStripPixelsPerDot));
   InkImage ink;
   std::string error;
   PageFit fit;
   CHECK(MakeInk(strip->piece.pix.get(), &ink));
-  CHECK(SightGrid(ink, &strip->sighting, &error));
+  if (!SightGrid(ink, &strip->sighting, &error)) return false;
   if (!RegisterPage(ink, strip->sighting, model, RulerWitness::kPageOnly, &fit, &error)) return false;
   strip->piece.frame = fit.frame;
   strip->dots = width;
@@ -219,12 +220,8 @@ const Job& JobFor(int index) {
 
   const int bandBottom = test::kSheetOriginY + RowY(m, kBandSlots) +
                          static_cast<int>(std::ceil(kBandDescent * m.pointDots));
-  j.band.pix = Clip(whole.get(), 0, 0, kCropDots, bandBottom);
-  j.band.frame = DrawnFrame(0, 0);
-
-  const int labelTop = test::kSheetOriginY + kLabelLineY - kLabelAbove;
-  j.label.pix = Clip(whole.get(), 0, labelTop, kCropDots, kLabelAbove + kLabelBelow);
-  j.label.frame = DrawnFrame(0, labelTop);
+  j.band.pix = fuzz::Clip(whole.get(), 0, 0, kCropDots, bandBottom);
+  j.band.frame = fuzz::DrawnFrame(0, 0);
 
   // Each page is registered once clean: what the shifted ones must match.
   for (const int width : kStripWidths)
@@ -232,11 +229,6 @@ const Job& JobFor(int index) {
   CHECK(j.strips[0].dots != 0);
   CHECK(RegisterClean(whole.get(), j.model, pixGetWidth(whole.get()), &j.strips[1]));
   return jobs.emplace(index, std::move(j)).first->second;
-}
-
-void ApplyEdits(PIX* pix, const uint8_t* data, std::size_t size) {
-  for (std::size_t i = 0; i < kMaxEdits && size >= 7; ++i, data += 7, size -= 7)
-    fuzz::ApplyEdit(pix, data, kEditStep, kEditWidthSteps);
 }
 
 bool Finite(double v) { return std::isfinite(v); }
@@ -261,10 +253,32 @@ void CheckBox(const InkBox& b) {
   if (b.topShown && b.bottomShown) CHECK(b.bottom <= b.top);
 }
 
+/// Whether a blot on the band reaches the line of `band` (grid dots)
+/// where the row of `code` would go on past its last copy: from its
+/// copies' end to an advance beyond it.
+bool BlotCarriesRowOn(const Job& job, const BandSpec& band, int code, const uint8_t* data, std::size_t size) {
+  const int w = pixGetWidth(job.band.pix.get()), h = pixGetHeight(job.band.pix.get());
+  const double advance = job.widths.at(code), end = job.metrics.rowLength * advance;
+  double x0, y0, x1, y1;
+  job.band.frame.ToPixel(end, band.yTop, &x0, &y0);
+  job.band.frame.ToPixel(end + advance, band.yBottom, &x1, &y1);
+  for (std::size_t i = 0; i < kMaxEdits && size >= 7; ++i, data += 7, size -= 7) {
+    if (data[0] % 3 != 0) continue;  // not a blot
+    const int ex = fuzz::Uint16At(data + 1) % w, ey = fuzz::Uint16At(data + 3) % h;
+    const int ew = (data[5] % kEditWidthSteps + 1) * kEditStep, eh = (data[6] % 32 + 1) * kEditStep;
+    if (ex < x1 + kCarryReachPixels && ex + ew > x0 - kCarryReachPixels && ey < y1 + kCarryReachPixels &&
+        ey + eh > y0 - kCarryReachPixels)
+      return true;
+  }
+  return false;
+}
+
 /// Slot `k` of the band of the first kBandSlots slots, read through a
-/// frame `error` puts off as far as a registered page's may be. A width
-/// given with confidence is the one drawn, whatever the edits did.
-void ReadBandSlot(const Job& job, const InkImage& img, int k, const uint8_t* error) {
+/// frame `error` puts off as far as a registered page's may be, with the
+/// input's edits on it. A width given with confidence is the one drawn,
+/// whatever the edits did.
+void ReadBandSlot(const Job& job, const InkImage& img, int k, const uint8_t* error, const uint8_t* edits,
+                  std::size_t editBytes) {
   const GridMetrics& m = job.metrics;
   DotFrame f = job.band.frame;
   f.ox += static_cast<int8_t>(error[0]) * kFrameStepDots;
@@ -285,7 +299,8 @@ void ReadBandSlot(const Job& job, const InkImage& img, int k, const uint8_t* err
   DecideWholeDots(&r);
   CheckPeriod(r);
   const uint8_t code = job.model.rows[k - 1].code;
-  if (r.ok && r.candidates.empty() && r.confidence >= kSureConfidence && code != kFirstCode)
+  const bool held = kBlotCarryingRowIsHeld || !BlotCarriesRowOn(job, band, code, edits, editBytes);
+  if (r.ok && r.candidates.empty() && r.confidence >= kSureConfidence && code != kFirstCode && held)
     CHECK(std::lround(r.period) == job.widths.at(code));
   if (r.ok) CheckBox(MeasureInkBox(img, f, band, inked, p, RowY(m, k), r.period, m.rowLength));
 }
@@ -371,24 +386,15 @@ void RegisterStrip(const Job& job, const Job::Strip& s, const InkImage& img, int
   }
 }
 
-/// The label band read by the OCR through a frame `error` puts a few
-/// dots off, or the label's text, one byte changed, parsed.
-void ReadLabel(const Job& job, const InkImage* img, bool ocr, const uint8_t* error) {
+/// The label's text, one byte changed, parsed as the OCR's output is
+/// (fuzz_label reads the label's band with the OCR).
+void ReadLabel(const Job& job, const uint8_t* edit) {
   PageLabel label;
   std::string why;
-  bool read;
-  if (ocr) {
-    DotFrame f = job.label.frame;
-    f.ox += static_cast<int8_t>(error[0]) / 8.0;
-    f.oy += static_cast<int8_t>(error[1]) / 8.0;
-    read = ReadPageLabel(*img, f, &label, &why);
-  } else {
-    OcrLine line;
-    line.text = job.labelText;
-    if (error[0] < line.text.size()) line.text[error[0]] = static_cast<char>(error[1]);
-    read = ParseLabelLine(line, &label, &why);
-  }
-  if (!read) {
+  OcrLine line;
+  line.text = job.labelText;
+  if (edit[0] < line.text.size()) line.text[edit[0]] = static_cast<char>(edit[1]);
+  if (!ParseLabelLine(line, &label, &why)) {
     CHECK(!why.empty());
     return;
   }
@@ -408,32 +414,29 @@ extern "C" int LLVMFuzzerInitialize(int*, char***) {
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, std::size_t size) {
   if (size < 4) return 0;
   const Job& job = JobFor(data[0] % std::size(kJobPoints));
-  const int stage = (data[0] >> 3) & 7;  // 0-2 rows, 3-4 registration, 5 OCR, 6-7 typed label
+  const int stage = (data[0] >> 3) & 7;  // 0-2 and 5 rows, 3-4 registration, 6-7 typed label
   const uint8_t* offset = data + 1;
   const uint8_t* edits = data + 4;
   const std::size_t editBytes = size - 4;
   if (stage >= 6) {
-    ReadLabel(job, nullptr, false, offset);
+    ReadLabel(job, offset);
     return 0;
   }
   const bool registration = stage == 3 || stage == 4;
-  // Registration: the whole sheet one time in eight, else the strip.
-  const Job::Strip& strip = job.strips[(offset[2] & 0x0e) == 0x0e];
-  const Piece& piece = stage < 3 ? job.band : registration ? strip.piece : job.label;
+  const Job::Strip& strip = job.strips[(offset[2] & kWholeSheetBits) == kWholeSheetBits];
+  const Piece& piece = registration ? strip.piece : job.band;
   const int dx = registration ? static_cast<int8_t>(offset[0]) / 8 : 0;
   const int dy = registration ? static_cast<int8_t>(offset[1]) / 8 : 0;
   PixOwner pix(dx || dy ? pixTranslate(nullptr, piece.pix.get(), dx, dy, L_BRING_IN_WHITE)
                         : pixCopy(nullptr, piece.pix.get()));
   CHECK(pix != nullptr);
-  ApplyEdits(pix.get(), edits, editBytes);
+  fuzz::ApplyEdits(pix.get(), edits, editBytes, kMaxEdits, kEditStep, kEditWidthSteps);
   InkImage ink;
   if (!MakeInk(pix.get(), &ink)) return 0;
-  if (stage < 3)
-    ReadBandSlot(job, ink, 1 + (data[0] >> 6) % kBandSlots, offset);
-  else if (stage < 5)
+  if (registration)
     RegisterStrip(job, strip, ink, dx, dy, offset[2] & 1, EdgeTopErased(strip, dx, dy, edits, editBytes),
                   FeetBlotted(strip, dy, edits, editBytes));
   else
-    ReadLabel(job, &ink, true, offset);
+    ReadBandSlot(job, ink, 1 + (data[0] >> 6) % kBandSlots, offset, edits, editBytes);
   return 0;
 }

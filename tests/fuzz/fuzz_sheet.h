@@ -5,12 +5,15 @@
 #define GLYFRULE_TESTS_FUZZ_FUZZ_SHEET_H_
 
 #include <algorithm>
+#include <cstddef>
 #include <cstdint>
 #include <map>
 #include <string>
 
 #include <leptonica/allheaders.h>
 
+#include "fuzz/fuzz_check.h"
+#include "read/dot_frame.h"
 #include "read/synthetic_sheet.h"
 #include "setup/grid_layout.h"
 
@@ -43,6 +46,24 @@ inline PixOwner DrawLabelledSheet(const JobSettings& settings, const GridMetrics
   return whole;
 }
 
+/// The rectangle of `pix` at (x, y), `w` by `h` pixels, as a new image.
+inline PixOwner Clip(PIX* pix, int x, int y, int w, int h) {
+  BOX* box = boxCreate(x, y, w, h);
+  PixOwner out(pixClipRectangle(pix, box, nullptr));
+  boxDestroy(&box);
+  CHECK(out != nullptr);
+  return out;
+}
+
+/// The frame DrawSheet draws with at one pixel per dot, moved to a piece
+/// cut at pixel (x, y) of the sheet.
+inline DotFrame DrawnFrame(int x, int y) {
+  DotFrame f;
+  f.ox = test::kSheetOriginX - x;
+  f.oy = test::kSheetOriginY - y;
+  return f;
+}
+
 inline int Uint16At(const uint8_t* p) { return p[0] | (p[1] << 8); }
 
 /// One edit of seven input bytes put on `pix`: kind (an ink blot, an
@@ -59,6 +80,12 @@ inline void ApplyEdit(PIX* pix, const uint8_t* e, int stepPx, int widthSteps) {
     default: pixSetInRectArbitrary(pix, box, e[5]); break;  // a grey smudge
   }
   boxDestroy(&box);
+}
+
+/// The first `most` edits of `data` put on `pix`, as ApplyEdit does.
+inline void ApplyEdits(PIX* pix, const uint8_t* data, std::size_t size, std::size_t most, int stepPx,
+                       int widthSteps) {
+  for (std::size_t i = 0; i < most && size >= 7; ++i, data += 7, size -= 7) ApplyEdit(pix, data, stepPx, widthSteps);
 }
 
 }  // namespace glyfrule::fuzz

@@ -33,6 +33,12 @@ kMinMaxLen=4096
 # several, everything else well under one.
 kTimeout=10
 kPageTimeout=120
+# fuzz_band's stages differ a thousandfold in cost (a typed label takes
+# a tenth of a millisecond, the whole sheet's registration 90 ms): the
+# fuzzer picks an input to mutate less often the slower it runs (a tenth
+# as often at ten times the average), so the slow ones do not set the
+# target's pace.
+kBandSchedule=-entropic_scale_per_exec_time=1
 
 # The libraries get the fuzzer's coverage hooks and ASan and UBSan, so the
 # fuzzer sees into them and a fault inside them is caught.
@@ -68,13 +74,14 @@ dict_of() {
 # Runs one target; its status is the fuzzer's.
 run_one() {
   local t=$1 name=${1#fuzz_}
-  local work="$build/corpus/$name" timeout=$kTimeout
+  local work="$build/corpus/$name" timeout=$kTimeout schedule=
   [ "$name" = page ] && timeout=$kPageTimeout
+  [ "$name" = band ] && schedule=$kBandSchedule
   mkdir -p "$work"
   echo "fuzz: $t for ${seconds}s, max_len $(max_len_of "$name")"
   "$build/bin/$t" "$work" "$src/tests/fuzz/corpus/$name" $(dict_of "$name") \
     -max_total_time="$seconds" -timeout=$timeout -rss_limit_mb=2048 -max_len="$(max_len_of "$name")" \
-    -seed="$seed" -artifact_prefix="$build/findings/$name-" -print_final_stats=1 >"$build/$name.log" 2>&1
+    -seed="$seed" -artifact_prefix="$build/findings/$name-" -print_final_stats=1 $schedule >"$build/$name.log" 2>&1
 }
 
 for t in $targets; do

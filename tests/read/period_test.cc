@@ -828,6 +828,16 @@ RowProfile BarStartingLate() {
   return p;
 }
 
+/// The same bar on a scan cut short at 700 dots (a crop): the last copy
+/// would begin past the scan's edge, where nothing shows, but the copies
+/// before it on the paper that shows past the bar.
+RowProfile BarStartingLateOnACroppedScan() {
+  RowProfile p = Blank(1200);
+  for (int x = 500; x < 600; ++x) p.ink[x + p.origin] = 5.f;
+  Hide(&p, 700, 1195);
+  return p;
+}
+
 /// The fuzzer's row (corpus/rows/solid-bar-past-ink): 12 copies of a
 /// 44-dot font, samples from x = -1, a byte each as fuzz_rows reads them
 /// (the high bit a rule's column, the rest the ink in 127ths of half the
@@ -852,6 +862,11 @@ RowProfile BarHeavierAtItsEnds() {
 /// The fuzzer's "!" row of a 10-point band, 46 copies 5 dots apart, and
 /// a blot past their end as long again that shows no copies.
 RowProfile FuzzedCopiesThenABlot() { return test::LoadProfile("exclam_10pt_blot_past_end.txt"); }
+
+/// The same row under a blot that the rules' residue takes for rules: its
+/// columns past the copies' end are hidden for 225 dots, and ink beyond
+/// them carries the row on as far.
+RowProfile FuzzedCopiesThenAHiddenBlot() { return test::LoadProfile("exclam_10pt_blot_hides_row_end.txt"); }
 
 /// 46 copies 10 dots apart of a glyph of two like ticks 5 dots apart
 /// ('"'): the row repeats every 5 dots too, but all along its ink, which
@@ -889,9 +904,13 @@ INSTANTIATE_TEST_SUITE_P(
         MisfitCase{"RowCutShort", RowCutShort, 19, 100, 0, "its ink ends at "},
         MisfitCase{"RowRunningOffTheScan", RowRunningOffTheScan, 12, 100, 0, "its ink runs on where the scan shows nothing"},
         MisfitCase{"BarStartingLate", BarStartingLate, 8, 41, 0, "its ink ends at 600 dots, before the last of 8"},
+        MisfitCase{"BarStartingLateOnACroppedScan", BarStartingLateOnACroppedScan, 8, 41, 0,
+                   "its ink ends at 600 dots, before the last of 8"},
         MisfitCase{"BarHeavierAtItsEnds", BarHeavierAtItsEnds, 12, 44, 0, "its ink ends at 56 dots, before the last of 12"},
         // Two copies taken for one where ink past the row's end stretches it.
         MisfitCase{"FuzzedCopiesThenABlot", FuzzedCopiesThenABlot, 46, 41, 0, "its copies repeat as alike at 4.99"},
+        MisfitCase{"FuzzedCopiesThenAHiddenBlot", FuzzedCopiesThenAHiddenBlot, 46, 41, 0,
+                   "its copies repeat as alike at 4.99"},
         MisfitCase{"TwoTicksHalfAnAdvanceApart", TwoTicksHalfAnAdvanceApart, 46, 41, 10, ""}),
     test::CaseName());
 
