@@ -11,6 +11,7 @@
 
 #include "read/registration.h"
 #include "read/sheet_model.h"
+#include "setup/grid_layout.h"
 
 namespace glyfrule {
 
@@ -49,6 +50,10 @@ constexpr int kCentroidPadPixels = 6;        // px either side of a rule whose i
 constexpr int kMinInnerBands = 10;           // bands every rule crosses, for a profile worth having
 constexpr int kSweepRowStep = 4;             // px: the skew sweep sums one row in this many, a rule's
                                              // thousands of rows being plenty to find its slope by
+constexpr int kHeaviestRuleUnit = 10;       // a ruler unit that prints the heaviest rule
+constexpr double kMergedColumnRules = 2;     // a dark column wider than this many of the heaviest rules
+                                             // (blur and the turn widen one by a few px) holds rules that
+                                             // the scan ran together
 constexpr int kColumnRowStep = 2;            // px: the bands summed again along the skew found, one row in
                                              // this many: finer than the sweep's, as the rules' columns
                                              // and runs are taken from these sums
@@ -396,9 +401,32 @@ std::vector<Column> GridColumns(const Bands& b, double shear) {
   return grid;
 }
 
+/// Where band `band`'s ink first reaches half its level along
+/// [lo, hi] from the left, px to a fraction, the level being the most
+/// ink over the first `reach` px from `from`: the left edge of rules run
+/// together. -1 where the band holds no ink there.
+double LeftEdge(const Bands& b, int band, int lo, int hi, int from, int reach) {
+  float level = 0;
+  for (int x = from; x <= std::min(hi, from + reach); ++x) level = std::max(level, b.Mean(band, x));
+  if (level <= 0) return -1;
+  const float half = level / 2;
+  for (int x = lo; x <= hi; ++x) {
+    const float v = b.Mean(band, x);
+    if (v < half) continue;
+    // Between the centres of x - 1 and x, where the ink crosses half.
+    const float prev = x > lo ? b.Mean(band, x - 1) : 0.f;
+    return x - 0.5 + (half - prev) / std::max(1e-6f, v - prev);
+  }
+  return -1;
+}
+
 /// The skew the rules themselves show: each rule's ink centre band by
 /// band, where the band lay before it was shifted, and one slope for all
-/// of them, px of x per px down. `fallback` when no rule gives one.
+/// of them, px of x per px down. A column wider than kMergedColumnRules
+/// of the heaviest rules is many rules the scan ran together, whose
+/// centre the text over them pulls about: its left edge, sharp where the
+/// first heavy rule stands clear of the margin, gives its slope instead.
+/// `fallback` when no rule gives one.
 double RuleShear(const Bands& b, const std::vector<Column>& grid, double fallback) {
   double syy = 0, syc = 0;
   for (size_t i = 0; i < grid.size(); ++i) {
@@ -408,8 +436,19 @@ double RuleShear(const Bands& b, const std::vector<Column>& grid, double fallbac
     const int lo = std::max({0, c.left - kCentroidPadPixels, i ? (grid[i - 1].right + c.left) / 2 + 1 : 0});
     const int hi = std::min({b.width - 1, c.right + kCentroidPadPixels,
                              i + 1 < grid.size() ? (c.right + grid[i + 1].left) / 2 : b.width - 1});
+    // px per dot from the rule's length, to the few per cent a band's
+    // rows allow: enough to tell a rule from a ruler.
+    const double perDot = double(c.lastBand - c.firstBand + 1) * kBandRows / kRuleHeight;
+    const double heaviest = UnitRuleWidth(kHeaviestRuleUnit) * perDot;
+    const bool merged = c.right - c.left + 1 > kMergedColumnRules * heaviest;
     std::vector<std::pair<double, double>> pts;
     for (int band = c.firstBand + 1; band < c.lastBand; ++band) {
+      if (merged) {
+        const int reach = static_cast<int>(std::ceil(heaviest)) + kCentroidPadPixels;
+        const double edge = LeftEdge(b, band, lo, std::min(hi, c.left + reach), c.left, reach);
+        if (edge >= 0) pts.push_back({(band + 0.5) * kBandRows, edge + b.shift[band]});
+        continue;
+      }
       double m = 0, mx = 0;
       for (int x = lo; x <= hi; ++x) {
         const double v = b.Mean(band, x);
@@ -653,6 +692,15 @@ bool FindShear(const InkImage& img, double midY, double* shear) {
         const size_t found = GridColumns(ShearBands(upright, t, midY), t).size();
         if (found > most) most = found, best = t;
       }
+  // Where the rules stand too close for the coarse sweep's wide columns
+  // to part them (units of a few px, blurred into a grey band), their
+  // shear makes no peak of its own, only a shoulder of the text's: every
+  // shear over the range, a fine step apart, says where they stand.
+  const double range = std::tan(kSweepRangeDegrees * M_PI / 180.0);
+  for (double t = -range; most == 0 && t <= range + 1e-12; t += fine) {
+    const size_t found = GridColumns(ShearBands(upright, t, midY), t).size();
+    if (found > most) most = found, best = t;
+  }
   if (most == 0) return false;
   const Bands sheared = ShearBands(upright, best, midY);
   *shear = RuleShear(sheared, GridColumns(sheared, best), best);
