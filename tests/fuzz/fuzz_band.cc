@@ -119,6 +119,11 @@ constexpr double kEdgeReachPixels = 4;
 /// which a blot counts as reaching them.
 constexpr bool kBlottedFeetAreHeld = false;
 constexpr double kFeetReachPixels = 4;
+/// Grey smudges over the feet on either side of a blot across the
+/// rules' middle tilt the y fit too (findings/band-smudged-feet-18pt:
+/// the top line 15.6 dots high at the ruler's right end, at a residual
+/// of 7): held back wherever a grey smudge reaches the feet.
+constexpr bool kSmudgedFeetAreHeld = false;
 /// A blot that carries a row's ink on from its last copy's end, an
 /// advance or less past it, can make twice the advance read for sure
 /// (findings/band-blot-carries-row-on-10pt: a 10-point "!" of 5 dots
@@ -316,15 +321,16 @@ bool EdgeTopErased(const Job::Strip& s, int dx, int dy, const uint8_t* data, std
   return false;
 }
 
-/// Whether a blot on strip `s`, shifted by `dy`, reaches the rules'
-/// feet: its box spans their row.
-bool FeetBlotted(const Job::Strip& s, int dy, const uint8_t* data, std::size_t size) {
+/// Whether an edit of `kind` (as ApplyEdit's: 0 a blot, 2 a grey
+/// smudge) on strip `s`, shifted by `dy`, reaches the rules' feet: its
+/// box spans their row.
+bool FeetEdited(const Job::Strip& s, int dy, const uint8_t* data, std::size_t size, int kind) {
   const int h = pixGetHeight(s.piece.pix.get());
   double x, y;
   s.piece.frame.ToPixel(0, kRuleHeight, &x, &y);
   y += dy;
   for (std::size_t i = 0; i < kMaxEdits && size >= 7; ++i, data += 7, size -= 7) {
-    if (data[0] % 3 != 0) continue;  // not a blot
+    if (data[0] % 3 != kind) continue;
     const int ey = fuzz::Uint16At(data + 3) % h, eh = (data[6] % 32 + 1) * kEditStep;
     if (y + kFeetReachPixels >= ey && y - kFeetReachPixels < ey + eh) return true;
   }
@@ -334,7 +340,7 @@ bool FeetBlotted(const Job::Strip& s, int dy, const uint8_t* data, std::size_t s
 /// Strip `s`, shifted by (dx, dy) pixels, registered from its own
 /// sighting or from the clean one's moved by the shift.
 void RegisterStrip(const Job& job, const Job::Strip& s, const InkImage& img, int dx, int dy, bool sightAnew,
-                   bool edgeTopErased, bool feetBlotted) {
+                   bool edgeTopErased, bool feetBlotted, bool feetSmudged) {
   GridSighting g = s.sighting;
   std::string error;
   if (sightAnew) {
@@ -374,7 +380,8 @@ void RegisterStrip(const Job& job, const Job::Strip& s, const InkImage& img, int
     fit.frame.ToPixel(X, Y, &px, &py);
     want.ToPixel(X, Y, &wx, &wy);
     CHECK(std::abs(px - wx - dx) <= tolerance);
-    const bool held = (Y > 0 || !edgeTopErased || kErasedEdgeTopIsHeld) && (!feetBlotted || kBlottedFeetAreHeld);
+    const bool held = (Y > 0 || !edgeTopErased || kErasedEdgeTopIsHeld) && (!feetBlotted || kBlottedFeetAreHeld) &&
+                      (!feetSmudged || kSmudgedFeetAreHeld);
     if (held) CHECK(std::abs(py - wy - dy) <= tolerance);
   }
 }
@@ -428,7 +435,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, std::size_t size) {
   if (!MakeInk(pix.get(), &ink)) return 0;
   if (registration)
     RegisterStrip(job, strip, ink, dx, dy, offset[2] & 1, EdgeTopErased(strip, dx, dy, edits, editBytes),
-                  FeetBlotted(strip, dy, edits, editBytes));
+                  FeetEdited(strip, dy, edits, editBytes, 0), FeetEdited(strip, dy, edits, editBytes, 2));
   else
     ReadBandSlot(job, ink, 1 + (data[0] >> 6) % kBandSlots, offset, edits, editBytes);
   return 0;
