@@ -125,11 +125,13 @@ constexpr double kFeetReachPixels = 4;
 /// of 7): held back wherever a grey smudge reaches the feet.
 constexpr bool kSmudgedFeetAreHeld = false;
 /// A blot that carries a row's ink on from its last copy's end, an
-/// advance or less past it, can make twice the advance read for sure
+/// advance or less past it, or that masks the columns there from the
+/// clean band above the rows, can make twice the advance read for sure
 /// (findings/band-blot-carries-row-on-10pt: a 10-point "!" of 5 dots
 /// read as 9.97 at 0.93, its last copies under blots reaching 220 dots
-/// past them). Pixels about where the row would go on within which a
-/// blot counts as there.
+/// past them; band-blot-masks-row-end-10pt, read as 10.00 at 0.999).
+/// Pixels about where the row would go on within which a blot counts as
+/// there.
 constexpr bool kBlotCarryingRowIsHeld = false;
 constexpr double kCarryReachPixels = 4;
 /// Steps of the rows stage's frame error: in x and y, dots (up to two
@@ -251,20 +253,23 @@ void CheckBox(const InkBox& b) {
   if (b.topShown && b.bottomShown) CHECK(b.bottom <= b.top);
 }
 
-/// Whether a blot on the band reaches the line of `band` (grid dots)
-/// where the row of `code` would go on past its last copy: from its
-/// copies' end to an advance beyond it.
+/// Whether a blot on the band reaches the columns where the row of
+/// `code` would go on past its last copy (from its copies' end to an
+/// advance beyond it) on the lines of `band` (grid dots) or above them,
+/// where the clean band's residue is measured: a blot there masks those
+/// columns in every row.
 bool BlotCarriesRowOn(const Job& job, const BandSpec& band, int code, const uint8_t* data, std::size_t size) {
   const int w = pixGetWidth(job.band.pix.get()), h = pixGetHeight(job.band.pix.get());
   const double advance = job.widths.at(code), end = job.metrics.rowLength * advance;
   double x0, y0, x1, y1;
   job.band.frame.ToPixel(end, band.yTop, &x0, &y0);
   job.band.frame.ToPixel(end + advance, band.yBottom, &x1, &y1);
+  y0 = 0;  // the band's top: the clean band
   for (std::size_t i = 0; i < kMaxEdits && size >= 7; ++i, data += 7, size -= 7) {
     if (data[0] % 3 != 0) continue;  // not a blot
     const int ex = fuzz::Uint16At(data + 1) % w, ey = fuzz::Uint16At(data + 3) % h;
     const int ew = (data[5] % kEditWidthSteps + 1) * kEditStep, eh = (data[6] % 32 + 1) * kEditStep;
-    if (ex < x1 + kCarryReachPixels && ex + ew > x0 - kCarryReachPixels && ey < y1 + kCarryReachPixels &&
+      if (ex < x1 + kCarryReachPixels && ex + ew > x0 - kCarryReachPixels && ey < y1 + kCarryReachPixels &&
         ey + eh > y0 - kCarryReachPixels)
       return true;
   }
