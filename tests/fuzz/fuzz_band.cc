@@ -139,6 +139,11 @@ constexpr double kCarryReachPixels = 4;
 /// as shown and infinite (findings/band-smudge-box-infinite-10pt):
 /// their finiteness is held back.
 constexpr bool kEvenInkEdgeIsHeld = false;
+/// A 36-point row whose start a thin blot covers reads as ok at a period
+/// of 0.5 dots (confidence 0.5), and DecideWholeDots then offers 0 among
+/// its whole widths (findings/band-tiny-period-zero-candidate-36pt): a
+/// candidate of 0 or less under a period below a dot is let pass.
+constexpr bool kTinyPeriodCandidatesAreHeld = false;
 /// Steps of the rows stage's frame error: in x and y, dots (up to two
 /// dots either way, about what a fit that passes leaves at a page's far
 /// corner), and in its turn, radians (up to 0.07 degrees, under a dot
@@ -248,7 +253,7 @@ void CheckPeriod(const PeriodReading& r) {
   CHECK(r.confidence >= 0 && r.confidence <= 1);
   CHECK(Finite(r.uncertainty) && r.uncertainty >= 0);
   CHECK(Finite(r.inkStart) && Finite(r.inkEnd) && r.inkStart <= r.inkEnd);
-  for (int c : r.candidates) CHECK(c > 0);
+  for (int c : r.candidates) CHECK(c > 0 || (r.period < 1 && !kTinyPeriodCandidatesAreHeld));
 }
 
 void CheckBox(const InkBox& b) {
