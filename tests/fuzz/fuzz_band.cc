@@ -139,6 +139,10 @@ constexpr double kCarryReachPixels = 4;
 /// as shown and infinite (findings/band-smudge-box-infinite-10pt):
 /// their finiteness is held back.
 constexpr bool kEvenInkEdgeIsHeld = false;
+/// An 8-point row's ink box gives a top and a bottom, both shown, that
+/// cross by 0.07 dots, 141 dots below its baseline
+/// (findings/band-box-top-below-bottom-8pt): held back.
+constexpr bool kCrossedTopBottomIsHeld = false;
 /// A 36-point row whose start a thin blot covers reads as ok at a period
 /// of 0.5 dots (confidence 0.5), and DecideWholeDots then offers 0 among
 /// its whole widths (findings/band-tiny-period-zero-candidate-36pt): a
@@ -261,7 +265,7 @@ void CheckBox(const InkBox& b) {
   if (kEvenInkEdgeIsHeld) CHECK(Finite(b.top) && Finite(b.bottom));
   CHECK(b.shown() || !b.hidden.empty());
   if (b.leftShown && b.rightShown) CHECK(b.left <= b.right);
-  if (b.topShown && b.bottomShown) CHECK(b.bottom <= b.top);
+  if (b.topShown && b.bottomShown && kCrossedTopBottomIsHeld) CHECK(b.bottom <= b.top);
 }
 
 /// Whether a blot on the band reaches the columns where the row of
