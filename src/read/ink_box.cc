@@ -282,8 +282,11 @@ bool VerticalEdge(const Sampler& s, double from, int direction, double reach, do
     if (ink(next, kCoarseStep) >= kPaperLevel) break;
     y = next;
   }
-  // y is paper; the edge lies within a couple of coarse steps on.
+  // y is paper; the edge lies within a couple of coarse steps on. Even
+  // ink (a grey smudge) can pass the coarse look and reach the edge's
+  // level at the fine one: the edge is then not between the two lines.
   double before = ink(y, kAcrossStep);
+  if (before >= kInkEdgeLevel) return false;
   for (double d = kEdgeStep; d <= 3 * kCoarseStep + reach; d += kEdgeStep) {
     const double at = y + direction * d;
     if (direction * (at - from) > reach) return false;

@@ -40,6 +40,15 @@ std::vector<int> WidthsEitherSide(double period) {
 
 void DecideWholeDots(PeriodReading* r) {
   if (!r->ok || !r->candidates.empty()) return;
+  // No printed advance rounds to no dot: a period under one is ink read
+  // as copies that are not there (a blot taken for a bar of them).
+  if (r->period < kLeastWholeWidthDots) {
+    char text[120];
+    std::snprintf(text, sizeof text, "its copies would stand %.2f dots apart, under a whole dot", r->period);
+    r->ok = false;
+    r->reason = text;
+    return;
+  }
   // A printer rounds a half up; where the period's bounds round alike, so
   // does every period between them.
   if (r->most > 0 && r->most >= r->least) {

@@ -32,9 +32,15 @@ bool ListWidths(int from, int to, std::vector<int>* candidates);
 /// that lies within kUndecidedSpread uncertainties of a half dot leaves
 /// the two widths either side open. Either way the reason says so. A
 /// reading whose width stands keeps it, its confidence lowered by
-/// kConfidenceLostPerDotOff for each dot it lies off. Readings not ok,
-/// or with candidates already, are left alone.
+/// kConfidenceLostPerDotOff for each dot it lies off. A period under
+/// kLeastWholeWidthDots is not read. Readings not ok, or with candidates
+/// already, are left alone.
 void DecideWholeDots(PeriodReading* reading);
+
+/// The narrowest period a row is read at, dots: the pen moves by whole
+/// dots, and a period under one offers 0 among its widths, which no
+/// printed character has; it is ink read as copies that are not there.
+inline constexpr double kLeastWholeWidthDots = 1;
 
 /// Confidence a whole-dot width loses for each dot its period lies off
 /// that whole dot: a printer that moves by whole dots shows its rows

@@ -124,37 +124,41 @@ constexpr double kEdgeReachPixels = 4;
 /// reaching them.
 constexpr bool kBlottedFeetAreHeld = true;
 constexpr double kFeetReachPixels = 4;
-/// Grey smudges over the feet on either side of a blot across the
-/// rules' middle tilt the y fit too (findings/band-smudged-feet-18pt:
-/// the top line 15.6 dots high at the ruler's right end, at a residual
-/// of 7): held back wherever a grey smudge reaches the feet.
-constexpr bool kSmudgedFeetAreHeld = false;
+/// Whether the top line is checked where grey smudges over the feet on
+/// either side of a blot across the rules' middle shorten them
+/// (corpus/band/band-smudged-feet-18pt: the top line was 15.6 dots high
+/// at the ruler's right end, at a residual of 7, until feet moved either
+/// way off the plane the rest share were left out); false holds the
+/// check back wherever a grey smudge reaches the feet.
+constexpr bool kSmudgedFeetAreHeld = true;
 /// A blot that carries a row's ink on from its last copy's end, an
 /// advance or less past it, or that masks the columns there from the
 /// clean band above the rows, made twice the advance read for sure
 /// (corpus/band/band-blot-carries-row-on-10pt: a 10-point "!" of 5 dots
 /// read as 9.97 at 0.93, its last copies under blots reaching 220 dots
 /// past them, whose columns the rules' residue hid;
-/// band-blot-masks-row-end-10pt, read as 10.00 at 0.999); held since such
-/// a row is left unread. Set false to hold the check back there again.
+/// corpus/band/band-blot-masks-row-end-10pt, read as 10.00 at 0.999);
+/// held since such a row is left unread. Set false to hold the check
+/// back there again.
 /// Pixels about where the row would go on within which a blot counts as
 /// there.
 constexpr bool kBlotCarryingRowIsHeld = true;
 constexpr double kCarryReachPixels = 4;
-/// A row under a dark grey smudge, its ink as even at the edge's first
-/// two samples and at or past the edge's level, gives its top and bottom
-/// as shown and infinite (findings/band-smudge-box-infinite-10pt):
-/// their finiteness is held back.
-constexpr bool kEvenInkEdgeIsHeld = false;
-/// An 8-point row's ink box gives a top and a bottom, both shown, that
-/// cross by 0.07 dots, 141 dots below its baseline
-/// (findings/band-box-top-below-bottom-8pt): held back.
-constexpr bool kCrossedTopBottomIsHeld = false;
-/// A 36-point row whose start a thin blot covers reads as ok at a period
-/// of 0.5 dots (confidence 0.5), and DecideWholeDots then offers 0 among
-/// its whole widths (findings/band-tiny-period-zero-candidate-36pt): a
-/// candidate of 0 or less under a period below a dot is let pass.
-constexpr bool kTinyPeriodCandidatesAreHeld = false;
+/// Whether an ink box's top and bottom are checked finite and in order
+/// where a dark grey smudge leaves the row's ink at the edge's level
+/// already at the line the coarse search took for paper: the edge's
+/// interpolation gave them at infinity
+/// (corpus/band/band-smudge-box-infinite-10pt) or crossing far below
+/// the baseline (corpus/band/band-box-top-below-bottom-8pt) until such
+/// an edge was left unseen. False holds either check back.
+constexpr bool kEvenInkEdgeIsHeld = true;
+constexpr bool kCrossedTopBottomIsHeld = true;
+/// Whether a row's whole widths are checked positive where its period
+/// reads under a dot (corpus/band/band-tiny-period-zero-candidate-36pt:
+/// a thin blot over a 36-point row's start read as copies 0.5 dots
+/// apart, offered 0 to 2 dots, until such a period was left unread);
+/// false lets a candidate of 0 pass there.
+constexpr bool kTinyPeriodCandidatesAreHeld = true;
 /// Steps of the rows stage's frame error: in x and y, dots (up to two
 /// dots either way, about what a fit that passes leaves at a page's far
 /// corner), and in its turn, radians (up to 0.07 degrees, under a dot

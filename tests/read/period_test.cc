@@ -914,5 +914,24 @@ INSTANTIATE_TEST_SUITE_P(
         MisfitCase{"TwoTicksHalfAnAdvanceApart", TwoTicksHalfAnAdvanceApart, 46, 41, 10, ""}),
     test::CaseName());
 
+TEST(DecideWholeDotsTest, APeriodUnderADotIsNotRead) {
+  // A thin blot over a 36-point row's start was read as copies 0.50 dots
+  // apart, and the row offered 0, 1 and 2 dots: no character is 0 dots
+  // wide, and ink read as copies under a dot apart is no row's.
+  struct Case {
+    double period, least, most;
+  };
+  for (const Case& c : {Case{0.50, 0.30, 1.60}, Case{0.50, 0, 0}, Case{0.97, 0, 0}}) {
+    SCOPED_TRACE(c.period);
+    PeriodReading r;
+    r.ok = true, r.period = c.period, r.least = c.least, r.most = c.most;
+    r.confidence = 0.5, r.uncertainty = 0.01;
+    DecideWholeDots(&r);
+    EXPECT_FALSE(r.ok);
+    EXPECT_TRUE(r.candidates.empty());
+    EXPECT_NE(r.reason.find("under a whole dot"), std::string::npos) << r.reason;
+  }
+}
+
 }  // namespace
 }  // namespace glyfrule
