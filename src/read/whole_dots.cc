@@ -58,8 +58,10 @@ void DecideWholeDots(PeriodReading* r) {
       return;
     }
     // Bounds are all the row tells: every width they span is as likely.
+    // Bounds that reach under a dot, where no printed width lies, place
+    // the row's end no better than a blot's, and leave it unread.
     char text[200];
-    if (ListWidths(from, to, &r->candidates)) {
+    if (from >= kLeastWholeWidthDots && ListWidths(from, to, &r->candidates)) {
       std::snprintf(text, sizeof text, "its width is %d to %d dots: its end places it only between %.2f and %.2f",
                     from, to, r->least, r->most);
     } else {

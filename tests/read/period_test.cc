@@ -914,14 +914,18 @@ INSTANTIATE_TEST_SUITE_P(
         MisfitCase{"TwoTicksHalfAnAdvanceApart", TwoTicksHalfAnAdvanceApart, 46, 41, 10, ""}),
     test::CaseName());
 
-TEST(DecideWholeDotsTest, APeriodUnderADotIsNotRead) {
-  // A thin blot over a 36-point row's start was read as copies 0.50 dots
-  // apart, and the row offered 0, 1 and 2 dots: no character is 0 dots
-  // wide, and ink read as copies under a dot apart is no row's.
+TEST(DecideWholeDotsTest, AWidthUnderADotIsNotRead) {
+  // Thin blots over a 36-point row's start were read as copies 0.50 dots
+  // apart, and as a bar of 1 dot bounded by -0.38 and 2.12: the rows
+  // offered 0 among their widths. No character is 0 dots wide, and ink
+  // read as copies under a dot apart is no row's.
   struct Case {
     double period, least, most;
+    const char* reason;
   };
-  for (const Case& c : {Case{0.50, 0.30, 1.60}, Case{0.50, 0, 0}, Case{0.97, 0, 0}}) {
+  for (const Case& c : {Case{0.50, 0.30, 1.60, "under a whole dot"}, Case{0.50, 0, 0, "under a whole dot"},
+                        Case{0.97, 0, 0, "under a whole dot"},
+                        Case{1.00, -0.375, 2.125, "only between -0.38 and 2.12"}}) {
     SCOPED_TRACE(c.period);
     PeriodReading r;
     r.ok = true, r.period = c.period, r.least = c.least, r.most = c.most;
@@ -929,7 +933,7 @@ TEST(DecideWholeDotsTest, APeriodUnderADotIsNotRead) {
     DecideWholeDots(&r);
     EXPECT_FALSE(r.ok);
     EXPECT_TRUE(r.candidates.empty());
-    EXPECT_NE(r.reason.find("under a whole dot"), std::string::npos) << r.reason;
+    EXPECT_NE(r.reason.find(c.reason), std::string::npos) << r.reason;
   }
 }
 
