@@ -345,6 +345,52 @@ void WeighParts(const CombScore& score, double best, PeriodReading* r) {
   r->reason = text;
 }
 
+/// Leaves `r`, read at period `q` of comb `score`, unread where every
+/// pair of copies the comb compares at q straddles a run of hidden
+/// columns wider than a period and than the rules' spacing (ShowsCopies:
+/// no rule's mask is that wide, but a blot over the band the rules'
+/// residue is measured in is): fewer than kMinCombPairs pairs lie both
+/// on one side of such a run. Copies could lie unseen under it, so what
+/// is paired across it is a copy only if the count of copies between is
+/// right, and that count rests on where the ink ends, which a blot past
+/// the last copy moves: the comb then matches the first copy with the
+/// blot's ink, one edge-less run of ink against another, at the period
+/// that makes the blot the last copy.
+void WeighCopiesAcrossUnseen(const CombScore& score, PeriodReading* r) {
+  if (!r->ok) return;
+  const RowProfile& p = *score.p;
+  const double q = r->period, wide = std::max(q, static_cast<double>(score.copies));
+  Sums within;
+  int run = 0, segment = score.from;
+  bool split = false;
+  for (int i = score.from; i <= score.to; ++i) {
+    const bool hidden = i < score.to && !p.valid[i];
+    if (hidden) {
+      ++run;
+      continue;
+    }
+    // A shown column, or the end: the segment before a wide run, or the
+    // last one, is compared on its own.
+    if (run > wide || i == score.to) {
+      const int end = i == score.to ? score.to : i - run;
+      for (int k = 1; k < score.copies; ++k) Accumulate(p, p, k * q, segment, end, segment, end, &within);
+      split = split || run > wide;
+      segment = i;
+    }
+    run = 0;
+  }
+  if (!split || within.pairs >= kMinCombPairs) return;
+  r->ok = false;
+  r->candidates.clear();
+  r->confidence = std::min(r->confidence, kRivalUndecidedMargin);
+  char text[200];
+  std::snprintf(text, sizeof text,
+                "its copies %.2f dots apart are compared only across columns hidden over more than a period, where "
+                "copies may lie unseen: a blot may have carried its ink on",
+                q);
+  r->reason = text;
+}
+
 }  // namespace
 
 void WeighRivals(const CombSearch& search, const CombPeak& peak, const Sums& atPeriod, int a, int b,
@@ -354,6 +400,7 @@ void WeighRivals(const CombSearch& search, const CombPeak& peak, const Sums& atP
   const int n = score.copies;
   WeighRival(search.trials, search.scores, out);
   WeighParts(score, score(out->period), out);
+  WeighCopiesAcrossUnseen(score, out);
   // A plateau's width is open already: its uncertainty is half of it.
   // With more than a dozen copies the lags pair copies at every phase of
   // the rules' pattern, and no lag a dot off hides all it mismatches.

@@ -868,6 +868,12 @@ RowProfile FuzzedCopiesThenABlot() { return test::LoadProfile("exclam_10pt_blot_
 /// them carries the row on as far.
 RowProfile FuzzedCopiesThenAHiddenBlot() { return test::LoadProfile("exclam_10pt_blot_hides_row_end.txt"); }
 
+/// The "!" row of a 72-point band, 6 copies 44 dots apart, under a blot
+/// the rules' residue takes for rules: its columns over copies 2 to 5
+/// are hidden, and the blot's ink past the last copy carries the row on,
+/// so that only the first copy and the blot's end show, 240 dots apart.
+RowProfile FuzzedBlotOverTheLastCopies() { return test::LoadProfile("exclam_72pt_blot_over_last_copies.txt"); }
+
 /// 46 copies 10 dots apart of a glyph of two like ticks 5 dots apart
 /// ('"'): the row repeats every 5 dots too, but all along its ink, which
 /// 46 copies span only at 10.
@@ -911,6 +917,9 @@ INSTANTIATE_TEST_SUITE_P(
         MisfitCase{"FuzzedCopiesThenABlot", FuzzedCopiesThenABlot, 46, 41, 0, "its copies repeat as alike at 4.99"},
         MisfitCase{"FuzzedCopiesThenAHiddenBlot", FuzzedCopiesThenAHiddenBlot, 46, 41, 0,
                    "its copies repeat as alike at 4.99"},
+        // Copies compared only across a hidden expanse that could hold more.
+        MisfitCase{"FuzzedBlotOverTheLastCopies", FuzzedBlotOverTheLastCopies, 6, 300, 0,
+                   "its copies 48.01 dots apart are compared only across columns hidden"},
         MisfitCase{"TwoTicksHalfAnAdvanceApart", TwoTicksHalfAnAdvanceApart, 46, 41, 10, ""}),
     test::CaseName());
 
