@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdio>
 
 #include "read/copy_fold.h"
 #include "read/sheet_model.h"
@@ -127,6 +128,15 @@ void ReadSpace(const std::vector<PageReading>& pages, std::vector<CharacterReadi
   if (!LocateEndMark(tmpl, row.spaceRow, row.spaceInFlanks, &shift, &score)) {
     space->ok = false;
     space->reason = "its end mark is missing or hidden under a rule";
+    return;
+  }
+  if (shift / R < kLeastWholeWidthDots) {
+    // No space is under a dot wide: the mark found is not the row's end.
+    char text[120];
+    std::snprintf(text, sizeof text,
+                  "its end mark stands %.1f dots from the row's start: what was found is not the mark", shift);
+    space->ok = false;
+    space->reason = text;
     return;
   }
   PeriodReading pr;
