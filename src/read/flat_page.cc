@@ -9,6 +9,7 @@
 #include <opencv2/calib3d.hpp>
 #include <opencv2/imgproc.hpp>
 
+#include "read/median.h"
 #include "read/pix_mat.h"
 #include "read/rule_tracks.h"
 #include "setup/grid_layout.h"
@@ -70,12 +71,6 @@ bool Cross(const cv::Vec4d& a, const cv::Vec4d& b, cv::Point2d* at) {
   const double t = (dx * (-b[1]) - dy * (-b[0])) / det;
   *at = {a[2] + t * a[0], a[3] + t * a[1]};
   return true;
-}
-
-double Median(std::vector<double> v) {
-  if (v.empty()) return 0;
-  std::nth_element(v.begin(), v.begin() + v.size() / 2, v.end());
-  return v[v.size() / 2];
 }
 
 /// The sheet's points that `view` shows at the image's points `image`

@@ -9,6 +9,7 @@
 #include <emmintrin.h>
 #endif
 
+#include "read/median.h"
 #include "read/registration.h"
 #include "read/sheet_model.h"
 #include "setup/grid_layout.h"
@@ -75,12 +76,6 @@ constexpr int kEndSearchBands = 2;        // bands either side of a rule's rough
 constexpr int kProfileBlockColumns = 64;  // columns whose band sums are gathered together for their quantiles:
                                           // a 256-byte run of each band's row, where one column at a time
                                           // strides a whole row per band
-
-double Median(std::vector<double> v) {
-  if (v.empty()) return 0;
-  std::nth_element(v.begin(), v.begin() + v.size() / 2, v.end());
-  return v[v.size() / 2];
-}
 
 /// A run of deskewed columns dark over most of the page.
 struct Column {
@@ -672,13 +667,15 @@ bool FindShear(const InkImage& img, double midY, double* shear) {
   const Bands upright = SumBands(img, 0, midY, kSweepRowStep);
   size_t most = 0;
   double best = 0;
+  auto tryShear = [&](double t) {  // the shear under which the most rules stand
+    const size_t found = GridColumns(ShearBands(upright, t, midY), t).size();
+    if (found > most) most = found, best = t;
+  };
+  const double range = std::tan(kSweepRangeDegrees * M_PI / 180.0);
   double paperShear = 0;
-  const bool seeded = PaperShear(img.paper, &paperShear) && std::abs(paperShear) <= std::tan(kSweepRangeDegrees * M_PI / 180.0);
+  const bool seeded = PaperShear(img.paper, &paperShear) && std::abs(paperShear) <= range;
   const std::vector<double> trials = SkewShears(upright, midY, img.height, seeded ? &paperShear : nullptr);
-  for (double trial : trials) {
-    const size_t found = GridColumns(ShearBands(upright, trial, midY), trial).size();
-    if (found > most) most = found, best = trial;
-  }
+  for (double trial : trials) tryShear(trial);
   // Where the rules carry too little of the page's ink to set the
   // profile's sharpest shear (a 1-bit scan's hairlines, a pixel wide or
   // gone), that shear may stand off theirs by a few fine steps, which
@@ -688,19 +685,12 @@ bool FindShear(const InkImage& img, double midY, double* shear) {
   const double fine = double(kFineSweepColumns) / std::max(1, img.height);
   for (int k = 1; most == 0 && k <= kCoarseSweepColumns / kFineSweepColumns; ++k)
     for (double trial : trials)
-      for (double t : {trial - k * fine, trial + k * fine}) {
-        const size_t found = GridColumns(ShearBands(upright, t, midY), t).size();
-        if (found > most) most = found, best = t;
-      }
+      for (double t : {trial - k * fine, trial + k * fine}) tryShear(t);
   // Where the rules stand too close for the coarse sweep's wide columns
   // to part them (units of a few px, blurred into a grey band), their
   // shear makes no peak of its own, only a shoulder of the text's: every
   // shear over the range, a fine step apart, says where they stand.
-  const double range = std::tan(kSweepRangeDegrees * M_PI / 180.0);
-  for (double t = -range; most == 0 && t <= range + 1e-12; t += fine) {
-    const size_t found = GridColumns(ShearBands(upright, t, midY), t).size();
-    if (found > most) most = found, best = t;
-  }
+  for (double t = -range; most == 0 && t <= range + 1e-12; t += fine) tryShear(t);
   if (most == 0) return false;
   const Bands sheared = ShearBands(upright, best, midY);
   *shear = RuleShear(sheared, GridColumns(sheared, best), best);

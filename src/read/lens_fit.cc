@@ -8,6 +8,8 @@
 
 #include <opencv2/calib3d.hpp>
 
+#include "read/median.h"
+
 namespace glyfrule {
 
 namespace {
@@ -107,12 +109,6 @@ std::vector<double> OffsetsOf(const std::vector<SheetSighting>& s, const LensVie
     out.push_back(p.nx != 0 || p.ny != 0 ? std::abs(dx * p.nx + dy * p.ny) : std::hypot(dx, dy));
   }
   return out;
-}
-
-double Median(std::vector<double> v) {
-  if (v.empty()) return 0;
-  std::nth_element(v.begin(), v.begin() + v.size() / 2, v.end());
-  return v[v.size() / 2];
 }
 
 /// Solves for `*v` from its current H and k1 on `s`; false where the

@@ -246,6 +246,12 @@ constexpr double kStretchLagStepDots = 0.125;
 /// expanse where copies could lie unseen, or too little to say.
 enum class Stretch { kCopies, kNoCopies, kUnseen, kUntold };
 
+/// Dots a run of hidden columns must pass for copies `q` dots apart, in
+/// a row of `copies` copies, to lie unseen under it: a period, and the
+/// rules' spacing (`copies` dots), which no rule's mask passes (its
+/// flanks stay within the spacing, or the whole row is hidden).
+double UnseenRunDots(double q, int copies) { return std::max(q, static_cast<double>(copies)); }
+
 /// Dots in the widest run of columns `p` hides within its samples
 /// [from, to).
 int WidestHiddenRun(const RowProfile& p, int from, int to) {
@@ -288,16 +294,14 @@ Stretch MatchesCopiesBefore(const RowProfile& p, int from, int to, double q) {
 /// What the samples [from, to) of `p`, a row of `copies` copies (and so
 /// of rules `copies` dots apart), show past where the copies of a part
 /// of the period `q` would end: as MatchesCopiesBefore tells, or, where
-/// it cannot, kUnseen if they hold a run of hidden columns wider than a
-/// period and than the rules' spacing. No rule's mask is that wide (its
-/// flanks stay within the spacing, or the whole row is hidden), but a
-/// blot over the band the rules' residue is measured in is, and copies
-/// q apart, or the part's last ones, could lie unseen under it.
+/// it cannot, kUnseen if they hold a run of hidden columns wider than
+/// UnseenRunDots. No rule's mask is that wide, but a blot over the band
+/// the rules' residue is measured in is, and copies q apart, or the
+/// part's last ones, could lie unseen under it.
 Stretch ShowsCopies(const RowProfile& p, int from, int to, double q, int copies) {
   const Stretch told = MatchesCopiesBefore(p, from, to, q);
   if (told != Stretch::kUntold) return told;
-  return WidestHiddenRun(p, from, to) > std::max(q, static_cast<double>(copies)) ? Stretch::kUnseen
-                                                                                 : Stretch::kUntold;
+  return WidestHiddenRun(p, from, to) > UnseenRunDots(q, copies) ? Stretch::kUnseen : Stretch::kUntold;
 }
 
 /// Leaves `r`, read at the best of comb `score` (scored `best` there),
@@ -359,7 +363,7 @@ void WeighParts(const CombScore& score, double best, PeriodReading* r) {
 void WeighCopiesAcrossUnseen(const CombScore& score, PeriodReading* r) {
   if (!r->ok) return;
   const RowProfile& p = *score.p;
-  const double q = r->period, wide = std::max(q, static_cast<double>(score.copies));
+  const double q = r->period, wide = UnseenRunDots(q, score.copies);
   Sums within;
   int run = 0, segment = score.from;
   bool split = false;

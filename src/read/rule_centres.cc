@@ -138,8 +138,8 @@ CentreLines LinesOf(const GridSighting& g, size_t rules) {
   return {g.topY + kEndClearRows, g.bottomY - kEndClearRows, step};
 }
 
-double PlaneX(const double a[3], double X, double py) {
-  return (X - a[0] - a[2] * (py + 0.5)) / a[1];
+bool FitCentrePlane(const std::vector<PlaneSample>& xs, double a[3]) {
+  return xs.size() >= kMinCentres && FitPlane(xs, kCentreFloorDots, a) && std::abs(a[1]) > 0;
 }
 
 bool FitRuleCentres(const InkImage& img, const GridSighting& g, const PatternPlacing& p,
@@ -149,16 +149,11 @@ bool FitRuleCentres(const InkImage& img, const GridSighting& g, const PatternPla
     const double deskewed = p.edgeX + X * sx;
     return deskewed + g.shear * (py + 0.5 - g.midY);
   };
-  auto planed = [&](double X, double py) { return PlaneX(a, X, py); };
-  for (int pass = 0; pass < 2; ++pass) {
-    if (pass == 0)
-      MeasureCentres(img, g, rules, p.edgeX, sx, p.spreadDots, p.heavySpreadDots, 1e300, placed, samples);
-    else
-      MeasureCentres(img, g, rules, p.edgeX, sx, p.spreadDots, p.heavySpreadDots, 1e300, planed, samples);
-    if (samples->size() < kMinCentres || !FitPlane(*samples, kCentreFloorDots, a) || !(std::abs(a[1]) > 0))
-      return false;
-  }
-  return true;
+  auto planed = [&](double X, double py) { return LineX(a, X, py + 0.5); };
+  MeasureCentres(img, g, rules, p.edgeX, sx, p.spreadDots, p.heavySpreadDots, 1e300, placed, samples);
+  if (!FitCentrePlane(*samples, a)) return false;
+  MeasureCentres(img, g, rules, p.edgeX, sx, p.spreadDots, p.heavySpreadDots, 1e300, planed, samples);
+  return FitCentrePlane(*samples, a);
 }
 
 }  // namespace glyfrule

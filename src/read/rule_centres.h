@@ -85,9 +85,10 @@ void MeasureCentres(const InkImage& img, const GridSighting& g, const std::vecto
   }
 }
 
-/// Pixel x where the x plane `a` puts rule X on the pixel row from `py`
-/// down.
-double PlaneX(const double a[3], double X, double py);
+/// The x plane `a` fitted to the centres `xs` (FitPlane, centres within
+/// kCentreFloorDots always kept). False where they are fewer than
+/// kMinCentres or the plane does not cross the rules (a1 of 0).
+bool FitCentrePlane(const std::vector<PlaneSample>& xs, double a[3]);
 
 /// The x plane X = a0 + a1 px + a2 py from every rule's centre, line by
 /// line: first in windows the placing puts, then in windows the first

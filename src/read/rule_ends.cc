@@ -120,10 +120,6 @@ int LineBelowEdge(const TopLines& lines, const PlaneSample& edge, double pixelsP
   return -1;
 }
 
-/// Pixel x, at pixel row `py`, of the line X = a0 + a1 px + a2 py of
-/// the x plane `a`.
-double LineX(const double a[3], double X, double py) { return (X - a[0] - a[2] * py) / a[1]; }
-
 /// Where the rule at X = `X` of the x plane `a` ends, searched from pixel
 /// row `from` outwards (`dir` +1 down, -1 up): the row where the grey
 /// level crosses halfway from the rule's to the paper's just beyond the

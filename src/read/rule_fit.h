@@ -3,23 +3,16 @@
 #ifndef GLYFRULE_READ_RULE_FIT_H_
 #define GLYFRULE_READ_RULE_FIT_H_
 
-#include <algorithm>
 #include <cmath>
 #include <vector>
 
 #include "read/dot_frame.h"
+#include "read/median.h"
 
 namespace glyfrule {
 
 inline constexpr double kCleanGapDots = 3;    // a rule closer than this to a neighbour has no clean centre
 inline constexpr double kHeavyRuleDots = 4;   // rules this wide show clean bottom ends in any blur
-
-/// The median of `v` (the upper one of an even count); 0 when empty.
-inline double Median(std::vector<double> v) {
-  if (v.empty()) return 0;
-  std::nth_element(v.begin(), v.begin() + v.size() / 2, v.end());
-  return v[v.size() / 2];
-}
 
 /// The robust spread (kMadToSigma median absolute deviations) of `samples`
 /// off the plane `c`, in the plane's units.
@@ -28,6 +21,10 @@ inline double RobustDeviation(const std::vector<PlaneSample>& samples, const dou
   for (const PlaneSample& p : samples) dev.push_back(std::abs(p.v - (c[0] + c[1] * p.px + c[2] * p.py)));
   return kMadToSigma * Median(dev);
 }
+
+/// Pixel x, at pixel row `py` (a continuous y: a row's centre is
+/// y + 0.5), of the line X = a0 + a1 px + a2 py of the x plane `a`.
+inline double LineX(const double a[3], double X, double py) { return (X - a[0] - a[2] * py) / a[1]; }
 
 /// A printed rule of the model with the paper beside it.
 struct FitRule {

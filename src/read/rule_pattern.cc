@@ -6,6 +6,8 @@
 #include <algorithm>
 #include <cmath>
 
+#include "read/median.h"
+
 namespace glyfrule {
 
 namespace {
@@ -49,12 +51,6 @@ constexpr double kBlurFlankPixels = 1;  // px of a scanner's blur beside each fl
 // a light rule at 300 dpi with noise and JPEG ringing.
 constexpr double kSeenShare = 0.5;
 constexpr double kSeenSlackDots = 1.0;
-
-double Median(std::vector<double> v) {
-  if (v.empty()) return 0;
-  std::nth_element(v.begin(), v.begin() + v.size() / 2, v.end());
-  return v[v.size() / 2];
-}
 
 /// Whether the cell's rule is a heavy one, which thins or spreads apart
 /// from the hairlines: the scan's ink floor takes a larger share of a

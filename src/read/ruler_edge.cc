@@ -147,12 +147,12 @@ bool GrowFromEdge(const InkImage& img, const GridSighting& g, const std::vector<
   std::vector<PlaneSample> xs;
   double a[3];
   MeasureCentres(img, g, first, g.leftX, s0, 0, 0, kGrowFirstDots, fromEdge, &xs);
-  if (xs.size() < kMinCentres || !FitPlane(xs, kCentreFloorDots, a) || !(std::abs(a[1]) > 0)) return false;
-  auto planed = [&](double X, double py) { return PlaneX(a, X, py); };
+  if (!FitCentrePlane(xs, a)) return false;
+  auto planed = [&](double X, double py) { return LineX(a, X, py + 0.5); };
   for (double reach = kGrowFirstDots; reach < farX;) {
     reach *= kGrowReach;
     MeasureCentres(img, g, rules, g.leftX, 1 / a[1], 0, 0, reach, planed, &xs);
-    if (xs.size() < kMinCentres || !FitPlane(xs, kCentreFloorDots, a) || !(std::abs(a[1]) > 0)) return false;
+    if (!FitCentrePlane(xs, a)) return false;
   }
   *p = PatternPlacing();
   p->pixelsPerDot = 1 / a[1];
